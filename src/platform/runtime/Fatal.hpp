@@ -1,0 +1,79 @@
+#pragma once
+// Stops of the program: a programming error or an impossible state ends the process with a
+// message on standard error. Death tests match the message text.
+
+#include <concepts>
+#include <limits>
+#include <source_location>
+#include <string_view>
+
+namespace plat {
+
+// Writes "<file>:<line>: Fatal error: <message>" to standard error, then aborts.
+[[noreturn]] void fatalError(std::string_view message,
+                             std::source_location where = std::source_location::current());
+
+// Writes "<file>:<line>: Precondition failed: <message>" to standard error, then aborts.
+[[noreturn]] void preconditionFailure(std::string_view message,
+                                      std::source_location where = std::source_location::current());
+
+inline void precondition(bool condition, std::string_view message = {},
+                         std::source_location where = std::source_location::current()) {
+    if (!condition) [[unlikely]]
+        preconditionFailure(message, where);
+}
+
+// Integer arithmetic that stops on overflow instead of wrapping or being undefined.
+template <std::integral T>
+T checkedAdd(T a, T b, std::source_location where = std::source_location::current()) {
+    T result;
+    if (__builtin_add_overflow(a, b, &result)) [[unlikely]]
+        fatalError("arithmetic overflow in addition", where);
+    return result;
+}
+
+template <std::integral T>
+T checkedSubtract(T a, T b, std::source_location where = std::source_location::current()) {
+    T result;
+    if (__builtin_sub_overflow(a, b, &result)) [[unlikely]]
+        fatalError("arithmetic overflow in subtraction", where);
+    return result;
+}
+
+template <std::integral T>
+T checkedMultiply(T a, T b, std::source_location where = std::source_location::current()) {
+    T result;
+    if (__builtin_mul_overflow(a, b, &result)) [[unlikely]]
+        fatalError("arithmetic overflow in multiplication", where);
+    return result;
+}
+
+template <std::integral T>
+T checkedNegate(T a, std::source_location where = std::source_location::current()) {
+    return checkedSubtract(T{0}, a, where);
+}
+
+// Division and remainder stop on a zero divisor and on the one overflowing quotient.
+template <std::integral T>
+T checkedDivide(T a, T b, std::source_location where = std::source_location::current()) {
+    if (b == 0) [[unlikely]]
+        fatalError("division by zero", where);
+    if constexpr (std::signed_integral<T>) {
+        if (b == T(-1) && a == std::numeric_limits<T>::min()) [[unlikely]]
+            fatalError("arithmetic overflow in division", where);
+    }
+    return a / b;
+}
+
+template <std::integral T>
+T checkedRemainder(T a, T b, std::source_location where = std::source_location::current()) {
+    if (b == 0) [[unlikely]]
+        fatalError("division by zero in remainder operation", where);
+    if constexpr (std::signed_integral<T>) {
+        if (b == T(-1) && a == std::numeric_limits<T>::min()) [[unlikely]]
+            fatalError("arithmetic overflow in remainder operation", where);
+    }
+    return a % b;
+}
+
+} // namespace plat
