@@ -1,0 +1,619 @@
+#include "platform/log/Logger.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <locale.h>
+#include <sys/time.h>
+
+namespace plat {
+
+namespace {
+
+// A width or precision from an argument can be anything; keep a bad one from allocating wildly.
+constexpr int maximumFieldSize = 4096;
+
+constexpr std::string_view privateMarker = "<private>";
+constexpr std::string_view missingMarker = "<missing>";
+constexpr std::string_view mismatchMarker = "<mismatch>";
+
+struct Settings {
+    std::atomic<int> minimumLevel{static_cast<int>(LogLevel::info)};
+    std::atomic<bool> revealPrivate{false};
+
+    Settings() {
+        if (const char* level = std::getenv("FLOXWYN_LOG_LEVEL"); level && *level) {
+            if (auto parsed = parseLogLevel(level))
+                minimumLevel = static_cast<int>(*parsed);
+            else
+                std::fprintf(stderr,
+                             "floxwyn: FLOXWYN_LOG_LEVEL \"%s\" is not one of debug, info, "
+                             "default, error, fault; using info\n",
+                             level);
+        }
+        if (const char* reveal = std::getenv("FLOXWYN_LOG_PRIVATE"))
+            revealPrivate = std::string_view(reveal) == "1";
+    }
+};
+
+Settings& settings() {
+    static Settings instance;
+    return instance;
+}
+
+// The sinks: standard error and the installed captures, behind one lock so that lines from
+// several threads never interleave.
+struct Sinks {
+    std::mutex mutex;
+    std::vector<LogCapture*> captures;
+};
+
+Sinks& sinks() {
+    static Sinks instance;
+    return instance;
+}
+
+locale_t cLocale() {
+    static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// printf of one numeric conversion in the C locale.
+template <class T>
+std::string cFormat(const std::string& spec, T value) {
+    locale_t previous = uselocale(cLocale());
+    char small[128];
+    int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    std::string out;
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
+        out.assign(small, static_cast<std::size_t>(n));
+    } else if (n >= 0) {
+        out.resize(static_cast<std::size_t>(n) + 1);
+        std::snprintf(out.data(), out.size(), spec.c_str(), value);
+        out.resize(static_cast<std::size_t>(n));
+    }
+    uselocale(previous);
+    return out;
+}
+
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::size_t codePointCount(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
+}
+
+std::string_view codePointPrefix(std::string_view text, std::size_t n) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isContinuationByte(text[i])) {
+            if (seen == n)
+                return text.substr(0, i);
+            ++seen;
+        }
+    }
+    return text;
+}
+
+void appendUtf8(std::string& out, std::uint32_t scalar) {
+    if (scalar < 0x80) {
+        out += static_cast<char>(scalar);
+    } else if (scalar < 0x800) {
+        out += static_cast<char>(0xC0 | (scalar >> 6));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    } else if (scalar < 0x10000) {
+        out += static_cast<char>(0xE0 | (scalar >> 12));
+        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (scalar >> 18));
+        out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    }
+}
+
+struct Spec {
+    bool isPublic = false;
+    bool isPrivate = false;
+    bool isBool = false;
+    std::string flags;
+    std::optional<int> width;
+    std::optional<int> precision;
+    std::string length;
+    char conversion = 0;
+
+    bool leftJustified() const { return flags.find('-') != std::string::npos; }
+};
+
+// Pads a text to the width in characters.
+std::string pad(std::string text, const Spec& spec) {
+    if (!spec.width)
+        return text;
+    std::size_t count = codePointCount(text);
+    auto width = static_cast<std::size_t>(*spec.width);
+    if (count >= width)
+        return text;
+    std::string fill(width - count, ' ');
+    return spec.leftJustified() ? text + fill : fill + text;
+}
+
+std::string numericSpec(const Spec& spec, std::string_view length, char conversion) {
+    std::string out = "%" + spec.flags;
+    if (spec.width)
+        out += std::to_string(*spec.width);
+    if (spec.precision)
+        out += "." + std::to_string(*spec.precision);
+    out += length;
+    out += conversion;
+    return out;
+}
+
+std::string renderInteger(const Spec& spec, const LogArgument& arg) {
+    char c = spec.conversion == 'i' ? 'd' : spec.conversion;
+    if (c == 'd') {
+        if (arg.kind() == LogArgument::Kind::unsignedInteger)
+            return cFormat(numericSpec(spec, "ll", 'u'),
+                           static_cast<unsigned long long>(arg.unsignedValue()));
+        return cFormat(numericSpec(spec, "ll", 'd'), static_cast<long long>(arg.signedValue()));
+    }
+    return cFormat(numericSpec(spec, "ll", c),
+                   static_cast<unsigned long long>(arg.unsignedValue()));
+}
+
+bool isIntegerKind(LogArgument::Kind kind) {
+    return kind == LogArgument::Kind::signedInteger || kind == LogArgument::Kind::unsignedInteger ||
+           kind == LogArgument::Kind::boolean || kind == LogArgument::Kind::character;
+}
+
+// The text of an object conversion ("%@"): texts as they are, other values as described.
+std::string objectText(const LogArgument& arg) {
+    switch (arg.kind()) {
+    case LogArgument::Kind::text:
+        return arg.textValue();
+    case LogArgument::Kind::boolean:
+        return arg.signedValue() ? "true" : "false";
+    case LogArgument::Kind::signedInteger:
+        return std::to_string(arg.signedValue());
+    case LogArgument::Kind::unsignedInteger:
+        return std::to_string(arg.unsignedValue());
+    case LogArgument::Kind::character:
+        return std::string(1, static_cast<char>(arg.signedValue()));
+    case LogArgument::Kind::floating:
+        return arg.isFloat() ? describe(static_cast<float>(arg.floatingValue()))
+                             : describe(arg.floatingValue());
+    }
+    return {};
+}
+
+// The rendered value of one conversion, or nothing when the argument does not fit it.
+std::optional<std::string> renderValue(const Spec& spec, const LogArgument& arg) {
+    using Kind = LogArgument::Kind;
+    switch (spec.conversion) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+        if (!isIntegerKind(arg.kind()))
+            return std::nullopt;
+        if (spec.isBool)
+            return pad(arg.unsignedValue() != 0 ? "true" : "false", spec);
+        return renderInteger(spec, arg);
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+        if (arg.kind() != Kind::floating)
+            return std::nullopt;
+        return cFormat(numericSpec(spec, "", spec.conversion), arg.floatingValue());
+    case 'c': {
+        std::string out;
+        if (arg.kind() == Kind::character) {
+            out = std::string(1, static_cast<char>(arg.signedValue()));
+        } else if (arg.kind() == Kind::signedInteger || arg.kind() == Kind::unsignedInteger) {
+            std::uint64_t scalar = arg.kind() == Kind::signedInteger && arg.signedValue() < 0
+                                       ? 0xFFFFFFFFu
+                                       : arg.unsignedValue();
+            if (scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF))
+                return std::nullopt;
+            appendUtf8(out, static_cast<std::uint32_t>(scalar));
+        } else {
+            return std::nullopt;
+        }
+        return pad(out, spec);
+    }
+    case 's':
+    case '@': {
+        if (spec.conversion == 's' && arg.kind() != Kind::text)
+            return std::nullopt;
+        std::string text = objectText(arg);
+        if (spec.precision)
+            text = std::string(codePointPrefix(text, static_cast<std::size_t>(*spec.precision)));
+        return pad(std::move(text), spec);
+    }
+    }
+    return std::nullopt;
+}
+
+bool isTextConversion(char c) {
+    return c == 's' || c == '@';
+}
+
+void readAnnotations(std::string_view inside, Spec& spec) {
+    while (!inside.empty()) {
+        std::size_t comma = inside.find(',');
+        std::string_view word = inside.substr(0, comma);
+        while (!word.empty() && word.front() == ' ')
+            word.remove_prefix(1);
+        while (!word.empty() && word.back() == ' ')
+            word.remove_suffix(1);
+        if (word == "public")
+            spec.isPublic = true;
+        else if (word == "private" || word == "sensitive")
+            spec.isPrivate = true;
+        else if (word == "bool")
+            spec.isBool = true;
+        if (comma == std::string_view::npos)
+            break;
+        inside.remove_prefix(comma + 1);
+    }
+}
+
+std::optional<int> readNumber(std::string_view format, std::size_t& i) {
+    if (i >= format.size() || format[i] < '0' || format[i] > '9')
+        return std::nullopt;
+    long value = 0;
+    while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+        value = std::min<long>(value * 10 + (format[i] - '0'), maximumFieldSize);
+        ++i;
+    }
+    return static_cast<int>(value);
+}
+
+class Renderer {
+public:
+    Renderer(std::span<const LogArgument> arguments, bool reveal)
+        : arguments_(arguments)
+        , reveal_(reveal) {}
+
+    std::string run(std::string_view format) {
+        std::string out;
+        std::size_t i = 0;
+        while (i < format.size()) {
+            std::size_t percent = format.find('%', i);
+            if (percent == std::string_view::npos) {
+                out += format.substr(i);
+                break;
+            }
+            out += format.substr(i, percent - i);
+            std::size_t end = percent;
+            if (!conversion(format, end, out))
+                out += format.substr(percent, end - percent);
+            i = end;
+        }
+        return out;
+    }
+
+private:
+    const LogArgument* next() {
+        return position_ < arguments_.size() ? &arguments_[position_++] : nullptr;
+    }
+
+    // A width or precision taken from an argument; false when it is missing or not an integer.
+    bool starArgument(std::optional<int>& target, bool isWidth, Spec& spec, bool& bad,
+                      bool& missing) {
+        const LogArgument* arg = next();
+        if (!arg) {
+            missing = true;
+            return false;
+        }
+        if (arg->kind() != LogArgument::Kind::signedInteger &&
+            arg->kind() != LogArgument::Kind::unsignedInteger) {
+            bad = true;
+            return false;
+        }
+        long long value = arg->kind() == LogArgument::Kind::signedInteger
+                              ? static_cast<long long>(arg->signedValue())
+                              : static_cast<long long>(std::min<std::uint64_t>(arg->unsignedValue(),
+                                                                               maximumFieldSize));
+        if (value < 0) {
+            if (isWidth) {
+                spec.flags += '-';
+                value = value < -maximumFieldSize ? maximumFieldSize : -value;
+            } else {
+                return true; // a negative precision counts as none
+            }
+        }
+        target = static_cast<int>(std::min<long long>(value, maximumFieldSize));
+        return true;
+    }
+
+    // Renders the conversion starting at format[i] == '%' into out and moves i past it. False
+    // when it is not a conversion: the caller then copies format[start, i) as it stands.
+    bool conversion(std::string_view format, std::size_t& i, std::string& out) {
+        std::size_t start = i;
+        ++i;
+        if (i < format.size() && format[i] == '%') {
+            ++i;
+            out += '%';
+            return true;
+        }
+        Spec spec;
+        if (i < format.size() && format[i] == '{') {
+            std::size_t close = format.find('}', i);
+            if (close == std::string_view::npos) {
+                i = format.size();
+                return false;
+            }
+            readAnnotations(format.substr(i + 1, close - i - 1), spec);
+            i = close + 1;
+        }
+        while (i < format.size() &&
+               std::string_view("-+ 0#").find(format[i]) != std::string_view::npos)
+            spec.flags += format[i++];
+        bool bad = false;
+        bool missing = false;
+        bool widthStar = false;
+        bool precisionStar = false;
+        if (i < format.size() && format[i] == '*') {
+            widthStar = true;
+            ++i;
+        } else {
+            spec.width = readNumber(format, i);
+        }
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            if (i < format.size() && format[i] == '*') {
+                precisionStar = true;
+                ++i;
+            } else {
+                spec.precision = readNumber(format, i).value_or(0);
+            }
+        }
+        std::size_t lengthStart = i;
+        while (i < format.size() &&
+               std::string_view("hlqjztL").find(format[i]) != std::string_view::npos)
+            ++i;
+        spec.length = std::string(format.substr(lengthStart, i - lengthStart));
+        if (i >= format.size())
+            return false;
+        spec.conversion = format[i];
+        if (std::string_view("diuoxXfFeEgGaAcs@").find(spec.conversion) == std::string_view::npos) {
+            ++i;
+            return false;
+        }
+        ++i;
+        (void)start;
+
+        if (widthStar)
+            starArgument(spec.width, true, spec, bad, missing);
+        if (precisionStar && !bad && !missing)
+            starArgument(spec.precision, false, spec, bad, missing);
+        const LogArgument* arg = missing ? nullptr : next();
+        if (!arg) {
+            out += missingMarker;
+            return true;
+        }
+        if (bad) {
+            out += mismatchMarker;
+            return true;
+        }
+        std::optional<std::string> rendered = renderValue(spec, *arg);
+        if (!rendered) {
+            out += mismatchMarker;
+            return true;
+        }
+        bool isPrivate = spec.isPrivate || (isTextConversion(spec.conversion) && !spec.isPublic);
+        out += isPrivate && !reveal_ ? std::string(privateMarker) : *rendered;
+        return true;
+    }
+
+    std::span<const LogArgument> arguments_;
+    std::size_t position_ = 0;
+    bool reveal_;
+};
+
+std::string localTimestamp() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char text[64];
+    std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
+    return text;
+}
+
+} // namespace
+
+std::string_view logLevelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::debug:
+        return "debug";
+    case LogLevel::info:
+        return "info";
+    case LogLevel::notice:
+        return "default";
+    case LogLevel::error:
+        return "error";
+    case LogLevel::fault:
+        return "fault";
+    }
+    return "default";
+}
+
+std::optional<LogLevel> parseLogLevel(std::string_view name) {
+    for (LogLevel level :
+         {LogLevel::debug, LogLevel::info, LogLevel::notice, LogLevel::error, LogLevel::fault})
+        if (logLevelName(level) == name)
+            return level;
+    return std::nullopt;
+}
+
+LogLevel logMinimumLevel() {
+    return static_cast<LogLevel>(settings().minimumLevel.load());
+}
+void setLogMinimumLevel(LogLevel level) {
+    settings().minimumLevel = static_cast<int>(level);
+}
+bool logRevealsPrivateValues() {
+    return settings().revealPrivate.load();
+}
+void setLogRevealsPrivateValues(bool reveal) {
+    settings().revealPrivate = reveal;
+}
+
+LogArgument LogArgument::signedInteger(std::int64_t value, std::size_t byteSize) {
+    LogArgument a;
+    a.kind_ = Kind::signedInteger;
+    a.bits_ = static_cast<std::uint64_t>(value);
+    a.byteSize_ = byteSize;
+    return a;
+}
+
+LogArgument LogArgument::unsignedInteger(std::uint64_t value, std::size_t byteSize) {
+    LogArgument a;
+    a.kind_ = Kind::unsignedInteger;
+    a.bits_ = value;
+    a.byteSize_ = byteSize;
+    return a;
+}
+
+LogArgument LogArgument::floating(double value, bool isFloat) {
+    LogArgument a;
+    a.kind_ = Kind::floating;
+    a.floating_ = value;
+    a.byteSize_ = isFloat ? 4 : 8;
+    return a;
+}
+
+LogArgument LogArgument::boolean(bool value) {
+    LogArgument a;
+    a.kind_ = Kind::boolean;
+    a.bits_ = value ? 1 : 0;
+    a.byteSize_ = 1;
+    return a;
+}
+
+LogArgument LogArgument::character(char value) {
+    LogArgument a;
+    a.kind_ = Kind::character;
+    a.bits_ = static_cast<unsigned char>(value);
+    a.byteSize_ = 1;
+    return a;
+}
+
+LogArgument LogArgument::text(std::string value) {
+    LogArgument a;
+    a.kind_ = Kind::text;
+    a.text_ = std::move(value);
+    return a;
+}
+
+std::uint64_t LogArgument::unsignedValue() const {
+    if (kind_ == Kind::floating || byteSize_ >= 8)
+        return bits_;
+    return bits_ & ((std::uint64_t{1} << (8 * byteSize_)) - 1);
+}
+
+std::string renderLogMessage(std::string_view format, std::span<const LogArgument> arguments,
+                             bool revealPrivate) {
+    return Renderer(arguments, revealPrivate).run(format);
+}
+
+Logger::Logger(std::string subsystem, std::string category)
+    : subsystem_(std::move(subsystem))
+    , category_(std::move(category)) {}
+
+Logger::Logger(DisabledTag)
+    : disabled_(true) {}
+
+const Logger& Logger::disabled() {
+    static const Logger instance{DisabledTag{}};
+    return instance;
+}
+
+bool Logger::isEnabled(LogLevel level) const {
+    return !disabled_ && level >= logMinimumLevel();
+}
+
+void Logger::write(LogLevel level, std::string_view format,
+                   std::span<const LogArgument> arguments) const {
+    if (disabled_)
+        return;
+    bool shown = level >= logMinimumLevel();
+    bool reveal = logRevealsPrivateValues();
+    Sinks& s = sinks();
+    std::lock_guard lock(s.mutex);
+    if (!shown && s.captures.empty())
+        return;
+    std::string message = renderLogMessage(format, arguments, reveal);
+    if (shown) {
+        std::string line = localTimestamp();
+        line += ' ';
+        line += logLevelName(level);
+        line += ' ';
+        line += subsystem_;
+        line += ':';
+        line += category_;
+        line += ' ';
+        line += message;
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+    if (!s.captures.empty()) {
+        LogEntry entry{level, subsystem_, category_, message,
+                       reveal ? message : renderLogMessage(format, arguments, true)};
+        for (LogCapture* capture : s.captures)
+            capture->record(entry);
+    }
+}
+
+LogCapture::LogCapture() {
+    Sinks& s = sinks();
+    std::lock_guard lock(s.mutex);
+    s.captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+    Sinks& s = sinks();
+    std::lock_guard lock(s.mutex);
+    std::erase(s.captures, this);
+}
+
+std::vector<LogEntry> LogCapture::entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+}
+
+std::vector<std::string> LogCapture::messages() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const auto& e : entries_)
+        out.push_back(e.message);
+    return out;
+}
+
+void LogCapture::clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+}
+
+void LogCapture::record(LogEntry entry) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back(std::move(entry));
+}
+
+} // namespace plat
