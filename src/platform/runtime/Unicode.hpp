@@ -11,6 +11,8 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +31,21 @@ std::string dropFirstCharacters(std::string_view text, std::size_t n);
 // Scalars.
 std::vector<char32_t> scalars(std::string_view text);
 std::string fromScalars(const std::vector<char32_t>& scalars);
-std::string fromScalar(char32_t scalar);
+std::string fromScalar(char32_t scalar); // a surrogate or a value past U+10FFFF gives U+FFFD
 bool isValidUtf8(std::string_view bytes);
 // Replaces every invalid sequence with U+FFFD.
 std::string repairUtf8(std::string_view bytes);
+
+// Decoding of bytes into text. Strict decodings give nothing on any invalid byte.
+std::optional<std::string> decodeUtf8(std::span<const std::uint8_t> bytes);
+std::optional<std::string> decodeAscii(std::span<const std::uint8_t> bytes);
+std::string decodeLatin1(std::span<const std::uint8_t> bytes); // every byte is a character
+// UTF-16 in the given byte order; with useByteOrderMark a leading FE FF or FF FE decides the
+// order instead and is dropped. An odd length or an unpaired surrogate gives nothing.
+std::optional<std::string> decodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian,
+                                       bool useByteOrderMark = false);
+std::vector<std::uint8_t> encodeUtf16(std::string_view text, bool bigEndian,
+                                      bool byteOrderMark = false);
 
 // Canonical equivalence.
 std::string nfc(std::string_view text);
@@ -55,7 +68,7 @@ bool isNewline(char32_t c);
 bool isPunctuation(char32_t c);
 bool isUppercase(char32_t c);
 bool isLowercase(char32_t c);
-bool isAlphanumeric(char32_t c);
+bool isAlphanumeric(char32_t c); // letters, marks and numbers
 bool isEmoji(char32_t c);
 bool isEmojiPresentation(char32_t c);
 std::uint32_t generalCategory(char32_t c); // ICU's UCharCategory value
@@ -65,9 +78,7 @@ struct CanonicalHash {
     std::size_t operator()(std::string_view text) const { return canonicalHash(text); }
 };
 struct CanonicalEqual {
-    bool operator()(std::string_view a, std::string_view b) const {
-        return canonicalEquals(a, b);
-    }
+    bool operator()(std::string_view a, std::string_view b) const { return canonicalEquals(a, b); }
 };
 
 } // namespace plat::unicode
