@@ -105,8 +105,7 @@ LogArgument makeLogArgument(const T& value) {
         return LogArgument::unsignedInteger(value, sizeof(U));
     else if constexpr (std::floating_point<U>)
         return LogArgument::floating(static_cast<double>(value), std::same_as<U, float>);
-    else if constexpr (std::is_same_v<std::decay_t<U>, const char*> ||
-                       std::is_same_v<std::decay_t<U>, char*>)
+    else if constexpr (std::same_as<U, const char*> || std::same_as<U, char*>)
         return LogArgument::text(value ? std::string(value) : std::string("(null)"));
     else if constexpr (std::is_convertible_v<const U&, std::string_view>)
         return LogArgument::text(std::string(std::string_view(value)));
