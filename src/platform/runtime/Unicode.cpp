@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -134,12 +135,21 @@ const icu::Normalizer2& normalizer(bool composed) {
 std::string normalize(std::string_view text, bool composed) {
     if (isAscii(text))
         return std::string(text);
+    std::string valid = repairUtf8(text);
+    checkText(valid);
+    const icu::StringPiece piece(valid.data(), static_cast<std::int32_t>(valid.size()));
+    const auto& n = normalizer(composed);
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString source = toIcu(text);
-    const icu::UnicodeString result = normalizer(composed).normalize(source, status);
+    // Most texts (emoji among them) are already in the wanted form.
+    if (n.isNormalizedUTF8(piece, status) && U_SUCCESS(status))
+        return valid;
+    status = U_ZERO_ERROR;
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out, static_cast<std::int32_t>(valid.size()));
+    n.normalizeUTF8(0, piece, sink, nullptr, status);
     if (U_FAILURE(status))
         fatalError(std::string("cannot normalize text: ") + u_errorName(status));
-    return fromIcu(result);
+    return out;
 }
 
 // Runs one of ICU's full case mappings, growing the buffer when the result is longer.
@@ -334,12 +344,14 @@ std::string nfd(std::string_view text) {
 bool canonicalEquals(std::string_view a, std::string_view b) {
     if (a == b)
         return true;
+    if (isAscii(a) && isAscii(b))
+        return false;
     return nfc(a) == nfc(b);
 }
 
 std::strong_ordering canonicalCompare(std::string_view a, std::string_view b) {
-    // UTF-8 byte order is scalar order, and std::string compares bytes as unsigned.
-    const int c = nfc(a).compare(nfc(b));
+    // UTF-8 byte order is scalar order, and strings compare bytes as unsigned.
+    const int c = isAscii(a) && isAscii(b) ? a.compare(b) : nfc(a).compare(nfc(b));
     return c < 0 ? std::strong_ordering::less
                  : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
 }
