@@ -1,9 +1,11 @@
 #include "platform/runtime/Unicode.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -47,6 +49,21 @@ TEST(UnicodeTest, CharacterCountIsInUserPerceivedCharacters) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(u::characterCount(c.text), c.count) << c.text;
+}
+
+TEST(UnicodeTest, CountingFromSeveralThreadsAtOnce) {
+    const std::string text = "x" + family + decomposedE + flag + thumbsUpMediumSkin;
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i)
+                if (u::characterCount(text) != 5)
+                    ++wrong;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(UnicodeTest, CharactersAndBoundaries) {
