@@ -25,13 +25,18 @@ std::string describe(float value);
 std::string describe(bool value);
 std::string describe(std::int64_t value);
 std::string describe(std::uint64_t value);
-inline std::string describe(std::string_view text) { return std::string(text); }
-inline std::string describe(const char* text) { return std::string(text); }
-inline std::string describe(const std::string& text) { return text; }
+inline std::string describe(std::string_view text) {
+    return std::string(text);
+}
+inline std::string describe(const char* text) {
+    return std::string(text);
+}
+inline std::string describe(const std::string& text) {
+    return text;
+}
 
 template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-std::string describe(T value) {
+requires(!std::same_as<T, bool> && !std::same_as<T, char>) std::string describe(T value) {
     if constexpr (std::is_signed_v<T>)
         return describe(static_cast<std::int64_t>(value));
     else
