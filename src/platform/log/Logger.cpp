@@ -1,5 +1,7 @@
 #include "platform/log/Logger.hpp"
 
+#include "platform/runtime/Unicode.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <clocale>
@@ -79,27 +81,6 @@ std::string cFormat(const std::string& spec, T value) {
     return out;
 }
 
-bool isContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-std::size_t codePointCount(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
-}
-
-std::string_view codePointPrefix(std::string_view text, std::size_t n) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!isContinuationByte(text[i])) {
-            if (seen == n)
-                return text.substr(0, i);
-            ++seen;
-        }
-    }
-    return text;
-}
-
 void appendUtf8(std::string& out, std::uint32_t scalar) {
     if (scalar < 0x80) {
         out += static_cast<char>(scalar);
@@ -135,7 +116,7 @@ struct Spec {
 std::string pad(std::string text, const Spec& spec) {
     if (!spec.width)
         return text;
-    std::size_t count = codePointCount(text);
+    std::size_t count = unicode::characterCount(text);
     auto width = static_cast<std::size_t>(*spec.width);
     if (count >= width)
         return text;
@@ -239,7 +220,7 @@ std::optional<std::string> renderValue(const Spec& spec, const LogArgument& arg)
             return std::nullopt;
         std::string text = objectText(arg);
         if (spec.precision)
-            text = std::string(codePointPrefix(text, static_cast<std::size_t>(*spec.precision)));
+            text = unicode::prefixCharacters(text, static_cast<std::size_t>(*spec.precision));
         return pad(std::move(text), spec);
     }
     }

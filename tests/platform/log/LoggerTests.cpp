@@ -73,6 +73,11 @@ TEST(LogFormatTest, RendersTheTable) {
         {"[%{public}*s]", {LogArgument::signedInteger(-4), LogArgument::text("ab")}, "[ab  ]"},
         {"[%{public}-6s]", {LogArgument::text("\xC3\xA9t\xC3\xA9")}, "[\xC3\xA9t\xC3\xA9   ]"},
         {"[%{public}-3s]", {LogArgument::text("longer")}, "[longer]"},
+        // a family emoji is one character, whatever its bytes
+        {"[%{public}-3s]",
+         {LogArgument::text("\U0001F468\u200D\U0001F469\u200D\U0001F467")},
+         "[\U0001F468\u200D\U0001F469\u200D\U0001F467  ]"},
+        {"[%{public}.1s]", {LogArgument::text("e\u0301x")}, "[e\u0301]"},
         {"[%{public}.2s]", {LogArgument::text("\xC3\xA9t\xC3\xA9")}, "[\xC3\xA9t]"},
         {"[%5d|%-5d|%05d]",
          {LogArgument::signedInteger(42), LogArgument::signedInteger(42),
