@@ -1,0 +1,25 @@
+#pragma once
+// Runs a block for a loop or queue; an exception escaping it stops the program with its text,
+// as an uncaught exception would, but naming where it ran.
+
+#include "platform/runtime/Fatal.hpp"
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace plat::detail {
+
+template <class F>
+void invokeOrStop(std::string_view where, F&& f) {
+    try {
+        std::forward<F>(f)();
+    } catch (const std::exception& error) {
+        fatalError("uncaught exception in " + std::string(where) + ": " + error.what());
+    } catch (...) {
+        fatalError("uncaught exception in " + std::string(where));
+    }
+}
+
+} // namespace plat::detail
