@@ -321,9 +321,8 @@ private:
     }
 
     // Renders the conversion starting at format[i] == '%' into out and moves i past it. False
-    // when it is not a conversion: the caller then copies format[start, i) as it stands.
+    // when it is not a conversion: the caller then copies what i moved over as it stands.
     bool conversion(std::string_view format, std::size_t& i, std::string& out) {
-        std::size_t start = i;
         ++i;
         if (i < format.size() && format[i] == '%') {
             ++i;
@@ -375,7 +374,6 @@ private:
             return false;
         }
         ++i;
-        (void)start;
 
         if (widthStar)
             starArgument(spec.width, true, spec, bad, missing);
