@@ -41,9 +41,10 @@ struct Settings {
     }
 };
 
+// Never destroyed, like the sinks: static objects may log while they are torn down.
 Settings& settings() {
-    static Settings instance;
-    return instance;
+    static Settings* instance = new Settings();
+    return *instance;
 }
 
 // The sinks: standard error and the installed captures, behind one lock so that lines from
@@ -54,8 +55,8 @@ struct Sinks {
 };
 
 Sinks& sinks() {
-    static Sinks instance;
-    return instance;
+    static Sinks* instance = new Sinks();
+    return *instance;
 }
 
 locale_t cLocale() {
