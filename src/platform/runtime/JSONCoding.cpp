@@ -259,13 +259,21 @@ std::string convertToSnakeCase(std::string_view key) {
     if (key.empty())
         return {};
     // Words start at a capital after a lower-case letter, and at the last capital of a run of
-    // capitals that is followed by a lower-case letter ("myURLValue": my, URL, Value).
+    // capitals that is followed by a lower-case letter ("myURLValue": my, URL, Value); a run of
+    // capitals at the end stays one word ("URL": url).
+    const auto startsWord = [](std::string_view text, std::size_t i) {
+        if (!isUpper(text[i]))
+            return false;
+        const bool afterCapital = isUpper(text[i - 1]);
+        const bool beforeLower = i + 1 < text.size() && isLower(text[i + 1]);
+        return !afterCapital || beforeLower;
+    };
     std::vector<std::string_view> words;
     std::size_t wordStart = 0;
     std::size_t search = 1;
     while (true) {
         std::size_t upper = search;
-        while (upper < key.size() && !isUpper(key[upper]))
+        while (upper < key.size() && !startsWord(key, upper))
             ++upper;
         if (upper >= key.size())
             break;
@@ -368,7 +376,9 @@ std::optional<Date> dateFromISO8601String(std::string_view text) {
         const auto offsetMinutes = digits(zone, 4, 2);
         if (!offsetHours || !offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59)
             return std::nullopt;
-        offset = (*offsetHours * 3600 + *offsetMinutes * 60) * (zone[0] == '-' ? -1 : 1);
+        offset = static_cast<std::int64_t>(*offsetHours * 3600 + *offsetMinutes * 60);
+        if (zone[0] == '-')
+            offset = -offset;
     }
     const std::int64_t seconds =
         daysFromCivil(*year, *month, *day) * 86400 + *hour * 3600 + *minute * 60 + *second - offset;
