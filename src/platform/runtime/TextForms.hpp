@@ -3,7 +3,7 @@
 //
 // - Integers: decimal, "-" for negatives.
 // - Double and Float: the shortest text that reads back to the same value, with ".0" for whole
-//   numbers ("50.0", "-0.0"); exponent form ("1e-05", "1e+16", "5e-324") when the magnitude is
+//   numbers ("50.0", "-0.0"); exponent form ("1e-05", "1e+17", "5e-324") when the magnitude is
 //   below 1e-4 or above 2^54 (Double) or 2^25 (Float); "nan", "inf", "-inf".
 // - Booleans: "true" / "false". Optionals: "Optional(x)" / "nil" (a text inside an optional is
 //   quoted: Optional("a")). Arrays: [1, 2] and ["a", "b"]. Texts are inserted unchanged.
