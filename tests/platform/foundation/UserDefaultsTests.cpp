@@ -1,0 +1,338 @@
+#include "platform/foundation/UserDefaults.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/ScratchFolder.hpp"
+#include "platform/log/Logger.hpp"
+
+namespace plat {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::testing::readWholeFile;
+using plat::testing::ScopedEnvironment;
+using plat::testing::ScratchFolder;
+using Value = PropertyListValue;
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    fs::path fileOf(std::string_view domain) const {
+        return scratch.path() / "floxwyn" / "preferences" / (std::string(domain) + ".plist");
+    }
+    Value::Dictionary readDomainFile(std::string_view domain) const {
+        const Value root = PropertyListSerialization::propertyList(
+            Data::fromString(readWholeFile(fileOf(domain))));
+        return *root.dictionary();
+    }
+
+    ScratchFolder scratch;
+    ScopedEnvironment config{"XDG_CONFIG_HOME", scratch.path().string()};
+};
+
+// Runs body in a child process that ends normally with exit(); gives the exit status.
+template <class Body>
+int inChildProcess(Body body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int code = 0;
+        { code = body(); }
+        std::exit(code);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(UserDefaultsTest, AValueSurvivesTheProcessAndReopening) {
+    const int status = inChildProcess([] {
+        auto defaults = UserDefaults::suite("org.example.persist");
+        defaults->set(std::int64_t{42}, "answer");
+        defaults->set(0.1f, "ratio");
+        defaults->set("text", "name");
+        defaults->set(Value::Array{Value(1), Value("two")}, "list");
+        return 0;
+    });
+    ASSERT_EQ(status, 0);
+
+    {
+        auto reopened = UserDefaults::suite("org.example.persist");
+        EXPECT_EQ(reopened->integerForKey("answer"), 42);
+        EXPECT_EQ(reopened->object("ratio"), Value(0.1f));
+        EXPECT_EQ(reopened->floatForKey("ratio"), 0.1f);
+        EXPECT_EQ(reopened->stringForKey("name"), "text");
+        EXPECT_EQ(reopened->arrayForKey("list"), (Value::Array{Value(1), Value("two")}));
+        reopened->set(true, "fromParent");
+    }
+    // The parent closed the domain; a new process opens it from the file.
+    EXPECT_EQ(inChildProcess([] {
+                  auto again = UserDefaults::suite("org.example.persist");
+                  return again->boolForKey("fromParent") && again->integerForKey("answer") == 42
+                             ? 0
+                             : 1;
+              }),
+              0);
+}
+
+TEST_F(UserDefaultsTest, ADamagedFileIsKeptAsideAndTheNextWriteIsKept) {
+    const std::string garbage = "<plist><dict><key>half";
+    fs::create_directories(fileOf("org.example.damaged").parent_path());
+    scratch.write(fileOf("org.example.damaged"), garbage);
+    {
+        LogCapture capture;
+        auto defaults = UserDefaults::suite("org.example.damaged");
+        EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
+        ASSERT_FALSE(capture.entries().empty());
+        EXPECT_EQ(capture.entries().front().level, LogLevel::error);
+        EXPECT_NE(capture.messages().front().find("damaged"), std::string::npos);
+        defaults->set(std::int64_t{7}, "kept");
+    }
+    int asideCount = 0;
+    for (const auto& entry : fs::directory_iterator(fileOf("org.example.damaged").parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("org.example.damaged.plist.damaged-")) {
+            ++asideCount;
+            EXPECT_EQ(readWholeFile(entry.path()), garbage);
+        }
+    }
+    EXPECT_EQ(asideCount, 1);
+    EXPECT_EQ(readDomainFile("org.example.damaged").at("kept"), Value(7));
+    EXPECT_EQ(UserDefaults::suite("org.example.damaged")->integerForKey("kept"), 7);
+}
+
+TEST_F(UserDefaultsTest, AFileThatIsNotADictionaryCountsAsDamaged) {
+    scratch.write(
+        fileOf("org.example.array"),
+        PropertyListSerialization::data(Value(Value::Array{Value(1)}), PropertyListFormat::binary)
+            .asStringView());
+    auto defaults = UserDefaults::suite("org.example.array");
+    EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
+    defaults->set(1, "x");
+    EXPECT_EQ(readDomainFile("org.example.array").size(), 1u);
+}
+
+TEST_F(UserDefaultsTest, TypedReadersConvertAsThePlatformDoes) {
+    auto d = UserDefaults::suite("org.example.convert");
+    d->set(true, "bool");
+    d->set(2.7, "real");
+    d->set(-2.7, "negativeReal");
+    d->set(0.1f, "float");
+    d->set(std::int64_t{5}, "int");
+    d->set("YES", "yes");
+    d->set("true", "trueText");
+    d->set("1", "one");
+    d->set("NO", "no");
+    d->set(" 12 ", "twelve");
+    d->set("3.5", "threeAndAHalf");
+    d->set("word", "word");
+    d->set(Date{10}, "date");
+
+    struct Case {
+        const char* key;
+        bool boolean;
+        std::int64_t integer;
+        double real;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {"bool", true, 1, 1.0, "1"},
+        {"real", true, 2, 2.7, "2.7"},
+        {"negativeReal", true, -2, -2.7, "-2.7"},
+        {"float", true, 0, static_cast<double>(0.1f), "0.1"},
+        {"int", true, 5, 5.0, "5"},
+        {"yes", true, 0, 0.0, "YES"},
+        {"trueText", true, 0, 0.0, "true"},
+        {"one", true, 1, 1.0, "1"},
+        {"no", false, 0, 0.0, "NO"},
+        {"twelve", true, 12, 12.0, " 12 "},
+        {"threeAndAHalf", true, 3, 3.5, "3.5"},
+        {"word", false, 0, 0.0, "word"},
+        {"date", false, 0, 0.0, std::nullopt},
+        {"missing", false, 0, 0.0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(d->boolForKey(c.key), c.boolean);
+        EXPECT_EQ(d->integerForKey(c.key), c.integer);
+        EXPECT_EQ(d->doubleForKey(c.key), c.real);
+        EXPECT_EQ(d->stringForKey(c.key), c.text);
+    }
+    EXPECT_EQ(d->floatForKey("float"), 0.1f);
+    EXPECT_FALSE(d->object("missing"));
+}
+
+TEST_F(UserDefaultsTest, CollectionReaders) {
+    auto d = UserDefaults::suite("org.example.collections");
+    d->set(std::vector<std::string>{"a", "b"}, "texts");
+    d->set(Value::Array{Value("a"), Value(1)}, "mixed");
+    d->set(Value::Dictionary{{"k", Value("v")}}, "dict");
+    d->set(Data{1, 2}, "data");
+    EXPECT_EQ(d->stringArrayForKey("texts"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(d->stringArrayForKey("mixed"));
+    EXPECT_EQ(d->arrayForKey("mixed")->size(), 2u);
+    EXPECT_FALSE(d->arrayForKey("dict"));
+    EXPECT_EQ(d->dictionaryForKey("dict")->at("k"), Value("v"));
+    EXPECT_EQ(d->dataForKey("data"), (Data{1, 2}));
+    EXPECT_FALSE(d->dataForKey("texts"));
+}
+
+TEST_F(UserDefaultsTest, Urls) {
+    ScopedEnvironment home("HOME", "/home/someone");
+    auto d = UserDefaults::suite("org.example.urls");
+    d->set(*URL::fromString("https://example.org/a?b=c"), "web");
+    d->set(URL::fileURLWithPath("/tmp/x", false), "file");
+    d->set("~/Pictures", "tilde");
+    d->set("/var/tmp", "path");
+    EXPECT_EQ(d->urlForKey("web")->absoluteString(), "https://example.org/a?b=c");
+    EXPECT_EQ(d->urlForKey("file")->path(), "/tmp/x");
+    EXPECT_EQ(d->urlForKey("tilde")->path(), "/home/someone/Pictures");
+    EXPECT_EQ(d->urlForKey("path")->path(), "/var/tmp");
+    EXPECT_FALSE(d->urlForKey("missing"));
+}
+
+TEST_F(UserDefaultsTest, ObjectsOfOneDomainShareTheirValues) {
+    auto first = UserDefaults::suite("org.example.shared");
+    auto second = UserDefaults::suite("org.example.shared");
+    first->set("one", "key");
+    EXPECT_EQ(second->stringForKey("key"), "one");
+    second->removeObject("key");
+    EXPECT_FALSE(first->object("key"));
+    first->set(std::optional<Value>(Value(3)), "n");
+    EXPECT_EQ(second->integerForKey("n"), 3);
+    first->set(std::optional<Value>(), "n");
+    EXPECT_FALSE(second->object("n"));
+}
+
+TEST_F(UserDefaultsTest, RegisteredValuesAreFallbacksAndNeverWritten) {
+    auto d = UserDefaults::suite("org.example.registered");
+    d->registerDefaults({{"test.registered.interval", Value(60.0)}});
+    EXPECT_EQ(d->doubleForKey("test.registered.interval"), 60.0);
+    d->set(30.0, "test.registered.interval");
+    EXPECT_EQ(d->doubleForKey("test.registered.interval"), 30.0);
+    d->removeObject("test.registered.interval");
+    EXPECT_EQ(d->doubleForKey("test.registered.interval"), 60.0);
+    d->set(1, "other");
+    EXPECT_FALSE(readDomainFile("org.example.registered").contains("test.registered.interval"));
+    EXPECT_FALSE(d->dictionaryRepresentation().contains("test.registered.interval"));
+    EXPECT_TRUE(UserDefaults::registrationDomain().contains("test.registered.interval"));
+}
+
+TEST_F(UserDefaultsTest, PersistentDomains) {
+    auto d = UserDefaults::suite("org.example.own");
+    EXPECT_FALSE(d->persistentDomain("org.example.elsewhere"));
+    d->setPersistentDomain({{"a", Value(1)}}, "org.example.elsewhere");
+    EXPECT_EQ(readDomainFile("org.example.elsewhere").at("a"), Value(1));
+    EXPECT_EQ(d->persistentDomain("org.example.elsewhere")->at("a"), Value(1));
+
+    d->set(1, "mine");
+    EXPECT_EQ(d->dictionaryRepresentation(), (Value::Dictionary{{"mine", Value(1)}}));
+    d->removePersistentDomain("org.example.own");
+    EXPECT_TRUE(d->dictionaryRepresentation().empty());
+    EXPECT_FALSE(fs::exists(fileOf("org.example.own")));
+}
+
+TEST_F(UserDefaultsTest, TheGlobalDomainIsSearchedAfterTheOwn) {
+    auto d = UserDefaults::suite("org.example.search");
+    d->setPersistentDomain({{"AppleInterfaceStyle", Value("Dark")}}, NSGlobalDomain);
+    EXPECT_EQ(d->stringForKey("AppleInterfaceStyle"), "Dark");
+    d->set("Light", "AppleInterfaceStyle");
+    EXPECT_EQ(d->stringForKey("AppleInterfaceStyle"), "Light");
+    EXPECT_EQ(d->persistentDomain(NSGlobalDomain)->at("AppleInterfaceStyle"), Value("Dark"));
+    d->removePersistentDomain(NSGlobalDomain);
+}
+
+TEST_F(UserDefaultsTest, SynchronizeSeesChangesOfOtherProcesses) {
+    auto d = UserDefaults::suite("org.example.sync");
+    d->set(1, "value");
+    ASSERT_EQ(inChildProcess([this] {
+                  // Another process writing the file directly.
+                  const Data bytes = PropertyListSerialization::data(
+                      Value(Value::Dictionary{{"value", Value(2)}}), PropertyListFormat::xml);
+                  scratch.write(fileOf("org.example.sync.new"), bytes.asStringView());
+                  fs::rename(fileOf("org.example.sync.new"), fileOf("org.example.sync"));
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(d->integerForKey("value"), 1);
+    EXPECT_TRUE(d->synchronize());
+    EXPECT_EQ(d->integerForKey("value"), 2);
+}
+
+TEST_F(UserDefaultsTest, NamesThatAreNoFileNamesAreRefused) {
+    for (const char* name : {"", ".", "..", "../escape", "a/b", "NSGlobalDomain"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(UserDefaults::suite(name), nullptr);
+    }
+    auto d = UserDefaults::suite("org.example.names");
+    d->setPersistentDomain({{"a", Value(1)}}, "../escape");
+    EXPECT_FALSE(fs::exists(scratch.path() / "floxwyn" / "escape.plist"));
+    EXPECT_FALSE(d->persistentDomain("../escape"));
+    EXPECT_DEATH(UserDefaults("../escape"), "Invalid defaults domain name");
+}
+
+TEST_F(UserDefaultsTest, TheConfigFolderFollowsTheEnvironment) {
+    {
+        ScopedEnvironment home("HOME", "/home/someone");
+        ScopedEnvironment unset("XDG_CONFIG_HOME", std::nullopt);
+        EXPECT_EQ(UserDefaults::preferencesDirectory(),
+                  "/home/someone/.config/floxwyn/preferences");
+        ScopedEnvironment relative("XDG_CONFIG_HOME", "relative/config");
+        EXPECT_EQ(UserDefaults::preferencesDirectory(),
+                  "/home/someone/.config/floxwyn/preferences");
+    }
+    EXPECT_EQ(UserDefaults::preferencesDirectory(),
+              (scratch.path() / "floxwyn" / "preferences").string());
+}
+
+TEST_F(UserDefaultsTest, WritesFromManyThreadsAllArrive) {
+    {
+        auto d = UserDefaults::suite("org.example.threads");
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([t] {
+                auto own = UserDefaults::suite("org.example.threads");
+                for (int i = 0; i < 25; ++i) {
+                    own->set(std::int64_t{i}, "t" + std::to_string(t) + "-" + std::to_string(i));
+                    (void)own->integerForKey("t0-0");
+                }
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_EQ(d->dictionaryRepresentation().size(), 100u);
+    }
+    EXPECT_EQ(readDomainFile("org.example.threads").size(), 100u);
+}
+
+TEST_F(UserDefaultsTest, TheStandardDomainIsNamedAfterTheMainBundle) {
+    UserDefaults::resetStandardForTesting();
+    Bundle::setMain(nullptr);
+    EXPECT_EQ(UserDefaults::standard()->domainName(), std::string(program_invocation_short_name));
+
+    scratch.write("Host.app/Contents/Info.plist",
+                  PropertyListSerialization::data(
+                      Value(Value::Dictionary{{"CFBundleIdentifier", Value("org.example.host")}}),
+                      PropertyListFormat::xml)
+                      .asStringView());
+    Bundle::setMain(Bundle::forPath(scratch.path() / "Host.app"));
+    UserDefaults::resetStandardForTesting();
+    EXPECT_EQ(UserDefaults::standard()->domainName(), "org.example.host");
+    EXPECT_EQ(UserDefaults::standard(), UserDefaults::standard());
+    UserDefaults::standard()->set(1, "x");
+    EXPECT_TRUE(fs::exists(fileOf("org.example.host")));
+
+    Bundle::setMain(nullptr);
+    UserDefaults::resetStandardForTesting();
+}
+
+} // namespace
+} // namespace plat
