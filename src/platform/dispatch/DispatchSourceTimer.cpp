@@ -72,6 +72,11 @@ void DispatchSourceTimer::cancel() {
         handler_ = nullptr;
         cancelHandler = std::move(cancelHandler_);
         cancelHandler_ = nullptr;
+        if (handlerRunning_) {
+            // Submitted when the running handler returns, never beside it.
+            pendingCancelHandler_ = std::move(cancelHandler);
+            return;
+        }
     }
     if (cancelHandler)
         queue_->async(std::move(cancelHandler));
@@ -100,10 +105,19 @@ void DispatchSourceTimer::fire(std::uint64_t generation) {
         if (generation != generation_ || cancelled_ || suspendCount_ > 0)
             return;
         handler = handler_;
+        handlerRunning_ = true;
     }
     if (handler)
         handler();
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    handlerRunning_ = false;
+    if (pendingCancelHandler_) {
+        DispatchBlock cancelHandler = std::move(pendingCancelHandler_);
+        pendingCancelHandler_ = nullptr;
+        lock.unlock();
+        queue_->async(std::move(cancelHandler));
+        return;
+    }
     // Rescheduled, suspended or cancelled by the handler or meanwhile: that arming decides.
     if (generation != generation_)
         return;

@@ -3,10 +3,11 @@
 //
 // A source starts inactive; resume() or activate() starts it, suspend() holds it (a deadline
 // that passes meanwhile fires once on resume), cancel() ends it for good and submits the cancel
-// handler. Resuming more often than suspending stops the program. A repeating source keeps its
-// period from the scheduled deadlines, skipping firings missed while its handler or queue was
-// late; handler runs never overlap. Scheduling again replaces the old schedule. Leeway is
-// ignored. The source does not keep itself alive: dropping the last reference ends it.
+// handler once a running event handler has returned. Resuming more often than suspending stops
+// the program. A repeating source keeps its period from the scheduled deadlines, skipping
+// firings missed while its handler or queue was late; handler runs never overlap. Scheduling again
+// replaces the old schedule. Leeway is ignored. The source does not keep itself alive: dropping the
+// last reference ends it.
 
 #include "platform/dispatch/DispatchBlock.hpp"
 #include "platform/dispatch/DispatchTime.hpp"
@@ -47,6 +48,8 @@ private:
     mutable std::mutex mutex_;
     DispatchBlock handler_;
     DispatchBlock cancelHandler_;
+    DispatchBlock pendingCancelHandler_;
+    bool handlerRunning_ = false;
     DispatchTime deadline_ = DispatchTime::distantFuture();
     double interval_ = 0;
     long suspendCount_ = 1;

@@ -49,20 +49,15 @@ TEST(DispatchSemaphoreTest, SignalWakesAWaitingThread) {
         semaphore.wait();
         woke = true;
     });
-    bool reportedWaking = false;
-    for (int i = 0; i < 3000 && !reportedWaking; ++i) {
-        // signal() answers true only once the waiter is inside wait(); before that it leaves a
-        // unit behind, which the waiter takes at once.
-        reportedWaking = semaphore.signal();
-        if (!reportedWaking) {
-            std::this_thread::sleep_for(1ms);
-            if (woke)
-                break;
-            ASSERT_TRUE(semaphore.tryWait());
-        }
-    }
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(woke);
+    semaphore.signal();
     waiter.join();
     EXPECT_TRUE(woke);
+    // The waiter took the unit; a signal nobody waits for wakes nobody.
+    EXPECT_FALSE(semaphore.tryWait());
+    EXPECT_FALSE(semaphore.signal());
+    EXPECT_TRUE(semaphore.tryWait());
 }
 
 TEST(DispatchSemaphoreTest, CountsUnitsAcrossThreads) {

@@ -115,10 +115,18 @@ TEST(DispatchSourceTimerRealTimeTest, HandlerRunsDoNotOverlap) {
         if (++runs == 5)
             enough.signal();
     });
+    DispatchSemaphore cancelled(0);
+    source->setCancelHandler([&] {
+        // Never beside a running event handler.
+        if (inside != 0)
+            overlapped = true;
+        cancelled.signal();
+    });
     source->schedule(DispatchTime::now(), 0.001);
     source->resume();
     ASSERT_TRUE(enough.wait(30));
     source->cancel();
+    ASSERT_TRUE(cancelled.wait(30));
     EXPECT_FALSE(overlapped);
 }
 
