@@ -1,0 +1,231 @@
+#include "platform/foundation/FileHandle.hpp"
+
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <unicode/utf8.h>
+
+namespace plat {
+namespace {
+
+std::string fsPath(const URL& url) {
+    return url.path();
+}
+
+void writeAll(int fd, const std::uint8_t* bytes, std::size_t count, const std::string& path) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwFileError(path, "write to the file");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+bool isUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<FileHandle> FileHandle::open(const URL& url, int flags, const char* operation) {
+    const std::string path = fsPath(url);
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throwFileError(path, operation);
+    return std::shared_ptr<FileHandle>(new FileHandle(fd, path));
+}
+
+std::shared_ptr<FileHandle> FileHandle::forReadingFrom(const URL& url) {
+    return open(url, O_RDONLY, "open for reading");
+}
+std::shared_ptr<FileHandle> FileHandle::forWritingTo(const URL& url) {
+    return open(url, O_WRONLY, "open for writing");
+}
+std::shared_ptr<FileHandle> FileHandle::forUpdating(const URL& url) {
+    return open(url, O_RDWR, "open for updating");
+}
+std::shared_ptr<FileHandle> FileHandle::forAppending(const URL& url) {
+    return open(url, O_WRONLY | O_APPEND | O_CREAT, "open for appending");
+}
+
+FileHandle::~FileHandle() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void FileHandle::checkOpen() const {
+    if (fd_ < 0)
+        throw FileError(EBADF, path_, "use the closed file");
+}
+
+Data FileHandle::read(std::size_t upToCount) {
+    checkOpen();
+    std::vector<std::uint8_t> bytes(upToCount);
+    std::size_t done = 0;
+    while (done < upToCount) {
+        const ssize_t n = ::read(fd_, bytes.data() + done, upToCount - done);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwFileError(path_, "read the file");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return Data(std::move(bytes));
+}
+
+Data FileHandle::readToEnd() {
+    Data all;
+    while (true) {
+        Data chunk = read(65536);
+        if (chunk.empty())
+            return all;
+        all.append(chunk);
+    }
+}
+
+void FileHandle::write(const Data& data) {
+    checkOpen();
+    writeAll(fd_, data.data(), data.size(), path_);
+}
+
+void FileHandle::write(std::string_view text) {
+    checkOpen();
+    writeAll(fd_, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), path_);
+}
+
+void FileHandle::seek(std::uint64_t toOffset) {
+    checkOpen();
+    if (::lseek(fd_, static_cast<off_t>(toOffset), SEEK_SET) < 0)
+        throwFileError(path_, "seek in the file");
+}
+
+std::uint64_t FileHandle::seekToEnd() {
+    checkOpen();
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0)
+        throwFileError(path_, "seek in the file");
+    return static_cast<std::uint64_t>(end);
+}
+
+std::uint64_t FileHandle::offset() const {
+    checkOpen();
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0)
+        throwFileError(path_, "read the offset in the file");
+    return static_cast<std::uint64_t>(at);
+}
+
+void FileHandle::truncate(std::uint64_t atOffset) {
+    checkOpen();
+    if (::ftruncate(fd_, static_cast<off_t>(atOffset)) != 0)
+        throwFileError(path_, "truncate the file");
+    seek(atOffset);
+}
+
+void FileHandle::synchronize() {
+    checkOpen();
+    if (::fsync(fd_) != 0)
+        throwFileError(path_, "synchronize the file");
+}
+
+void FileHandle::close() {
+    checkOpen();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        throwFileError(path_, "close the file");
+}
+
+Data readData(const URL& url) {
+    return FileHandle::forReadingFrom(url)->readToEnd();
+}
+
+std::string readString(const URL& url) {
+    Data data = readData(url);
+    std::string text(data.asStringView());
+    if (!isUtf8(text))
+        throw FileError(EILSEQ, url.path(), "read the text of");
+    return text;
+}
+
+void writeData(const Data& data, const URL& url, bool atomically) {
+    const std::string path = fsPath(url);
+    if (!atomically) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throwFileError(path, "write");
+        try {
+            writeAll(fd, data.data(), data.size(), path);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (::close(fd) != 0)
+            throwFileError(path, "write");
+        return;
+    }
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string temporary =
+        folder + "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        throwFileError(path, "write");
+    try {
+        // Keep the permissions of the file being replaced, else the usual ones.
+        struct stat existing {};
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd,
+                 ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~mask);
+        writeAll(fd, data.data(), data.size(), temporary);
+        if (::fsync(fd) != 0)
+            throwFileError(temporary, "write");
+        if (::close(fd) != 0) {
+            ::unlink(temporary.c_str());
+            throwFileError(temporary, "write");
+        }
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(temporary.c_str());
+        throw FileError(saved, path, "write");
+    }
+    // The rename itself is durable once the folder is flushed.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void writeString(std::string_view text, const URL& url, bool atomically) {
+    writeData(Data::fromString(text), url, atomically);
+}
+
+} // namespace plat

@@ -1,0 +1,59 @@
+#pragma once
+// An open file. Every failure throws plat::FileError; a closed handle refuses further use with
+// EBADF. The descriptor is closed when the handle goes away.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/FileError.hpp"
+#include "platform/foundation/URL.hpp"
+#include "platform/runtime/Data.hpp"
+
+namespace plat {
+
+class FileHandle final {
+public:
+    static std::shared_ptr<FileHandle> forReadingFrom(const URL& url);
+    // An existing file, written from its start without being truncated.
+    static std::shared_ptr<FileHandle> forWritingTo(const URL& url);
+    static std::shared_ptr<FileHandle> forUpdating(const URL& url);
+    // Every write goes to the end of the file, which is created when missing.
+    static std::shared_ptr<FileHandle> forAppending(const URL& url);
+
+    ~FileHandle();
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    // Fewer bytes only at the end of the file; empty data at the end.
+    Data read(std::size_t upToCount);
+    Data readToEnd();
+    void write(const Data& data);
+    void write(std::string_view text);
+    void seek(std::uint64_t toOffset);
+    std::uint64_t seekToEnd();
+    std::uint64_t offset() const;
+    void truncate(std::uint64_t atOffset);
+    void synchronize();
+    void close();
+    int fileDescriptor() const { return fd_; }
+
+private:
+    FileHandle(int fd, std::string path)
+        : fd_(fd)
+        , path_(std::move(path)) {}
+    static std::shared_ptr<FileHandle> open(const URL& url, int flags, const char* operation);
+    void checkOpen() const;
+    int fd_;
+    std::string path_;
+};
+
+Data readData(const URL& url);
+std::string readString(const URL& url); // throws FileError(EILSEQ) for text that is not UTF-8
+// Atomically: into a temporary file in the same folder, flushed to disk, then renamed over
+// the target, so a reader sees the old or the new content and never a part.
+void writeData(const Data& data, const URL& url, bool atomically);
+void writeString(std::string_view text, const URL& url, bool atomically);
+
+} // namespace plat
