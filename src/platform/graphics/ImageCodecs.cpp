@@ -1,0 +1,442 @@
+#include "platform/graphics/ImageCodecs.hpp"
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace plat::detail {
+
+namespace {
+
+std::uint8_t unpremultiply(std::uint8_t v, std::uint8_t a) {
+    if (a == 0)
+        return 0;
+    return static_cast<std::uint8_t>(std::min(255, (v * 255 + a / 2) / a));
+}
+
+std::uint8_t premultiply(std::uint8_t v, std::uint8_t a) {
+    return static_cast<std::uint8_t>((v * a + 127) / 255);
+}
+
+// ---- PNG ----
+
+struct PngReader {
+    std::span<const std::uint8_t> bytes;
+    std::size_t position = 0;
+};
+
+void pngWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void pngFlush(png_structp) {}
+
+void pngRead(png_structp png, png_bytep data, png_size_t length) {
+    auto* in = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (in->position + length > in->bytes.size())
+        png_error(png, "truncated PNG");
+    std::memcpy(data, in->bytes.data() + in->position, length);
+    in->position += length;
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// ---- JPEG ----
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+void jpegSilent(j_common_ptr, int) {}
+
+void put16(std::vector<std::uint8_t>& out, unsigned v) {
+    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// An EXIF block: IFD0 pointing at an Exif IFD with one UserComment entry.
+std::vector<std::uint8_t> exifWithUserComment(const std::string& comment) {
+    std::vector<std::uint8_t> out = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0};
+    put32(out, 8);
+    put16(out, 1);
+    put16(out, 0x8769), put16(out, 4), put32(out, 1), put32(out, 26);
+    put32(out, 0);
+    put16(out, 1);
+    const auto count = static_cast<std::uint32_t>(8 + comment.size());
+    put16(out, 0x9286), put16(out, 7), put32(out, count), put32(out, 44);
+    put32(out, 0);
+    const bool ascii = std::all_of(comment.begin(), comment.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // Non-ASCII text is kept as UTF-8 under the undefined character code.
+    const char* code = ascii ? "ASCII\0\0\0" : "\0\0\0\0\0\0\0\0";
+    out.insert(out.end(), code, code + 8);
+    out.insert(out.end(), comment.begin(), comment.end());
+    return out;
+}
+
+struct Tiff {
+    std::span<const std::uint8_t> b;
+    bool little = true;
+    std::optional<std::uint32_t> u16(std::size_t at) const {
+        if (at + 2 > b.size())
+            return std::nullopt;
+        return little ? b[at] | (b[at + 1] << 8) : (b[at] << 8) | b[at + 1];
+    }
+    std::optional<std::uint32_t> u32(std::size_t at) const {
+        const auto lo = u16(at), hi = u16(at + 2);
+        if (!lo || !hi)
+            return std::nullopt;
+        return little ? (*hi << 16) | *lo : (*lo << 16) | *hi;
+    }
+};
+
+std::map<std::string, std::string> parseExif(std::span<const std::uint8_t> app1) {
+    std::map<std::string, std::string> result;
+    if (app1.size() < 14 || std::memcmp(app1.data(), "Exif\0\0", 6) != 0)
+        return result;
+    Tiff t{app1.subspan(6)};
+    if (t.b[0] == 'M' && t.b[1] == 'M')
+        t.little = false;
+    else if (!(t.b[0] == 'I' && t.b[1] == 'I'))
+        return result;
+    const auto ifd0 = t.u32(4);
+    if (!ifd0)
+        return result;
+    const auto findTag =
+        [&](std::uint32_t ifd,
+            std::uint32_t tag) -> std::optional<std::pair<std::uint32_t, std::uint32_t>> {
+        const auto n = t.u16(ifd);
+        if (!n)
+            return std::nullopt;
+        for (std::uint32_t i = 0; i < *n; ++i) {
+            const std::size_t at = ifd + 2 + 12 * i;
+            const auto id = t.u16(at), count = t.u32(at + 4), value = t.u32(at + 8);
+            if (!id || !count || !value)
+                return std::nullopt;
+            if (*id == tag)
+                return std::pair{*count, *value};
+        }
+        return std::nullopt;
+    };
+    const auto exifPointer = findTag(*ifd0, 0x8769);
+    if (!exifPointer)
+        return result;
+    const auto comment = findTag(exifPointer->second, 0x9286);
+    if (!comment || comment->first < 8 || comment->first > t.b.size() ||
+        comment->second > t.b.size() - comment->first)
+        return result;
+    const auto* p = t.b.data() + comment->second;
+    std::string text(reinterpret_cast<const char*>(p + 8), comment->first - 8);
+    if (std::memcmp(p, "UNICODE\0", 8) == 0) {
+        std::string narrow;
+        for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+            const unsigned unit = t.little ? static_cast<unsigned char>(text[i]) |
+                                                 (static_cast<unsigned char>(text[i + 1]) << 8)
+                                           : (static_cast<unsigned char>(text[i]) << 8) |
+                                                 static_cast<unsigned char>(text[i + 1]);
+            narrow.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+        }
+        text = narrow;
+    }
+    while (!text.empty() && (text.back() == '\0' || text.back() == ' '))
+        text.pop_back();
+    result["UserComment"] = text;
+    return result;
+}
+
+// Kept out of the functions that call setjmp.
+[[gnu::noinline]] void collectText(png_structp png, png_infop info,
+                                   std::map<std::string, std::string>& into) {
+    png_textp texts = nullptr;
+    const int count = png_get_text(png, info, &texts, nullptr);
+    for (int i = 0; i < count; ++i)
+        into[texts[i].key] =
+            std::string(texts[i].text ? texts[i].text : "",
+                        texts[i].compression >= PNG_ITXT_COMPRESSION_NONE ? texts[i].itxt_length
+                                                                          : texts[i].text_length);
+}
+
+[[gnu::noinline]] void collectExif(jpeg_decompress_struct& info, DecodedImage& into) {
+    for (auto* marker = info.marker_list; marker; marker = marker->next)
+        if (marker->marker == JPEG_APP0 + 1) {
+            auto exif = parseExif({marker->data, marker->data_length});
+            if (!exif.empty())
+                into.exif = std::move(exif);
+        }
+}
+
+std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> bytes, bool pixels) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, pngWarning);
+    if (!png)
+        return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return std::nullopt;
+    }
+    // Everything changed after setjmp lives on the heap, so a longjmp leaves it intact.
+    struct State {
+        PngReader reader;
+        DecodedImage result;
+        std::vector<std::uint8_t> rgba;
+        std::vector<png_bytep> rows;
+    };
+    const auto state = std::make_unique<State>();
+    state->reader.bytes = bytes;
+    state->result.format = ImageFormat::png;
+    auto& result = state->result;
+    auto& rgba = state->rgba;
+    auto& rows = state->rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return std::nullopt;
+    }
+    png_set_read_fn(png, &state->reader, pngRead);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int colorType = png_get_color_type(png, info);
+    result.width = width;
+    result.height = height;
+    result.hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    if (pixels) {
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != std::size_t{width} * 4)
+            png_error(png, "unexpected row layout");
+        rgba.resize(std::size_t{width} * height * 4);
+        rows.resize(height);
+        for (png_uint_32 y = 0; y < height; ++y)
+            rows[y] = rgba.data() + std::size_t{y} * width * 4;
+        png_read_image(png, rows.data());
+        png_read_end(png, info);
+    }
+    collectText(png, info, result.pngText);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (pixels) {
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            for (int c = 0; c < 3; ++c)
+                rgba[i + c] = premultiply(rgba[i + c], rgba[i + 3]);
+        result.image = CGImage::fromPremultipliedRGBA(width, height, std::move(rgba));
+        if (!result.image)
+            return std::nullopt;
+    }
+    return std::move(result);
+}
+
+std::optional<DecodedImage> decodeJPEG(std::span<const std::uint8_t> bytes, bool pixels) {
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegErrorExit;
+    error.manager.emit_message = jpegSilent;
+    struct State {
+        DecodedImage result;
+        std::vector<std::uint8_t> rgba;
+        std::vector<std::uint8_t> line;
+    };
+    const auto state = std::make_unique<State>();
+    state->result.format = ImageFormat::jpeg;
+    auto& result = state->result;
+    auto& rgba = state->rgba;
+    auto& line = state->line;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    result.width = info.image_width;
+    result.height = info.image_height;
+    collectExif(info, result);
+    if (pixels) {
+        info.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&info);
+        const std::size_t width = info.output_width, height = info.output_height;
+        line.resize(width * 3);
+        rgba.resize(width * height * 4);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = line.data();
+            const std::size_t y = info.output_scanline;
+            jpeg_read_scanlines(&info, &row, 1);
+            for (std::size_t x = 0; x < width; ++x) {
+                std::uint8_t* p = rgba.data() + (y * width + x) * 4;
+                p[0] = line[3 * x], p[1] = line[3 * x + 1], p[2] = line[3 * x + 2], p[3] = 255;
+            }
+        }
+        jpeg_finish_decompress(&info);
+        result.image = CGImage::fromPremultipliedRGBA(width, height, std::move(rgba));
+    }
+    jpeg_destroy_decompress(&info);
+    if (pixels && !result.image)
+        return std::nullopt;
+    return std::move(result);
+}
+
+} // namespace
+
+std::optional<ImageFormat> sniffFormat(std::span<const std::uint8_t> bytes) {
+    static const std::uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSignature, 8) == 0)
+        return ImageFormat::png;
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+        return ImageFormat::jpeg;
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> encodePNG(const CGImage& image,
+                                                   const std::map<std::string, std::string>& text) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, pngWarning);
+    if (!png)
+        return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return std::nullopt;
+    }
+    struct State {
+        std::vector<std::uint8_t> out;
+        std::vector<std::uint8_t> row;
+        std::vector<png_text> entries;
+        std::vector<std::string> keys, values;
+    };
+    const auto state = std::make_unique<State>();
+    auto& out = state->out;
+    auto& row = state->row;
+    auto& entries = state->entries;
+    auto& keys = state->keys;
+    auto& values = state->values;
+    row.resize(image.width() * 4);
+    keys.reserve(text.size()), values.reserve(text.size());
+    for (const auto& [key, value] : text) {
+        // PNG keywords are 1 to 79 Latin-1 characters.
+        if (key.empty() || key.size() > 79)
+            continue;
+        keys.push_back(key);
+        values.push_back(value);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        png_text entry{};
+        entry.compression = PNG_ITXT_COMPRESSION_NONE;
+        entry.key = keys[i].data();
+        entry.text = values[i].data();
+        entry.itxt_length = values[i].size();
+        entry.lang = nullptr;
+        entry.lang_key = nullptr;
+        entries.push_back(entry);
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::nullopt;
+    }
+    png_set_write_fn(png, &out, pngWrite, pngFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()),
+                 static_cast<png_uint_32>(image.height()), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!entries.empty())
+        png_set_text(png, info, entries.data(), static_cast<int>(entries.size()));
+    png_write_info(png, info);
+    for (std::size_t y = 0; y < image.height(); ++y) {
+        const std::uint8_t* src = image.row(y);
+        for (std::size_t x = 0; x < image.width() * 4; x += 4) {
+            const std::uint8_t a = src[x + 3];
+            row[x] = unpremultiply(src[x], a);
+            row[x + 1] = unpremultiply(src[x + 1], a);
+            row[x + 2] = unpremultiply(src[x + 2], a);
+            row[x + 3] = a;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::move(out);
+}
+
+std::optional<std::vector<std::uint8_t>> encodeJPEG(const CGImage& image, double quality,
+                                                    const std::optional<std::string>& userComment) {
+    if (image.width() > JPEG_MAX_DIMENSION || image.height() > JPEG_MAX_DIMENSION)
+        return std::nullopt;
+    jpeg_compress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegErrorExit;
+    error.manager.emit_message = jpegSilent;
+    struct State {
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        std::vector<std::uint8_t> line;
+        std::vector<std::uint8_t> exif;
+    };
+    const auto state = std::make_unique<State>();
+    auto& line = state->line;
+    auto& exif = state->exif;
+    line.resize(image.width() * 3);
+    if (userComment)
+        exif = exifWithUserComment(*userComment);
+    if (exif.size() > 65533)
+        return std::nullopt;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(state->buffer);
+        return std::nullopt;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &state->buffer, &state->size);
+    info.image_width = static_cast<JDIMENSION>(image.width());
+    info.image_height = static_cast<JDIMENSION>(image.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, static_cast<int>(std::clamp(quality, 0.0, 1.0) * 100 + 0.5), TRUE);
+    // Full-resolution colour: small tiles would lose their colours to subsampling.
+    for (int c = 0; c < info.num_components; ++c)
+        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_start_compress(&info, TRUE);
+    if (!exif.empty())
+        jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
+    while (info.next_scanline < info.image_height) {
+        // Premultiplied colour is the picture over black.
+        const std::uint8_t* src = image.row(info.next_scanline);
+        for (std::size_t x = 0; x < image.width(); ++x)
+            line[3 * x] = src[4 * x], line[3 * x + 1] = src[4 * x + 1],
+                     line[3 * x + 2] = src[4 * x + 2];
+        JSAMPROW row = line.data();
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<std::uint8_t> out(state->buffer, state->buffer + state->size);
+    std::free(state->buffer);
+    return out;
+}
+
+std::optional<DecodedImage> decode(std::span<const std::uint8_t> bytes, bool pixels) {
+    const auto format = sniffFormat(bytes);
+    if (!format)
+        return std::nullopt;
+    return *format == ImageFormat::png ? decodePNG(bytes, pixels) : decodeJPEG(bytes, pixels);
+}
+
+} // namespace plat::detail

@@ -1,0 +1,91 @@
+#pragma once
+// Attributed text: runs of text with font, colours and a paragraph style; measuring and drawing
+// into the current graphics context. Texts are laid out top down from the top of their
+// rectangle. Without usesLineFragmentOrigin a text is measured and drawn without wrapping; with
+// it, lines wrap at the rectangle's width. Bounding rectangles start at (0, 0).
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/NSColor.hpp"
+#include "platform/graphics/NSFont.hpp"
+#include "platform/runtime/Geometry.hpp"
+
+namespace plat {
+
+enum class NSTextAlignment { left = 0, right = 1, center = 2, justified = 3, natural = 4 };
+enum class NSLineBreakMode {
+    byWordWrapping = 0,
+    byCharWrapping = 1,
+    byClipping = 2,
+    byTruncatingHead = 3,
+    byTruncatingTail = 4,
+    byTruncatingMiddle = 5
+};
+
+struct NSParagraphStyle {
+    NSTextAlignment alignment = NSTextAlignment::natural;
+    NSLineBreakMode lineBreakMode = NSLineBreakMode::byWordWrapping;
+    CGFloat lineSpacing = 0;
+    // Greater than 0: every line is this high.
+    CGFloat maximumLineHeight = 0;
+    friend bool operator==(const NSParagraphStyle&, const NSParagraphStyle&) = default;
+};
+
+// The attribute keys the system uses, as fields. Absent font: the system font of size 12;
+// absent colour: black.
+struct NSTextAttributes {
+    NSFontRef font;
+    NSColorRef foregroundColor;
+    NSColorRef backgroundColor;
+    std::optional<NSParagraphStyle> paragraphStyle;
+};
+
+using NSStringDrawingOptions = std::uint32_t;
+inline constexpr NSStringDrawingOptions NSStringDrawingUsesLineFragmentOrigin = 1;
+inline constexpr NSStringDrawingOptions NSStringDrawingUsesFontLeading = 2;
+inline constexpr NSStringDrawingOptions NSStringDrawingUsesDeviceMetrics = 8;
+inline constexpr NSStringDrawingOptions NSStringDrawingTruncatesLastVisibleLine = 32;
+
+class NSAttributedString {
+public:
+    struct Run {
+        std::size_t start;  // byte offset into the UTF-8 text
+        std::size_t length; // bytes
+        NSTextAttributes attributes;
+    };
+
+    NSAttributedString() = default;
+    explicit NSAttributedString(std::string text, NSTextAttributes attributes = {});
+
+    const std::string& string() const { return text_; }
+    const std::vector<Run>& runs() const { return runs_; }
+    void append(const NSAttributedString& other);
+
+    // The size of the unwrapped text.
+    CGSize size() const;
+    CGRect boundingRect(CGSize size, NSStringDrawingOptions options) const;
+    // The text's lower-left corner at the point (its top-left in a flipped context).
+    void drawAtPoint(CGPoint point) const;
+    // From the top of the rectangle, clipped to it, wrapping at its width.
+    void drawInRect(const CGRect& rect) const;
+    void draw(const CGRect& rect, NSStringDrawingOptions options) const;
+
+private:
+    std::string text_;
+    std::vector<Run> runs_;
+};
+
+// The plain-string forms: one set of attributes for the whole text.
+CGSize sizeWithAttributes(const std::string& text, const NSTextAttributes& attributes);
+CGRect boundingRectWithSize(const std::string& text, CGSize size, NSStringDrawingOptions options,
+                            const NSTextAttributes& attributes);
+void drawAtPoint(const std::string& text, CGPoint point, const NSTextAttributes& attributes);
+void drawInRect(const std::string& text, const CGRect& rect, const NSTextAttributes& attributes);
+void drawWithRect(const std::string& text, const CGRect& rect, NSStringDrawingOptions options,
+                  const NSTextAttributes& attributes);
+
+} // namespace plat
