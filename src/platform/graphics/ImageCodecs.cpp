@@ -47,6 +47,11 @@ void pngRead(png_structp png, png_bytep data, png_size_t length) {
 
 void pngWarning(png_structp, png_const_charp) {}
 
+// Damaged input is reported by the result, not on standard error.
+[[noreturn]] void pngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
 // ---- JPEG ----
 
 struct JpegError {
@@ -182,7 +187,7 @@ std::map<std::string, std::string> parseExif(std::span<const std::uint8_t> app1)
 }
 
 std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> bytes, bool pixels) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, pngWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png)
         return std::nullopt;
     png_infop info = png_create_info_struct(png);
@@ -308,7 +313,7 @@ std::optional<ImageFormat> sniffFormat(std::span<const std::uint8_t> bytes) {
 
 std::optional<std::vector<std::uint8_t>> encodePNG(const CGImage& image,
                                                    const std::map<std::string, std::string>& text) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, pngWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png)
         return std::nullopt;
     png_infop info = png_create_info_struct(png);
