@@ -7,6 +7,7 @@
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
+#include <unicode/coll.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -435,6 +436,33 @@ std::uint32_t generalCategory(char32_t c) {
     if (c > 0x10FFFF)
         return U_UNASSIGNED;
     return static_cast<std::uint32_t>(u_charType(static_cast<UChar32>(c)));
+}
+
+std::weak_ordering localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) {
+    // One collator for the process, made for the locale at first use; comparing is const.
+    static const std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        // The C and POSIX locales collate by code point, capitals first; the root collation
+        // stands in for them, as a user-facing order.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::string_view(locale.getVariant()) == "POSIX")
+            locale = icu::Locale::getRoot();
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
+        if (U_FAILURE(status) || !made)
+            plat::fatalError("cannot make the collator of the current locale");
+        made->setStrength(icu::Collator::SECONDARY);
+        return made;
+    }();
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = collator->compareUTF8(
+        icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
+        icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
+    if (U_FAILURE(status))
+        return a < b ? std::weak_ordering::less
+                     : (a == b ? std::weak_ordering::equivalent : std::weak_ordering::greater);
+    return result == UCOL_LESS      ? std::weak_ordering::less
+           : result == UCOL_GREATER ? std::weak_ordering::greater
+                                    : std::weak_ordering::equivalent;
 }
 
 } // namespace plat::unicode

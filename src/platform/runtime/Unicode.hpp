@@ -59,6 +59,8 @@ std::string uppercased(std::string_view text);
 std::string lowercased(std::string_view text);
 std::string capitalized(std::string_view text); // first letter of each word upper, rest lower
 bool caseInsensitiveEquals(std::string_view a, std::string_view b); // full case folding
+// The user's locale's collation, ignoring case but not accents ("abc" = "ABC" < "b").
+std::weak_ordering localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
 
 // Character properties of a scalar.
 bool isLetter(char32_t c);
