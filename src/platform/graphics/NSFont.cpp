@@ -10,6 +10,10 @@
 #include "platform/graphics/PangoText.hpp"
 #include "platform/log/Logger.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace plat {
 
 namespace {
@@ -58,6 +62,18 @@ std::optional<std::string> installedFamily(const std::string& family) {
     static std::mutex mutex;
     static std::map<std::string, std::optional<std::string>> cache;
     std::lock_guard lock(mutex);
+    // fontconfig's configuration lives until the process ends; the leak checker is told so.
+    static const bool initialized = [] {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+        const bool ok = FcInit();
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+        return ok;
+    }();
+    (void)initialized;
     if (const auto it = cache.find(family); it != cache.end())
         return it->second;
     std::optional<std::string> found;

@@ -1,6 +1,11 @@
 #include "platform/graphics/NSText.hpp"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +46,26 @@ PangoContext* textContext(cairo_t* cr) {
             cairo_surface_destroy(surface);
         }
     };
+    // fontconfig and pango keep their configuration and caches until the process ends; they
+    // are set up once with the leak checker told so.
+    static const bool initialized = [] {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+        FcInit();
+        Measuring first;
+        PangoContext* context = pango_cairo_create_context(first.cr);
+        PangoFontDescription* d = pango_font_description_from_string("DejaVu Sans 12");
+        if (PangoFont* font = pango_context_load_font(context, d))
+            g_object_unref(font);
+        pango_font_description_free(d);
+        g_object_unref(context);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+        return true;
+    }();
+    (void)initialized;
     thread_local Measuring measuring;
     PangoContext* context = pango_cairo_create_context(cr ? cr : measuring.cr);
     cairo_font_options_t* options = cairo_font_options_create();
