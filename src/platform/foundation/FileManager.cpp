@@ -605,4 +605,12 @@ std::vector<std::string> FileManager::searchPathForDirectories(SearchPathDirecto
     return {path};
 }
 
+std::optional<URL> FileManager::containerURL(const std::string& identifier) const {
+    if (identifier.empty() || identifier == "." || identifier == ".." ||
+        identifier.find('/') != std::string::npos || identifier.find('\0') != std::string::npos)
+        return std::nullopt;
+    const std::string support = userDirectoryPath(SearchPathDirectory::applicationSupportDirectory);
+    return URL::fileURLWithPath(support + "/GroupContainers/" + identifier, true);
+}
+
 } // namespace plat

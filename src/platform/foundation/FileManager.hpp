@@ -181,6 +181,9 @@ public:
                                                       bool expandTilde) const;
     // $XDG_CONFIG_HOME, else ~/.config: where preferences live.
     std::string configurationDirectoryPath() const;
+    // The folder an application group shares: <application support>/GroupContainers/<id>/.
+    // Nothing for an identifier that cannot be a folder name (empty, ".", "..", with "/" or NUL).
+    std::optional<URL> containerURL(const std::string& forSecurityApplicationGroupIdentifier) const;
 
 private:
     std::string userDirectoryPath(SearchPathDirectory directory) const;
