@@ -39,12 +39,6 @@ function(floxwyn_library name dir)
     floxwyn_warnings(${name})
 endfunction()
 
-set(FLOXWYN_TEST_ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/sanitizers/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/cmake/sanitizers/ubsan.supp"
-    "GTEST_DEATH_TEST_STYLE=threadsafe")
-
 # floxwyn_tests(NAME DIR [DEPS ...])
 # One test executable NAME_tests from every .cpp below tests/DIR, each test its own CTest case.
 function(floxwyn_tests name dir)
@@ -56,11 +50,15 @@ function(floxwyn_tests name dir)
     if(NOT sources)
         return()
     endif()
-    add_executable(${name}_tests ${sources})
+    # The sanitizer defaults are compiled in: a list of environment variables does not survive
+    # gtest_discover_tests' property forwarding.
+    add_executable(${name}_tests ${sources} ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
+    target_compile_definitions(${name}_tests PRIVATE
+        FLOXWYN_SANITIZER_DIR="${PROJECT_SOURCE_DIR}/cmake/sanitizers")
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock
                                                 GTest::gtest_main)
     target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     floxwyn_warnings(${name}_tests)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "${FLOXWYN_TEST_ENVIRONMENT}" TIMEOUT 300)
+                         PROPERTIES ENVIRONMENT "GTEST_DEATH_TEST_STYLE=threadsafe" TIMEOUT 300)
 endfunction()
