@@ -1,0 +1,86 @@
+#include <epoxy/gl.h>
+
+#include "platform/gpu/GlFormats.hpp"
+#include "platform/gpu/MTLBuffer.hpp"
+#include "platform/gpu/MTLCommandQueue.hpp"
+#include "platform/gpu/MTLRenderCommandEncoder.hpp"
+#include "platform/gpu/MTLTexture.hpp"
+#include "platform/runtime/Fatal.hpp"
+#include "platform/runtime/TextForms.hpp"
+
+namespace plat {
+
+std::shared_ptr<MTLBlitCommandEncoder> MTLCommandBuffer::makeBlitCommandEncoder() {
+    precondition(!encoderOpen_, "makeBlitCommandEncoder while another encoder is open");
+    precondition(status() == MTLCommandBufferStatus::notEnqueued,
+                 "makeBlitCommandEncoder after commit");
+    encoderOpen_ = true;
+    return std::make_shared<MTLBlitCommandEncoder>(MTLBlitCommandEncoder::PrivateTag{},
+                                                   shared_from_this());
+}
+
+MTLBlitCommandEncoder::MTLBlitCommandEncoder(PrivateTag,
+                                             std::shared_ptr<MTLCommandBuffer> commandBuffer)
+    : commandBuffer_(std::move(commandBuffer)) {}
+
+MTLBlitCommandEncoder::~MTLBlitCommandEncoder() = default;
+
+void MTLBlitCommandEncoder::checkOpen(const char* call) const {
+    precondition(!ended_, format("%s after endEncoding", call));
+}
+
+void MTLBlitCommandEncoder::copy(std::shared_ptr<MTLTexture> sourceTexture, std::size_t sourceSlice,
+                                 std::size_t sourceLevel, MTLOrigin sourceOrigin,
+                                 MTLSize sourceSize, std::shared_ptr<MTLBuffer> destinationBuffer,
+                                 std::size_t destinationOffset, std::size_t destinationBytesPerRow,
+                                 std::size_t destinationBytesPerImage) {
+    (void)destinationBytesPerImage;
+    checkOpen("copy");
+    precondition(sourceTexture != nullptr && destinationBuffer != nullptr,
+                 "copy without a texture or a buffer");
+    sourceTexture->checkRegion(MTLRegion{sourceOrigin, sourceSize}, sourceLevel, sourceSlice,
+                               "copy from texture");
+    const std::size_t pixel = bytesPerPixel(sourceTexture->pixelFormat());
+    const std::size_t rowBytes = sourceSize.width * pixel;
+    precondition(destinationBytesPerRow >= rowBytes && destinationBytesPerRow % pixel == 0,
+                 "copy: destinationBytesPerRow shorter than a row or not whole pixels");
+    if (sourceSize.width == 0 || sourceSize.height == 0) {
+        return;
+    }
+    const std::size_t span = destinationBytesPerRow * (sourceSize.height - 1) + rowBytes;
+    precondition(destinationOffset <= destinationBuffer->length() &&
+                     span <= destinationBuffer->length() - destinationOffset,
+                 "copy: past the end of the destination buffer");
+    commandBuffer_->record([texture = std::move(sourceTexture),
+                            buffer = std::move(destinationBuffer), sourceSlice, sourceLevel,
+                            sourceOrigin, sourceSize, destinationOffset, destinationBytesPerRow,
+                            pixel, span] {
+        const gpu::GlFormat format = gpu::glFormat(texture->pixelFormat());
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(destinationBytesPerRow / pixel));
+        glGetTextureSubImage(
+            texture->gpuName(), static_cast<GLint>(sourceLevel), static_cast<GLint>(sourceOrigin.x),
+            static_cast<GLint>(sourceOrigin.y), static_cast<GLint>(sourceSlice),
+            static_cast<GLsizei>(sourceSize.width), static_cast<GLsizei>(sourceSize.height), 1,
+            format.format, format.type, static_cast<GLsizei>(span),
+            buffer->gpuWritableBytes() + destinationOffset);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    });
+}
+
+void MTLBlitCommandEncoder::synchronize(const std::shared_ptr<MTLTexture>& resource) {
+    checkOpen("synchronize");
+    precondition(resource != nullptr, "synchronize without a resource");
+}
+
+void MTLBlitCommandEncoder::synchronize(const std::shared_ptr<MTLBuffer>& resource) {
+    checkOpen("synchronize");
+    precondition(resource != nullptr, "synchronize without a resource");
+}
+
+void MTLBlitCommandEncoder::endEncoding() {
+    checkOpen("endEncoding");
+    ended_ = true;
+    commandBuffer_->encoderEnded();
+}
+
+} // namespace plat

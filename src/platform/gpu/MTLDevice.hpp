@@ -1,0 +1,84 @@
+#pragma once
+// The GPU device. One per EGL device; it lives for the whole process, as the platform's does,
+// and owns the GPU thread (GpuWorker) on which every command buffer of its queues executes.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gpu/MTLTypes.hpp"
+
+namespace plat {
+
+class Bundle;
+class URL;
+class MTLBuffer;
+class MTLCommandQueue;
+class MTLDepthStencilState;
+class MTLLibrary;
+class MTLRenderPipelineState;
+class MTLTexture;
+struct MTLDepthStencilDescriptor;
+struct MTLRenderPipelineDescriptor;
+struct MTLTextureDescriptor;
+
+namespace gpu {
+class GpuWorker;
+}
+
+class MTLDevice final : public std::enable_shared_from_this<MTLDevice> {
+public:
+    struct PrivateTag {};
+    MTLDevice(PrivateTag, std::shared_ptr<gpu::GpuWorker> worker);
+    MTLDevice(const MTLDevice&) = delete;
+    MTLDevice& operator=(const MTLDevice&) = delete;
+
+    // The GL renderer string.
+    std::string name() const;
+    // Known only for integrated hardware; false for software renderers and unknown devices.
+    bool isLowPower() const { return false; }
+    bool isHeadless() const;
+
+    std::shared_ptr<MTLCommandQueue> makeCommandQueue();
+
+    // Zero-filled; nullptr for a length the device cannot hold.
+    std::shared_ptr<MTLBuffer> makeBuffer(std::size_t length, MTLResourceOptions options);
+    std::shared_ptr<MTLBuffer> makeBuffer(const void* bytes, std::size_t length,
+                                          MTLResourceOptions options);
+
+    // nullptr (with a log line) for a descriptor the device does not support.
+    std::shared_ptr<MTLTexture> makeTexture(const MTLTextureDescriptor& descriptor);
+
+    // Libraries in the layer's shader-library format (see MTLLibrary.hpp). Throw
+    // MTLLibraryError when the file cannot be read or is malformed.
+    std::shared_ptr<MTLLibrary> makeLibrary(const URL& url);
+    std::shared_ptr<MTLLibrary> makeLibrary(std::string_view source);
+    // The main bundle's resource "default.metallib"; nullptr (with a log line) when it is
+    // missing or malformed.
+    std::shared_ptr<MTLLibrary> makeDefaultLibrary();
+    // The given bundle's "default.metallib"; throws MTLLibraryError.
+    std::shared_ptr<MTLLibrary> makeDefaultLibrary(const Bundle& bundle);
+
+    // Compiles and links on the GPU thread; throws MTLRenderPipelineError with the log.
+    std::shared_ptr<MTLRenderPipelineState>
+    makeRenderPipelineState(const MTLRenderPipelineDescriptor& descriptor);
+    std::shared_ptr<MTLDepthStencilState>
+    makeDepthStencilState(const MTLDepthStencilDescriptor& descriptor);
+
+    // For the layer and the window presenter.
+    gpu::GpuWorker& worker() const { return *worker_; }
+
+private:
+    std::shared_ptr<gpu::GpuWorker> worker_;
+};
+
+// The system default device, started on first use; nullptr (with a log line) when there is no
+// OpenGL 4.5 core context to be had.
+std::shared_ptr<MTLDevice> MTLCreateSystemDefaultDevice();
+// Every device: the default one, when it exists.
+std::vector<std::shared_ptr<MTLDevice>> MTLCopyAllDevices();
+
+} // namespace plat

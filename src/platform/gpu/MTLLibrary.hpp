@@ -1,0 +1,83 @@
+#pragma once
+// Shader libraries and their functions.
+//
+// The shader-library file (the bundle resource "default.metallib") is UTF-8 text:
+//
+//     FLOXWYN SHADER LIBRARY 1
+//     @common
+//     ...GLSL shared by every function: structs, bindings, helpers...
+//     @vertex v_quad
+//     ...GLSL 4.50 of one vertex shader, with its own main()...
+//     @fragment f_quad
+//     ...GLSL 4.50 of one fragment shader...
+//
+// - The first line is exactly the header above (a library made from source text may omit it).
+// - A line starting with "@" opens a section: "@common" (at most one), "@vertex NAME" or
+//   "@fragment NAME"; NAME is a C identifier, unique in the library. Every other line belongs to
+//   the section above it; before the first section only blank lines may stand.
+// - A function compiles as "#version 450 core", then the common text, then its own text, with
+//   #line directives so that compiler logs name the file's line numbers.
+// - Resources as the encoders bind them: buffer index i is the shader-storage block at
+//   binding i (std430), read with gl_VertexID and gl_InstanceID; fragment texture index i is the
+//   sampler at binding i (sampler2D or sampler2DArray, bilinear, clamped to the edge). A
+//   texture coordinate t = 0 is the top row. Fragment output 0 is colour attachment 0.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+class MTLDevice;
+
+class MTLLibraryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class MTLFunctionType : std::uint32_t { vertex = 1, fragment = 2 };
+
+class MTLFunction final {
+public:
+    struct PrivateTag {};
+    MTLFunction(PrivateTag, std::string name, MTLFunctionType type, std::string glslSource);
+
+    const std::string& name() const { return name_; }
+    MTLFunctionType functionType() const { return type_; }
+    // The whole translation unit handed to the GLSL compiler.
+    const std::string& glslSource() const { return source_; }
+
+private:
+    std::string name_;
+    MTLFunctionType type_;
+    std::string source_;
+};
+
+class MTLLibrary final {
+public:
+    static constexpr std::string_view fileHeader = "FLOXWYN SHADER LIBRARY 1";
+
+    // Parses library text; throws MTLLibraryError naming the line of the first fault.
+    static std::shared_ptr<MTLLibrary> parse(std::shared_ptr<MTLDevice> device,
+                                             std::string_view text, bool headerRequired);
+
+    struct PrivateTag {};
+    MTLLibrary(PrivateTag, std::shared_ptr<MTLDevice> device,
+               std::map<std::string, std::shared_ptr<MTLFunction>> functions);
+
+    // nullptr when the library has no function of that name.
+    std::shared_ptr<MTLFunction> makeFunction(std::string_view name) const;
+    // Sorted.
+    std::vector<std::string> functionNames() const;
+    std::shared_ptr<MTLDevice> device() const { return device_; }
+
+private:
+    std::shared_ptr<MTLDevice> device_;
+    std::map<std::string, std::shared_ptr<MTLFunction>, std::less<>> functions_;
+};
+
+} // namespace plat

@@ -1,0 +1,173 @@
+#include "platform/gpu/MTLTexture.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/gpu/GlFormats.hpp"
+#include "platform/gpu/GpuWorker.hpp"
+#include "platform/gpu/MTLDevice.hpp"
+#include "platform/runtime/Fatal.hpp"
+#include "platform/runtime/TextForms.hpp"
+
+namespace plat {
+
+MTLTextureDescriptor MTLTextureDescriptor::texture2DDescriptor(MTLPixelFormat pixelFormat,
+                                                               std::size_t width,
+                                                               std::size_t height, bool mipmapped) {
+    MTLTextureDescriptor descriptor;
+    descriptor.pixelFormat = pixelFormat;
+    descriptor.width = width;
+    descriptor.height = height;
+    if (mipmapped) {
+        std::size_t levels = 1;
+        for (std::size_t side = std::max(width, height); side > 1; side /= 2) {
+            ++levels;
+        }
+        descriptor.mipmapLevelCount = levels;
+    }
+    return descriptor;
+}
+
+MTLTexture::MTLTexture(PrivateTag, std::shared_ptr<MTLDevice> device,
+                       const MTLTextureDescriptor& descriptor)
+    : device_(std::move(device))
+    , descriptor_(descriptor) {
+    if (descriptor_.textureType == MTLTextureType::type2D) {
+        descriptor_.arrayLength = 1;
+    }
+    descriptor_.depth = 1;
+}
+
+MTLTexture::~MTLTexture() {
+    if (name_ == 0) {
+        return;
+    }
+    if (device_->worker().isCurrentThread()) {
+        glDeleteTextures(1, &name_);
+    } else {
+        device_->worker().post([name = name_] { glDeleteTextures(1, &name); });
+    }
+}
+
+std::uint32_t MTLTexture::gpuName() {
+    if (name_ != 0) {
+        return name_;
+    }
+    const gpu::GlFormat format = gpu::glFormat(descriptor_.pixelFormat);
+    const auto levels = static_cast<GLsizei>(descriptor_.mipmapLevelCount);
+    const auto w = static_cast<GLsizei>(descriptor_.width);
+    const auto h = static_cast<GLsizei>(descriptor_.height);
+    if (descriptor_.textureType == MTLTextureType::type2DArray) {
+        glCreateTextures(GL_TEXTURE_2D_ARRAY, 1, &name_);
+        glTextureStorage3D(name_, levels, format.internalFormat, w, h,
+                           static_cast<GLsizei>(descriptor_.arrayLength));
+    } else {
+        glCreateTextures(GL_TEXTURE_2D, 1, &name_);
+        glTextureStorage2D(name_, levels, format.internalFormat, w, h);
+    }
+    glTextureParameteri(name_, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    return name_;
+}
+
+void MTLTexture::checkRegion(MTLRegion region, std::size_t mipmapLevel, std::size_t slice,
+                             const char* operation) const {
+    precondition(mipmapLevel < descriptor_.mipmapLevelCount,
+                 format("%s: mipmap level %zu past the texture's levels", operation, mipmapLevel));
+    precondition(slice < descriptor_.arrayLength,
+                 format("%s: slice %zu past the texture's %zu slices", operation, slice,
+                        descriptor_.arrayLength));
+    const std::size_t levelWidth = std::max<std::size_t>(descriptor_.width >> mipmapLevel, 1);
+    const std::size_t levelHeight = std::max<std::size_t>(descriptor_.height >> mipmapLevel, 1);
+    const bool inside =
+        region.origin.z == 0 && region.size.depth == 1 && region.origin.x <= levelWidth &&
+        region.size.width <= levelWidth - region.origin.x && region.origin.y <= levelHeight &&
+        region.size.height <= levelHeight - region.origin.y;
+    precondition(inside, format("%s: region outside the texture", operation));
+}
+
+void MTLTexture::replace(MTLRegion region, std::size_t mipmapLevel, std::size_t slice,
+                         const void* bytes, std::size_t bytesPerRow, std::size_t bytesPerImage) {
+    (void)bytesPerImage; // one image per call: 2-D slices only
+    checkRegion(region, mipmapLevel, slice, "replace");
+    precondition(descriptor_.storageMode != MTLStorageMode::private_,
+                 "replace on a texture in private storage");
+    const std::size_t pixel = bytesPerPixel(descriptor_.pixelFormat);
+    const std::size_t rowBytes = region.size.width * pixel;
+    precondition(bytesPerRow >= rowBytes && bytesPerRow % pixel == 0,
+                 "replace: bytesPerRow shorter than a row or not whole pixels");
+    if (region.size.width == 0 || region.size.height == 0) {
+        return;
+    }
+    // Packed rows travel to the GPU thread; the caller's bytes are free when we return.
+    std::vector<std::uint8_t> packed(rowBytes * region.size.height);
+    const auto* source = static_cast<const std::uint8_t*>(bytes);
+    for (std::size_t row = 0; row < region.size.height; ++row) {
+        std::memcpy(packed.data() + row * rowBytes, source + row * bytesPerRow, rowBytes);
+    }
+    // The upload holds the texture, so a texture dropped right after replace is still there.
+    auto upload = [self = shared_from_this(), region, mipmapLevel, slice,
+                   packed = std::move(packed)] {
+        const gpu::GlFormat format = gpu::glFormat(self->descriptor_.pixelFormat);
+        const GLuint name = self->gpuName();
+        if (self->descriptor_.textureType == MTLTextureType::type2DArray) {
+            glTextureSubImage3D(
+                name, static_cast<GLint>(mipmapLevel), static_cast<GLint>(region.origin.x),
+                static_cast<GLint>(region.origin.y), static_cast<GLint>(slice),
+                static_cast<GLsizei>(region.size.width), static_cast<GLsizei>(region.size.height),
+                1, format.format, format.type, packed.data());
+        } else {
+            glTextureSubImage2D(
+                name, static_cast<GLint>(mipmapLevel), static_cast<GLint>(region.origin.x),
+                static_cast<GLint>(region.origin.y), static_cast<GLsizei>(region.size.width),
+                static_cast<GLsizei>(region.size.height), format.format, format.type,
+                packed.data());
+        }
+    };
+    gpu::GpuWorker& worker = device_->worker();
+    if (worker.isCurrentThread()) {
+        upload();
+    } else {
+        worker.post(std::move(upload));
+    }
+}
+
+void MTLTexture::replace(MTLRegion region, std::size_t mipmapLevel, const void* bytes,
+                         std::size_t bytesPerRow) {
+    replace(region, mipmapLevel, 0, bytes, bytesPerRow, 0);
+}
+
+void MTLTexture::getBytes(void* bytes, std::size_t bytesPerRow, std::size_t bytesPerImage,
+                          MTLRegion region, std::size_t mipmapLevel, std::size_t slice) const {
+    (void)bytesPerImage;
+    checkRegion(region, mipmapLevel, slice, "getBytes");
+    precondition(descriptor_.storageMode != MTLStorageMode::private_,
+                 "getBytes on a texture in private storage");
+    const std::size_t pixel = bytesPerPixel(descriptor_.pixelFormat);
+    precondition(bytesPerRow >= region.size.width * pixel && bytesPerRow % pixel == 0,
+                 "getBytes: bytesPerRow shorter than a row or not whole pixels");
+    if (region.size.width == 0 || region.size.height == 0) {
+        return;
+    }
+    auto* self = const_cast<MTLTexture*>(this);
+    device_->worker().runSync([&] {
+        const gpu::GlFormat format = gpu::glFormat(descriptor_.pixelFormat);
+        const std::size_t size = bytesPerRow * (region.size.height - 1) + region.size.width * pixel;
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / pixel));
+        glGetTextureSubImage(
+            self->gpuName(), static_cast<GLint>(mipmapLevel), static_cast<GLint>(region.origin.x),
+            static_cast<GLint>(region.origin.y), static_cast<GLint>(slice),
+            static_cast<GLsizei>(region.size.width), static_cast<GLsizei>(region.size.height), 1,
+            format.format, format.type, static_cast<GLsizei>(size), bytes);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    });
+}
+
+void MTLTexture::getBytes(void* bytes, std::size_t bytesPerRow, MTLRegion region,
+                          std::size_t mipmapLevel) const {
+    getBytes(bytes, bytesPerRow, 0, region, mipmapLevel, 0);
+}
+
+} // namespace plat

@@ -1,0 +1,79 @@
+#pragma once
+// Textures: 2-D and 2-D array, rgba8Unorm, bgra8Unorm and depth32Float. Row 0 is the top row
+// everywhere: in replace and getBytes, in render targets and in what shaders sample at t = 0.
+//
+// The texels live on the GPU thread. replace copies the bytes and uploads them there after all
+// work committed before it; getBytes waits for all work committed before it and then reads, so
+// both are consistent with command-buffer order.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/gpu/MTLTypes.hpp"
+
+namespace plat {
+
+class MTLDevice;
+
+struct MTLTextureDescriptor {
+    MTLTextureType textureType = MTLTextureType::type2D;
+    MTLPixelFormat pixelFormat = MTLPixelFormat::rgba8Unorm;
+    std::size_t width = 1;
+    std::size_t height = 1;
+    std::size_t depth = 1;
+    std::size_t mipmapLevelCount = 1;
+    std::size_t arrayLength = 1;
+    std::size_t sampleCount = 1;
+    MTLTextureUsage usage = MTLTextureUsage::shaderRead;
+    MTLStorageMode storageMode = MTLStorageMode::managed;
+
+    // texture2DDescriptor(pixelFormat:width:height:mipmapped:)
+    static MTLTextureDescriptor texture2DDescriptor(MTLPixelFormat pixelFormat, std::size_t width,
+                                                    std::size_t height, bool mipmapped);
+};
+
+class MTLTexture final : public std::enable_shared_from_this<MTLTexture> {
+public:
+    struct PrivateTag {};
+    MTLTexture(PrivateTag, std::shared_ptr<MTLDevice> device,
+               const MTLTextureDescriptor& descriptor);
+    ~MTLTexture();
+    MTLTexture(const MTLTexture&) = delete;
+    MTLTexture& operator=(const MTLTexture&) = delete;
+
+    MTLTextureType textureType() const { return descriptor_.textureType; }
+    MTLPixelFormat pixelFormat() const { return descriptor_.pixelFormat; }
+    std::size_t width() const { return descriptor_.width; }
+    std::size_t height() const { return descriptor_.height; }
+    std::size_t depth() const { return 1; }
+    std::size_t arrayLength() const { return descriptor_.arrayLength; }
+    std::size_t mipmapLevelCount() const { return descriptor_.mipmapLevelCount; }
+    MTLTextureUsage usage() const { return descriptor_.usage; }
+    MTLStorageMode storageMode() const { return descriptor_.storageMode; }
+    std::shared_ptr<MTLDevice> device() const { return device_; }
+
+    // Rows of bytesPerRow bytes, top row first. A region outside the level, a slice past the
+    // array, too short a row or private storage stop the program.
+    void replace(MTLRegion region, std::size_t mipmapLevel, std::size_t slice, const void* bytes,
+                 std::size_t bytesPerRow, std::size_t bytesPerImage);
+    void replace(MTLRegion region, std::size_t mipmapLevel, const void* bytes,
+                 std::size_t bytesPerRow);
+    void getBytes(void* bytes, std::size_t bytesPerRow, std::size_t bytesPerImage, MTLRegion region,
+                  std::size_t mipmapLevel, std::size_t slice) const;
+    void getBytes(void* bytes, std::size_t bytesPerRow, MTLRegion region,
+                  std::size_t mipmapLevel) const;
+
+    // GPU thread only: the GL texture (created on first use).
+    std::uint32_t gpuName();
+    // Stops the program when a region of a level and slice is outside the texture.
+    void checkRegion(MTLRegion region, std::size_t mipmapLevel, std::size_t slice,
+                     const char* operation) const;
+
+private:
+    std::shared_ptr<MTLDevice> device_;
+    MTLTextureDescriptor descriptor_;
+    std::uint32_t name_ = 0;
+};
+
+} // namespace plat
