@@ -1,0 +1,109 @@
+#include "platform/appkit/NSTextField.hpp"
+
+#include <cmath>
+
+#include "platform/graphics/NSGraphicsContext.hpp"
+
+namespace plat {
+
+namespace {
+
+constexpr CGFloat kHorizontalInset = 2;
+
+} // namespace
+
+NSTextField::NSTextField(const CGRect& frame)
+    : NSView(frame)
+    , font_(NSFont::systemFont(NSFont::systemFontSize()))
+    , textColor_(NSColor::black())
+    , backgroundColor_(NSColor::white()) {}
+
+std::shared_ptr<NSTextField> NSTextField::labelWithString(const std::string& text) {
+    auto label = std::make_shared<NSTextField>();
+    label->stringValue_ = text;
+    label->editable_ = false;
+    label->selectable_ = false;
+    label->bezeled_ = false;
+    label->bordered_ = false;
+    label->drawsBackground_ = false;
+    label->sizeToFit();
+    return label;
+}
+
+void NSTextField::setStringValue(std::string text) {
+    if (text != stringValue_) {
+        stringValue_ = std::move(text);
+        setNeedsDisplay(true);
+    }
+}
+
+void NSTextField::setFont(NSFontRef font) {
+    font_ = font ? std::move(font) : NSFont::systemFont(NSFont::systemFontSize());
+    setNeedsDisplay(true);
+}
+
+void NSTextField::setTextColor(NSColorRef color) {
+    textColor_ = color ? std::move(color) : NSColor::black();
+    setNeedsDisplay(true);
+}
+
+void NSTextField::setAlignment(NSTextAlignment alignment) {
+    alignment_ = alignment;
+    setNeedsDisplay(true);
+}
+
+void NSTextField::setDrawsBackground(bool on) {
+    drawsBackground_ = on;
+    setNeedsDisplay(true);
+}
+
+void NSTextField::setBackgroundColor(NSColorRef color) {
+    backgroundColor_ = color ? std::move(color) : NSColor::white();
+    setNeedsDisplay(true);
+}
+
+NSTextAttributes NSTextField::attributes() const {
+    NSTextAttributes a;
+    a.font = font_;
+    a.foregroundColor = textColor_;
+    NSParagraphStyle style;
+    style.alignment = alignment_;
+    style.lineBreakMode = NSLineBreakMode::byClipping;
+    a.paragraphStyle = style;
+    return a;
+}
+
+CGSize NSTextField::intrinsicContentSize() const {
+    const CGSize text = sizeWithAttributes(stringValue_, attributes());
+    const CGFloat lineHeight = font_->lineHeight();
+    return CGSize{std::ceil(text.width + 2 * kHorizontalInset),
+                  std::ceil(std::max(text.height, lineHeight))};
+}
+
+void NSTextField::sizeToFit() {
+    setFrameSize(intrinsicContentSize());
+}
+
+void NSTextField::draw(const CGRect&) {
+    auto context = NSGraphicsContext::current();
+    if (!context) {
+        return;
+    }
+    const CGRect b = bounds();
+    if (drawsBackground_) {
+        context->cgContext()->setFillColor(backgroundColor_->cgColor());
+        context->cgContext()->fill(b);
+    }
+    if (stringValue_.empty()) {
+        return;
+    }
+    const NSTextAttributes a = attributes();
+    const CGSize text = sizeWithAttributes(stringValue_, a);
+    // Vertically centred; the text rectangle is laid out from its top.
+    const CGFloat y = std::floor((b.size.height - text.height) / 2);
+    const CGRect rect(kHorizontalInset, y,
+                      std::max<CGFloat>(0, b.size.width - 2 * kHorizontalInset), text.height);
+    drawInRect(stringValue_, rect, a);
+}
+
+} // namespace plat
