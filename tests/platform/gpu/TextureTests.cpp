@@ -1,0 +1,208 @@
+// Texture storage, upload and sampling; instanced drawing of textured quads.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "GpuTestSupport.hpp"
+
+using namespace gputest;
+using namespace plat;
+
+namespace {
+
+std::shared_ptr<MTLTexture> makeArray(std::size_t side, std::size_t slices) {
+    MTLTextureDescriptor descriptor;
+    descriptor.textureType = MTLTextureType::type2DArray;
+    descriptor.width = descriptor.height = side;
+    descriptor.arrayLength = slices;
+    return device()->makeTexture(descriptor);
+}
+
+// A slice whose top half is `top` and bottom half `bottom`, RGBA bytes.
+std::vector<std::uint8_t> twoTone(std::size_t side, Pixel top, Pixel bottom) {
+    std::vector<std::uint8_t> bytes(side * side * 4);
+    for (std::size_t y = 0; y < side; ++y) {
+        const Pixel& p = y < side / 2 ? top : bottom;
+        for (std::size_t x = 0; x < side; ++x) {
+            for (std::size_t i = 0; i < 4; ++i) {
+                bytes[(y * side + x) * 4 + i] = static_cast<std::uint8_t>(p[i]);
+            }
+        }
+    }
+    return bytes;
+}
+
+// Draws slice `slice` of `array` over the whole target, returns the target's BGRA bytes.
+std::vector<std::uint8_t> drawSlice(const std::shared_ptr<MTLTexture>& array, std::uint32_t slice,
+                                    std::size_t width, std::size_t height) {
+    auto target = makeTarget(width, height);
+    auto pipeline = makePipeline("v_instanced", "f_textured");
+    auto buffer = device()->makeCommandQueue()->makeCommandBuffer();
+    auto encoder = buffer->makeRenderCommandEncoder(clearingPass(target, {0, 0, 0, 1}));
+    encoder->setRenderPipelineState(pipeline);
+    Instance instance{{-1, -1, 1, 1}, {1, 1, 1, 1}, {slice, 0, 0, 0}};
+    encoder->setVertexBytes(&instance, sizeof instance, 1);
+    encoder->setFragmentTexture(array, 0);
+    encoder->drawPrimitives(MTLPrimitiveType::triangle, 0, 6);
+    encoder->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    return readBack(*target);
+}
+
+TEST(Texture, ReplaceAndGetBytesKeepRowZeroAtTheTopAndHonourRowPitch) {
+    MTLTextureDescriptor descriptor =
+        MTLTextureDescriptor::texture2DDescriptor(MTLPixelFormat::rgba8Unorm, 4, 3, false);
+    auto texture = device()->makeTexture(descriptor);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 4U);
+    EXPECT_EQ(texture->height(), 3U);
+    EXPECT_EQ(texture->device(), device());
+    // Rows padded to 20 bytes; byte = 16 * row + column.
+    std::vector<std::uint8_t> rows(20 * 3, 0xEE);
+    for (std::size_t y = 0; y < 3; ++y) {
+        for (std::size_t b = 0; b < 16; ++b) {
+            rows[y * 20 + b] = static_cast<std::uint8_t>(16 * y + b);
+        }
+    }
+    texture->replace(makeRegion2D(0, 0, 4, 3), 0, rows.data(), 20);
+    std::vector<std::uint8_t> back(48);
+    texture->getBytes(back.data(), 16, makeRegion2D(0, 0, 4, 3), 0);
+    for (std::size_t i = 0; i < 48; ++i) {
+        EXPECT_EQ(back[i], i) << i;
+    }
+    // A sub-region: pixel (1, 2) and (2, 2).
+    std::array<std::uint8_t, 8> part{};
+    texture->getBytes(part.data(), 8, makeRegion2D(1, 2, 2, 1), 0);
+    EXPECT_EQ(part[0], 36);
+    EXPECT_EQ(part[7], 43);
+}
+
+TEST(Texture, AQuadSamplesTheSliceItAsksForTopRowUp) {
+    auto array = makeArray(8, 4);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto v = static_cast<int>(40 * (k + 1));
+        const auto bytes = twoTone(8, {v, 0, 0, 255}, {0, v, 0, 255});
+        array->replace(makeRegion2D(0, 0, 8, 8), 0, k, bytes.data(), 32, 256);
+    }
+    for (std::uint32_t k : {0U, 2U, 3U}) {
+        const auto bytes = drawSlice(array, k, 8, 8);
+        const int v = static_cast<int>(40 * (k + 1));
+        EXPECT_TRUE(near(pixelAt(bytes, 8, 3, 1), {0, 0, v, 255})) << "slice " << k;
+        EXPECT_TRUE(near(pixelAt(bytes, 8, 3, 6), {0, v, 0, 255})) << "slice " << k;
+    }
+}
+
+TEST(Texture, EighteenHundredSeventyFiveSlicesOf160AreUploadedAndTheLastIsSampled) {
+    constexpr std::size_t slices = 1875;
+    constexpr std::size_t side = 160;
+    auto array = makeArray(side, slices);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->arrayLength(), slices);
+    std::vector<std::uint8_t> bytes(side * side * 4);
+    for (std::size_t k = 0; k < slices; ++k) {
+        // Each slice its own colour; the last one two-toned to show its orientation.
+        if (k + 1 == slices) {
+            bytes = twoTone(side, {250, 10, 20, 255}, {5, 6, 7, 255});
+        } else {
+            for (std::size_t i = 0; i < bytes.size(); i += 4) {
+                bytes[i] = static_cast<std::uint8_t>(k % 251);
+                bytes[i + 1] = static_cast<std::uint8_t>(k / 251);
+                bytes[i + 2] = 0;
+                bytes[i + 3] = 255;
+            }
+        }
+        array->replace(makeRegion2D(0, 0, side, side), 0, k, bytes.data(), side * 4,
+                       side * side * 4);
+    }
+    const auto drawn = drawSlice(array, slices - 1, 16, 16);
+    EXPECT_TRUE(near(pixelAt(drawn, 16, 8, 2), {20, 10, 250, 255}));
+    EXPECT_TRUE(near(pixelAt(drawn, 16, 8, 13), {7, 6, 5, 255}));
+    const auto before = drawSlice(array, slices - 2, 4, 4);
+    EXPECT_TRUE(near(pixelAt(before, 4, 1, 1), {0, (slices - 2) / 251, (slices - 2) % 251, 255}));
+    // The slice reads back as it was written.
+    std::vector<std::uint8_t> slice(side * side * 4);
+    array->getBytes(slice.data(), side * 4, side * side * 4, makeRegion2D(0, 0, side, side), 0,
+                    slices - 1);
+    EXPECT_EQ(slice, twoTone(side, {250, 10, 20, 255}, {5, 6, 7, 255}));
+}
+
+TEST(Texture, UnsupportedDescriptorsGiveNoTexture) {
+    auto tooMany = MTLTextureDescriptor{};
+    tooMany.textureType = MTLTextureType::type2DArray;
+    tooMany.arrayLength = 1 << 20;
+    auto empty = MTLTextureDescriptor::texture2DDescriptor(MTLPixelFormat::rgba8Unorm, 0, 4, false);
+    auto invalid = MTLTextureDescriptor::texture2DDescriptor(MTLPixelFormat::invalid, 4, 4, false);
+    for (const auto& d : {tooMany, empty, invalid}) {
+        EXPECT_EQ(device()->makeTexture(d), nullptr);
+    }
+}
+
+TEST(Instancing, ThreeThousandQuadsFromOneDrawEachLandInTheirCell) {
+    constexpr std::size_t columns = 60;
+    constexpr std::size_t rows = 50;
+    constexpr std::size_t cell = 2;
+    constexpr std::size_t width = columns * cell;
+    constexpr std::size_t height = rows * cell;
+    auto target = makeTarget(width, height);
+    auto pipeline = makePipeline("v_instanced", "f_instanceColour");
+    auto instances = device()->makeBuffer(columns * rows * sizeof(Instance),
+                                          MTLResourceOptions::storageModeManaged);
+    auto* records = static_cast<Instance*>(instances->contents());
+    for (std::size_t i = 0; i < columns * rows; ++i) {
+        const std::size_t cx = i % columns;
+        const std::size_t cy = i / columns; // row 0 at the top
+        const auto ndcX = [](std::size_t px) { return -1.0f + 2.0f * float(px) / float(width); };
+        const auto ndcY = [](std::size_t py) { return 1.0f - 2.0f * float(py) / float(height); };
+        records[i].rect = {ndcX(cx * cell), ndcY(cy * cell + cell), ndcX(cx * cell + cell),
+                           ndcY(cy * cell)};
+        records[i].colour = {float(cx) / 255.0f, float(cy) / 255.0f, float(i % 7) / 255.0f, 1};
+        records[i].slice = {0, 0, 0, 0};
+    }
+    instances->didModifyRange({0, instances->length()});
+    auto buffer = device()->makeCommandQueue()->makeCommandBuffer();
+    auto encoder = buffer->makeRenderCommandEncoder(clearingPass(target, {1, 1, 1, 1}));
+    encoder->setRenderPipelineState(pipeline);
+    encoder->setVertexBuffer(instances, 0, 1);
+    encoder->drawPrimitives(MTLPrimitiveType::triangle, 0, 6, columns * rows);
+    encoder->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    const auto bytes = readBack(*target);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < columns * rows; ++i) {
+        const std::size_t cx = i % columns;
+        const std::size_t cy = i / columns;
+        const Pixel expected{int(i % 7), int(cy), int(cx), 255};
+        for (std::size_t dy = 0; dy < cell; ++dy) {
+            for (std::size_t dx = 0; dx < cell; ++dx) {
+                wrong += pixelAt(bytes, width, cx * cell + dx, cy * cell + dy) != expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0U);
+}
+
+TEST(Buffers, AnOffsetOffTheDevicesAlignmentStillReadsFromThatOffset) {
+    auto target = makeTarget(4, 4);
+    auto pipeline = makePipeline("v_instanced", "f_instanceColour");
+    // Two records, the second 4 bytes in: binding at offset 4 must show the second.
+    std::vector<std::uint8_t> bytes(4 + sizeof(Instance), 0);
+    Instance second{{-1, -1, 1, 1}, {0, 1, 0, 1}, {0, 0, 0, 0}};
+    std::memcpy(bytes.data() + 4, &second, sizeof second);
+    auto records =
+        device()->makeBuffer(bytes.data(), bytes.size(), MTLResourceOptions::storageModeShared);
+    auto buffer = device()->makeCommandQueue()->makeCommandBuffer();
+    auto encoder = buffer->makeRenderCommandEncoder(clearingPass(target, {0, 0, 0, 1}));
+    encoder->setRenderPipelineState(pipeline);
+    encoder->setVertexBuffer(records, 0, 1);
+    encoder->setVertexBufferOffset(4, 1);
+    encoder->drawPrimitives(MTLPrimitiveType::triangle, 0, 6);
+    encoder->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    EXPECT_EQ(pixelAt(readBack(*target), 4, 2, 2), (Pixel{0, 255, 0, 255}));
+}
+
+} // namespace
