@@ -22,6 +22,12 @@ TEST(Device, TheDefaultDeviceIsOneObjectNamedByItsRenderer) {
     EXPECT_EQ(MTLCreateSystemDefaultDevice(), first);
     EXPECT_FALSE(first->name().empty());
     EXPECT_TRUE(first->isHeadless());
+    const auto& info = first->worker().info();
+    // The emoji arrays need 1,875 slices; the easel needs full-screen sizes.
+    EXPECT_GE(info.maxArrayTextureLayers, 1875U);
+    EXPECT_GE(info.maxTextureSize, 4096U);
+    ::testing::Test::RecordProperty("storageBufferOffsetAlignment",
+                                    std::to_string(info.storageBufferOffsetAlignment));
     const auto all = MTLCopyAllDevices();
     ASSERT_EQ(all.size(), 1U);
     EXPECT_EQ(all[0], first);
