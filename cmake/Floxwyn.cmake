@@ -9,7 +9,8 @@ endif()
 function(floxwyn_warnings target)
     get_target_property(kind ${target} TYPE)
     if(NOT kind STREQUAL "INTERFACE_LIBRARY")
-        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+        # GCC 12 reports -Wrestrict falsely inside std::string concatenation at -O2.
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-restrict)
     endif()
 endfunction()
 
