@@ -9,8 +9,10 @@ endif()
 function(floxwyn_warnings target)
     get_target_property(kind ${target} TYPE)
     if(NOT kind STREQUAL "INTERFACE_LIBRARY")
-        # GCC 12 reports -Wrestrict falsely inside std::string concatenation at -O2.
-        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-restrict)
+        # GCC 12 reports -Wrestrict falsely inside std::string concatenation at -O2, and
+        # -Wmaybe-uninitialized falsely on std::optional at -O3; the test build keeps the latter.
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-restrict
+                                                 $<$<CONFIG:Release>:-Wno-maybe-uninitialized>)
     endif()
 endfunction()
 
