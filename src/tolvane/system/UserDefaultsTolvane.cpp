@@ -48,26 +48,6 @@ UserDefaults& standard() {
 
 } // namespace
 
-const plat::JSONEncoder& detail::preferencesJsonEncoder() {
-    static const plat::JSONEncoder encoder = [] {
-        plat::JSONEncoder e;
-        e.dateEncodingStrategy = plat::JSONEncoder::DateEncodingStrategy::iso8601();
-        e.outputFormatting = plat::JSONEncoder::OutputFormatting::prettyPrinted |
-                             plat::JSONEncoder::OutputFormatting::sortedKeys;
-        return e;
-    }();
-    return encoder;
-}
-
-const plat::JSONDecoder& detail::preferencesJsonDecoder() {
-    static const plat::JSONDecoder decoder = [] {
-        plat::JSONDecoder d;
-        d.dateDecodingStrategy = plat::JSONDecoder::DateDecodingStrategy::iso8601();
-        return d;
-    }();
-    return decoder;
-}
-
 void detail::logUndecodablePreference(std::string_view key, const std::exception& error) {
     logger().error("Stored value of %{public}s does not decode: %{public}s", key, error.what());
 }

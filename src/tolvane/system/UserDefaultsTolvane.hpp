@@ -7,6 +7,8 @@
 // value. Stored data that does not decode reads as nothing and is logged; a value that cannot
 // be encoded throws plat::EncodingError from the setter.
 
+#include "tolvane/coding/FeskCodable.hpp"
+
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/runtime/Coding.hpp"
 #include "platform/runtime/Data.hpp"
@@ -28,8 +30,6 @@ namespace tz {
 using StringDictionary = std::map<std::string, std::string>;
 
 namespace detail {
-const plat::JSONEncoder& preferencesJsonEncoder();
-const plat::JSONDecoder& preferencesJsonDecoder();
 void logUndecodablePreference(std::string_view key, const std::exception& error);
 } // namespace detail
 
@@ -71,7 +71,7 @@ std::optional<T> tzCodableForKey(const plat::UserDefaults& defaults, std::string
     if (!object || !object->isData())
         return std::nullopt;
     try {
-        return detail::preferencesJsonDecoder().decode<T>(*object->data());
+        return TheJsonDecoder().decode<T>(*object->data());
     } catch (const plat::DecodingError& error) {
         detail::logUndecodablePreference(key, error);
         return std::nullopt;
@@ -85,7 +85,7 @@ void tzSetCodable(plat::UserDefaults& defaults, const std::optional<T>& value,
         defaults.removeObject(forKey);
         return;
     }
-    defaults.set(detail::preferencesJsonEncoder().encode(*value), forKey);
+    defaults.set(TheJsonEncoder().encode(*value), forKey);
 }
 
 // The same on the standard defaults.
