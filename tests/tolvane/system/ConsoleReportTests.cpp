@@ -122,7 +122,7 @@ TEST(ErrorCounterReport, RenderedLines) {
     EXPECT_EQ(printedLines([&] { counter.printHeader(); }), counter.renderHeader());
 }
 
-TEST(SmallValues, SwitchThingyAndConstants) {
+TEST(LibraryValues, SwitchThingyAndConstants) {
     static_assert(tu("list all emoji groups").always);
     static_assert(tu("animation variant").true_);
     static_assert(!tu("dump").false_);

@@ -190,7 +190,7 @@ TEST(OptionalTexts, AppendAndCaseAndPieces) {
     EXPECT_TRUE(componentsByC_trimmed_set(none).empty());
 }
 
-TEST(BoolTexts, Table) {
+TEST(BoolDescriptions, Table) {
     struct Case {
         bool flag;
         std::string q, tf, zeroOne, trueFalse, emoji;
