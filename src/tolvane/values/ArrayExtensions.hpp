@@ -29,9 +29,12 @@ namespace tz {
 
 // Access by position ---------------------------------------------------------------------------
 
-// The element at index, nothing when the index is outside the collection.
+// The element at index, nothing when the index is outside the collection. Texts have their own
+// character-based form.
 template <std::ranges::forward_range C>
-auto safe(const C& collection, std::int64_t index) -> std::optional<std::ranges::range_value_t<C>> {
+requires(!std::is_convertible_v<const C&, std::string_view>) auto safe(const C& collection,
+                                                                       std::int64_t index)
+    -> std::optional<std::ranges::range_value_t<C>> {
     if (index < 0)
         return std::nullopt;
     if constexpr (std::ranges::sized_range<C>) {

@@ -8,6 +8,7 @@
 #include "platform/runtime/Unicode.hpp"
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <string_view>
 #include <type_traits>
@@ -20,6 +21,11 @@ namespace tz {
 // other value by its own <.
 struct AscendingOrder {
     template <class A, class B>
+    requires(std::is_convertible_v<const A&, std::string_view>&&
+                 std::is_convertible_v<const B&, std::string_view>) ||
+        requires(const A& a, const B& b) {
+        { a < b } -> std::convertible_to<bool>;
+    }
     bool operator()(const A& a, const B& b) const {
         if constexpr (std::is_convertible_v<const A&, std::string_view> &&
                       std::is_convertible_v<const B&, std::string_view>)

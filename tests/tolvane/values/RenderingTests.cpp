@@ -118,4 +118,19 @@ TEST(BrintTest, ValuesTextsAndDictionaries) {
               "2 -> x\n");
 }
 
+struct Colour {
+    std::string name;
+    bool operator==(const Colour&) const = default;
+    std::string description() const { return "#" + name; }
+};
+struct ColourHash {
+    std::size_t operator()(const Colour& c) const { return std::hash<std::string>()(c.name); }
+};
+
+TEST(BrintTest, KeysWithoutAnOrderAreListedInTheMapsOwnOrder) {
+    const std::unordered_map<Colour, int, ColourHash> colours = {{{"red"}, 1}, {{"blue"}, 2}};
+    const std::string out = captured([&] { tz::brint(colours, std::nullopt); });
+    EXPECT_TRUE(out == "#red -> 1\n#blue -> 2\n" || out == "#blue -> 2\n#red -> 1\n") << out;
+}
+
 } // namespace
