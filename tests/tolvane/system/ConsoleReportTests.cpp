@@ -1,3 +1,4 @@
+#include "tolvane/system/ErrorBridging.hpp"
 #include "tolvane/system/ErrorCounter.hpp"
 #include "tolvane/system/ErrorTypes.hpp"
 #include "tolvane/system/ErrorUtilities.hpp"
@@ -5,6 +6,8 @@
 #include "tolvane/system/NamedThingy.hpp"
 #include "tolvane/system/PrintWrap.hpp"
 #include "tolvane/system/Tu.hpp"
+
+#include "platform/foundation/FileError.hpp"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,33 @@ TEST(ErrorUtilities, NSErrorNamesTheCodePosition) {
     EXPECT_TRUE(here.domain().starts_with("ConsoleReportTests.cpp->")) << here.domain();
     EXPECT_EQ(plat::NSError("Dom", 3).localizedDescription(),
               "The operation couldn’t be completed. (Dom error 3.)");
+}
+
+TEST(ErrorBridging, ErrorsAsNSError) {
+    const plat::NSError original("Dom", 9, {{"k", "v"}});
+    EXPECT_EQ(ns(original), original);
+    EXPECT_EQ(ns(std::make_exception_ptr(original)), original);
+
+    const auto message = ns(EasyError::message("oops"));
+    EXPECT_EQ(message.domain(), "tz::EasyError");
+    EXPECT_EQ(message.code(), 0);
+    EXPECT_EQ(message.localizedDescription(), *EasyError::message("oops").errorDescription());
+    EXPECT_EQ(ns(EasyError::zwei()).code(), 4);
+
+    const auto simple = ns(SimpleError::error("plain"));
+    EXPECT_EQ(simple.domain(), "tz::SimpleError");
+    EXPECT_TRUE(simple.userInfo().empty());
+    EXPECT_EQ(simple.localizedDescription(),
+              "The operation couldn’t be completed. (tz::SimpleError error 0.)");
+
+    const plat::FileError file(2, "/tmp/none", "open");
+    const auto bridgedFile = ns(file);
+    EXPECT_EQ(bridgedFile.domain(), "NSPOSIXErrorDomain");
+    EXPECT_EQ(bridgedFile.code(), 2);
+    EXPECT_EQ(bridgedFile.localizedDescription(), file.localizedDescription());
+
+    EXPECT_EQ(ns(std::runtime_error("raw")).localizedDescription(), "raw");
+    EXPECT_EQ(ns(std::exception_ptr()).domain(), "tz::Error");
 }
 
 } // namespace
