@@ -6,7 +6,6 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
-#include <unicode/regex.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -147,71 +146,6 @@ std::string titlecased(std::string_view character) {
     return toUtf8(text);
 }
 
-std::size_t utf16Length(std::string_view text) {
-    return static_cast<std::size_t>(toUnicode(text).length());
-}
-
-std::string utf16Substring(std::string_view text, NSRange range) {
-    const icu::UnicodeString units = toUnicode(text);
-    precondition(range.location >= 0 && range.length >= 0 && range.upperBound() <= units.length(),
-                 "range outside the text");
-    return toUtf8(units.tempSubString(static_cast<std::int32_t>(range.location),
-                                      static_cast<std::int32_t>(range.length)));
-}
-
 } // namespace text
-
-struct RegularExpression::Compiled {
-    std::unique_ptr<icu::RegexPattern> pattern;
-};
-
-RegularExpression::RegularExpression(std::string pattern, std::shared_ptr<const Compiled> compiled)
-    : pattern_(std::move(pattern))
-    , compiled_(std::move(compiled)) {}
-
-std::optional<RegularExpression> RegularExpression::make(std::string_view pattern) {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError;
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(text::toUnicode(pattern), 0, parseError, status));
-    if (U_FAILURE(status) || !compiled)
-        return std::nullopt;
-    auto holder = std::make_shared<Compiled>();
-    holder->pattern = std::move(compiled);
-    return RegularExpression(std::string(pattern), std::move(holder));
-}
-
-std::size_t RegularExpression::numberOfCaptureGroups() const {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(status));
-    if (U_FAILURE(status) || !matcher)
-        return 0;
-    return static_cast<std::size_t>(matcher->groupCount());
-}
-
-std::optional<std::vector<std::optional<NSRange>>>
-RegularExpression::firstMatch(std::string_view text, NSRange searchRange) const {
-    const icu::UnicodeString units = text::toUnicode(text);
-    if (searchRange.location < 0 || searchRange.length < 0 ||
-        searchRange.upperBound() > units.length())
-        return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(units, status));
-    if (U_FAILURE(status) || !matcher)
-        return std::nullopt;
-    matcher->region(searchRange.location, searchRange.upperBound(), status);
-    if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status))
-        return std::nullopt;
-    std::vector<std::optional<NSRange>> ranges;
-    for (std::int32_t group = 0; group <= matcher->groupCount(); ++group) {
-        const std::int32_t start = matcher->start(group, status);
-        const std::int32_t end = matcher->end(group, status);
-        if (U_FAILURE(status) || start < 0)
-            ranges.push_back(std::nullopt);
-        else
-            ranges.push_back(NSRange{start, end - start});
-    }
-    return ranges;
-}
 
 } // namespace plat

@@ -212,11 +212,12 @@ std::optional<std::int64_t> qindexDistance(std::string_view text, std::string_vi
 }
 
 plat::NSRange fullNsRange(std::string_view text) {
-    return {0, static_cast<std::int64_t>(plat::text::utf16Length(text))};
+    return plat::wholeNSRange(text);
 }
 
-plat::NSRange rangeStartingAt(std::string_view text, std::int64_t location) {
-    const auto length = static_cast<std::int64_t>(plat::text::utf16Length(text));
+plat::NSRange rangeStartingAt(std::string_view text, std::size_t location) {
+    const std::size_t length = plat::utf16Length(text);
+    precondition(location <= length, "location past the end of the text");
     return {location, length - location};
 }
 

@@ -9,7 +9,7 @@
 //
 // Text indices are byte offsets into the UTF-8 text that start a character (or the end).
 
-#include "platform/runtime/TextServices.hpp"
+#include "platform/foundation/RegularExpression.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -100,7 +100,7 @@ inline TextRange fullRange(std::string_view text) {
 
 // The platform's string ranges, in UTF-16 units.
 plat::NSRange fullNsRange(std::string_view text);
-plat::NSRange rangeStartingAt(std::string_view text, std::int64_t location);
+plat::NSRange rangeStartingAt(std::string_view text, std::size_t location);
 
 inline std::string makeString(std::string_view substring) {
     return std::string(substring);

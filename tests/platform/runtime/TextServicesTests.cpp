@@ -9,7 +9,6 @@
 namespace {
 
 using plat::ComparisonResult;
-using plat::NSRange;
 
 TEST(TextServices, UnicodeNameTransform) {
     EXPECT_EQ(plat::text::unicodeNameTransform(U'\U0001F600'), "\\N{GRINNING FACE}");
@@ -94,37 +93,6 @@ TEST(TextServices, TitleCasedCharacter) {
     EXPECT_EQ(plat::text::titlecased("e\xCC\x81"), "E\xCC\x81"); // mark kept
     EXPECT_EQ(plat::text::titlecased("1"), "1");
     EXPECT_EQ(plat::text::titlecased(""), "");
-}
-
-TEST(TextServices, Utf16Units) {
-    const std::string text = "\xF0\x9F\x98\x80id=42"; // the emoji takes two units
-    EXPECT_EQ(plat::text::utf16Length(text), 7u);
-    EXPECT_EQ(plat::text::utf16Substring(text, NSRange{5, 2}), "42");
-    EXPECT_EQ(plat::text::utf16Substring(text, NSRange{0, 2}), "\xF0\x9F\x98\x80");
-}
-
-TEST(TextServicesDeathTest, Utf16SubstringOutsideStops) {
-    EXPECT_DEATH(plat::text::utf16Substring("ab", NSRange{1, 2}), "range outside the text");
-}
-
-TEST(RegularExpression, FirstMatchWithGroupsInUtf16Units) {
-    const auto regex = plat::RegularExpression::make("id=(\\d+)(x)?");
-    ASSERT_TRUE(regex);
-    EXPECT_EQ(regex->numberOfCaptureGroups(), 2u);
-    const std::string text = "\xF0\x9F\x98\x80 id=42";
-    const auto match = regex->firstMatch(text, NSRange{0, 8});
-    ASSERT_TRUE(match);
-    ASSERT_EQ(match->size(), 3u);
-    EXPECT_EQ((*match)[0], (NSRange{3, 5}));
-    EXPECT_EQ((*match)[1], (NSRange{6, 2}));
-    EXPECT_EQ((*match)[2], std::nullopt);
-    EXPECT_FALSE(regex->firstMatch(text, NSRange{4, 4})); // "d=42" only
-    EXPECT_FALSE(regex->firstMatch(text, NSRange{0, 9})); // past the end
-}
-
-TEST(RegularExpression, RefusesBadPatterns) {
-    EXPECT_FALSE(plat::RegularExpression::make("(a"));
-    EXPECT_FALSE(plat::RegularExpression::make("[z-a]"));
 }
 
 } // namespace

@@ -151,4 +151,8 @@ TEST(StringSlicing, PlatformRangesCountUtf16Units) {
     EXPECT_EQ(tz::fullNsRange(""), (plat::NSRange{0, 0}));
 }
 
+TEST(StringSlicingDeathTest, RangeStartingPastTheEndStops) {
+    EXPECT_DEATH(tz::rangeStartingAt("ab", 3), "location past the end of the text");
+}
+
 } // namespace
