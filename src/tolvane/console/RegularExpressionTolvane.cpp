@@ -22,15 +22,12 @@ std::optional<plat::NSRange> engineRange(std::string_view text,
 std::optional<std::vector<plat::StringRange>>
 groupRanges(const plat::TextCheckingResult& result, std::string_view text, std::size_t minCount,
             std::size_t maxCount, std::vector<plat::StringRange> ranges) {
-    std::size_t groups = 0;
     for (std::size_t i = 1; i < result.numberOfRanges(); ++i) {
         const auto bytes = plat::stringRange(result.rangeAt(i), text);
         if (!bytes)
-            break;
+            break; // later groups are not looked at
         ranges.push_back(*bytes);
-        ++groups;
     }
-    (void)groups;
     if (ranges.size() < minCount || ranges.size() > maxCount)
         return std::nullopt;
     return ranges;
