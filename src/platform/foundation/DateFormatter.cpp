@@ -59,14 +59,10 @@ DateFormatter::DateFormatter()
 
 DateFormatter::~DateFormatter() = default;
 
-void DateFormatter::invalidate() {
-    std::lock_guard lock(mutex_);
-    engine_.reset();
-}
-
 void DateFormatter::setDateFormat(std::string pattern) {
+    std::lock_guard lock(mutex_);
     dateFormat_ = std::move(pattern);
-    invalidate();
+    engine_.reset();
 }
 
 Locale DateFormatter::locale() const {
@@ -76,8 +72,9 @@ Locale DateFormatter::locale() const {
 }
 
 void DateFormatter::setLocale(std::optional<Locale> locale) {
+    std::lock_guard lock(mutex_);
     locale_ = std::move(locale);
-    invalidate();
+    engine_.reset();
 }
 
 TimeZone DateFormatter::timeZone() const {
@@ -85,18 +82,21 @@ TimeZone DateFormatter::timeZone() const {
 }
 
 void DateFormatter::setTimeZone(TimeZone zone) {
+    std::lock_guard lock(mutex_);
     timeZone_ = std::move(zone);
-    invalidate();
+    engine_.reset();
 }
 
 void DateFormatter::setDateStyle(Style style) {
+    std::lock_guard lock(mutex_);
     dateStyle_ = style;
-    invalidate();
+    engine_.reset();
 }
 
 void DateFormatter::setTimeStyle(Style style) {
+    std::lock_guard lock(mutex_);
     timeStyle_ = style;
-    invalidate();
+    engine_.reset();
 }
 
 DateFormatter::Engine& DateFormatter::engine() const {

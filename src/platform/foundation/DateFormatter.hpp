@@ -11,7 +11,8 @@
 // - Locale and time zone are those current when the formatter is made, until set.
 // - Times are taken to the nearest microsecond before fields are cut, so a stored 0.007 that
 //   is a hair below in binary still prints ".007"; fractions are then truncated, not rounded.
-// - A formatter may be used from several threads; each call takes its lock.
+// - A formatter may format from several threads at once; each call takes its lock. Set it up
+//   before sharing it: the getters read without the lock.
 
 #include "platform/foundation/Locale.hpp"
 #include "platform/foundation/TimeZone.hpp"
@@ -54,7 +55,6 @@ public:
 private:
     struct Engine;
     DateFormatter();
-    void invalidate();
     Engine& engine() const; // with mutex_ held
 
     std::string dateFormat_;
