@@ -5,15 +5,24 @@
 #include <epoxy/gl.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/Xrandr.h>
 // clang-format on
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <set>
+#include <vector>
 
 #include "platform/appkit/Compositor.hpp"
+#include "platform/appkit/NSEvent.hpp"
 #include "platform/appkit/NSScreen.hpp"
 #include "platform/appkit/NSWindow.hpp"
+#include "platform/appkit/X11Keys.hpp"
+#include "platform/dispatch/RunLoop.hpp"
+#include "platform/dispatch/Timer.hpp"
 #include "platform/gpu/GpuWorker.hpp"
 #include "platform/gpu/MTLDevice.hpp"
 #include "platform/log/Logger.hpp"
@@ -74,6 +83,240 @@ private:
 
 } // namespace
 
+// What the connection knows of the keyboard: key positions and modifier bits.
+struct X11Connection::Keyboard {
+    std::vector<std::uint16_t> codes; // by X key code
+    unsigned optionMask = Mod1Mask;
+    unsigned commandMask = Mod4Mask;
+    std::set<unsigned> down; // key codes held, to tell repeats
+};
+
+namespace {
+
+bool isModifierKeysym(KeySym keysym) {
+    switch (keysym) {
+    case XK_Shift_L:
+    case XK_Shift_R:
+    case XK_Control_L:
+    case XK_Control_R:
+    case XK_Caps_Lock:
+    case XK_Shift_Lock:
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+    case XK_Super_L:
+    case XK_Super_R:
+    case XK_Hyper_L:
+    case XK_Hyper_R:
+    case XK_ISO_Level3_Shift:
+    case XK_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The characters of a key in a state: control characters where X makes them, the keysym's
+// text otherwise.
+std::optional<std::string> charactersOf(XKeyEvent event, unsigned state, KeySym* keysymOut) {
+    event.state = state;
+    char bytes[16] = {};
+    KeySym keysym = NoSymbol;
+    const int count = XLookupString(&event, bytes, sizeof bytes, &keysym, nullptr);
+    if (keysymOut) {
+        *keysymOut = keysym;
+    }
+    if (auto special = x11::specialKeyCharacters(keysym)) {
+        return special;
+    }
+    if (count == 1 && (static_cast<unsigned char>(bytes[0]) < 0x20 || bytes[0] == 0x7F)) {
+        return std::string(1, bytes[0]);
+    }
+    return x11::keysymText(keysym);
+}
+
+} // namespace
+
+X11Connection::X11Connection(void* display)
+    : display_(display)
+    , keyboard_(std::make_unique<Keyboard>()) {
+    auto* d = static_cast<Display*>(display_);
+    // Held keys repeat as presses only, so that a repeat can be told from a new press.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(d, True, &supported);
+
+    int minCode = 0, maxCode = 0;
+    XDisplayKeycodes(d, &minCode, &maxCode);
+    keyboard_->codes.assign(static_cast<std::size_t>(maxCode) + 1, x11::unknownKeyCode);
+    XkbDescPtr xkb = XkbAllocKeyboard();
+    const bool named =
+        xkb && XkbGetNames(d, XkbKeyNamesMask, xkb) == Success && xkb->names && xkb->names->keys;
+    for (int code = minCode; code <= maxCode; ++code) {
+        std::optional<std::uint16_t> vk;
+        if (named) {
+            const char* raw = xkb->names->keys[code].name;
+            vk = x11::virtualKeyCodeForKeyName(
+                std::string_view(raw, strnlen(raw, XkbKeyNameLength)));
+        }
+        if (!vk) {
+            vk = x11::virtualKeyCodeForKeysym(
+                XkbKeycodeToKeysym(d, static_cast<KeyCode>(code), 0, 0));
+        }
+        keyboard_->codes[static_cast<std::size_t>(code)] = vk.value_or(x11::unknownKeyCode);
+    }
+    if (xkb) {
+        XkbFreeKeyboard(xkb, 0, True);
+    }
+    // Which ModN bits Alt and Super sit on.
+    if (XModifierKeymap* map = XGetModifierMapping(d)) {
+        for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier) {
+            for (int k = 0; k < map->max_keypermod; ++k) {
+                const KeyCode code = map->modifiermap[modifier * map->max_keypermod + k];
+                if (code == 0) {
+                    continue;
+                }
+                const KeySym keysym = XkbKeycodeToKeysym(d, code, 0, 0);
+                if (keysym == XK_Alt_L || keysym == XK_Alt_R) {
+                    keyboard_->optionMask = 1u << modifier;
+                } else if (keysym == XK_Super_L || keysym == XK_Super_R) {
+                    keyboard_->commandMask = 1u << modifier;
+                }
+            }
+        }
+        XFreeModifiermap(map);
+    }
+}
+
+std::shared_ptr<NSEvent> X11Connection::keyEvent(const void* xKeyEvent) {
+    const auto& event = *static_cast<const XKeyEvent*>(xKeyEvent);
+    if (event.type != KeyPress && event.type != KeyRelease) {
+        return nullptr;
+    }
+    auto* d = static_cast<Display*>(display_);
+    const bool press = event.type == KeyPress;
+    const std::uint16_t code = event.keycode < keyboard_->codes.size()
+                                   ? keyboard_->codes[event.keycode]
+                                   : x11::unknownKeyCode;
+    const KeySym base = XkbKeycodeToKeysym(d, static_cast<KeyCode>(event.keycode), 0, 0);
+    unsigned state = event.state;
+    // The state is the one before the event: a modifier key's own bit changes with it.
+    if (isModifierKeysym(base)) {
+        unsigned bit = 0;
+        if (XModifierKeymap* map = XGetModifierMapping(d)) {
+            for (int modifier = 0; modifier < 8 && bit == 0; ++modifier) {
+                for (int k = 0; k < map->max_keypermod; ++k) {
+                    if (map->modifiermap[modifier * map->max_keypermod + k] == event.keycode) {
+                        bit = 1u << modifier;
+                        break;
+                    }
+                }
+            }
+            XFreeModifiermap(map);
+        }
+        if (bit == LockMask) {
+            // Caps lock toggles on the press that turns it on and the release that turns it off.
+            state = press ? (state | LockMask) : state;
+        } else {
+            state = press ? (state | bit) : (state & ~bit);
+        }
+    }
+    NSEvent::ModifierFlags flags;
+    const auto set = [&](unsigned mask, std::uint64_t flag) {
+        if (state & mask) {
+            flags.rawValue |= flag;
+        }
+    };
+    set(ShiftMask, NSEvent::ModifierFlags::shift);
+    set(LockMask, NSEvent::ModifierFlags::capsLock);
+    set(ControlMask, NSEvent::ModifierFlags::control);
+    set(keyboard_->optionMask, NSEvent::ModifierFlags::option);
+    set(keyboard_->commandMask, NSEvent::ModifierFlags::command);
+    const double timestamp = static_cast<double>(event.time) / 1000.0;
+    if (isModifierKeysym(base)) {
+        if (press) {
+            keyboard_->down.insert(event.keycode);
+        } else {
+            keyboard_->down.erase(event.keycode);
+        }
+        return NSEvent::keyEvent(NSEvent::EventType::flagsChanged, flags, std::nullopt,
+                                 std::nullopt, false, code, timestamp);
+    }
+    KeySym keysym = NoSymbol;
+    auto characters = charactersOf(event, event.state, &keysym);
+    auto ignoring = charactersOf(event, event.state & (ShiftMask | LockMask), nullptr);
+    if (x11::isFunctionKey(keysym)) {
+        flags.rawValue |= NSEvent::ModifierFlags::function;
+    }
+    if (x11::isNumericPadKey(keysym)) {
+        flags.rawValue |= NSEvent::ModifierFlags::numericPad;
+    }
+    bool repeat = false;
+    if (press) {
+        repeat = !keyboard_->down.insert(event.keycode).second;
+    } else {
+        keyboard_->down.erase(event.keycode);
+    }
+    return NSEvent::keyEvent(press ? NSEvent::EventType::keyDown : NSEvent::EventType::keyUp, flags,
+                             characters.value_or(""), ignoring.value_or(""), repeat, code,
+                             timestamp);
+}
+
+std::size_t X11Connection::dispatchPendingEvents() {
+    auto* d = static_cast<Display*>(display_);
+    std::size_t delivered = 0;
+    while (XPending(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+        auto found = windows_.find(static_cast<std::uint64_t>(event.xany.window));
+        if (found == windows_.end()) {
+            continue;
+        }
+        auto window = found->second.lock();
+        if (!window) {
+            continue;
+        }
+        if (event.type == Expose) {
+            window->setNeedsPresent();
+        } else if (auto key = keyEvent(&event.xkey)) {
+            window->sendEvent(key);
+            ++delivered;
+        }
+    }
+    return delivered;
+}
+
+void X11Connection::dispatchEventsOn(const std::shared_ptr<RunLoop>& loop) {
+    if (auto previous = loop_.lock()) {
+        previous->removeFileDescriptorSource(sourceID_);
+    }
+    if (timer_) {
+        timer_->invalidate();
+    }
+    loop_ = loop;
+    std::weak_ptr<X11Connection> weak = weak_from_this();
+    sourceID_ =
+        loop->addFileDescriptorSource(ConnectionNumber(static_cast<Display*>(display_)), [weak] {
+            if (auto self = weak.lock()) {
+                self->dispatchPendingEvents();
+            }
+        });
+    timer_ = Timer::make(1.0 / 120, true, [weak](Timer&) {
+        if (auto self = weak.lock()) {
+            self->dispatchPendingEvents();
+        }
+    });
+    loop->add(timer_);
+}
+
+void X11Connection::addWindow(std::uint64_t xWindow, const std::shared_ptr<NSWindow>& window) {
+    windows_[xWindow] = window;
+}
+
+void X11Connection::removeWindow(std::uint64_t xWindow) {
+    windows_.erase(xWindow);
+}
+
 std::shared_ptr<X11Connection> X11Connection::open(const std::string& displayName) {
     static const bool threads = XInitThreads() != 0;
     (void)threads;
@@ -87,6 +330,12 @@ std::shared_ptr<X11Connection> X11Connection::open(const std::string& displayNam
 }
 
 X11Connection::~X11Connection() {
+    if (timer_) {
+        timer_->invalidate();
+    }
+    if (auto loop = loop_.lock()) {
+        loop->removeFileDescriptorSource(sourceID_);
+    }
     // The GPU device may still use the connection for the rest of the process; it is left
     // open, as the process's display connection is on the platform.
 }
@@ -200,6 +449,7 @@ X11WindowPresenter::make(const std::shared_ptr<NSWindow>& window, std::shared_pt
         eglDisplay, static_cast<EGLContext>(worker.eglContext()), surface);
     auto p = std::make_shared<X11WindowPresenter>(window, std::move(device), std::move(compositor),
                                                   std::move(connection), xWindow);
+    p->connection_->addWindow(xWindow, window);
     window->setPresenter(p);
     window->orderFront();
     return p;
@@ -212,6 +462,7 @@ X11WindowPresenter::~X11WindowPresenter() {
     const auto w = static_cast<Window>(xWindow_);
     // Ask the base to drop GL objects now, so the window outlives its surface.
     device()->worker().runSync([this] { compositor().release(); });
+    connection_->removeWindow(xWindow_);
     XDestroyWindow(display, w);
     XSync(display, False);
 }

@@ -2,8 +2,19 @@
 // The X11 target of the window presenter: an X window with an EGL window surface in the GPU
 // device's own context, swapped after every composite. The connection must be opened before
 // the device starts (the device's EGL display is made on the X11 platform of this connection).
+//
+// Key events. The connection hands the key presses and releases of its presenters' X windows
+// to those windows (NSWindow::sendEvent, so to the first responder) as NSEvents: the platform's
+// virtual key code of the key's position (X11Keys.hpp), characters with every modifier applied
+// (control gives control characters), characters ignoring modifiers but shift and caps lock,
+// private-use characters for arrows and function keys, modifier flags (Shift, Lock, Control,
+// the modifier holding Alt as option, the one holding Super as command, plus the function and
+// numeric-pad flags of such keys), repeats of a key held down, and the server time in seconds.
+// Modifier keys give flagsChanged events.
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +23,12 @@
 
 namespace plat {
 
+class NSEvent;
 class NSScreen;
+class RunLoop;
+class Timer;
 
-class X11Connection final {
+class X11Connection final : public std::enable_shared_from_this<X11Connection> {
 public:
     // nullptr (with a log line) when the display cannot be opened; "" means $DISPLAY.
     static std::shared_ptr<X11Connection> open(const std::string& displayName = "");
@@ -27,11 +41,29 @@ public:
     // primary first, frames y up from the lower-left corner of the root window, scale 1.
     std::vector<std::shared_ptr<NSScreen>> screens() const;
 
-    explicit X11Connection(void* display)
-        : display_(display) {}
+    // Main thread: reads every event the connection has, delivers key events; returns how many
+    // key events reached a window.
+    std::size_t dispatchPendingEvents();
+    // From now on, dispatchPendingEvents() runs on the loop whenever the connection is readable,
+    // and every 1/120 s for events another thread's requests have already read.
+    void dispatchEventsOn(const std::shared_ptr<RunLoop>& loop);
+    // The NSEvent of an XKeyEvent (KeyPress or KeyRelease); nullptr for other events.
+    std::shared_ptr<NSEvent> keyEvent(const void* xKeyEvent);
+
+    // For presenters: key events of the X window go to the window.
+    void addWindow(std::uint64_t xWindow, const std::shared_ptr<NSWindow>& window);
+    void removeWindow(std::uint64_t xWindow);
+
+    explicit X11Connection(void* display);
 
 private:
+    struct Keyboard;
     void* display_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::map<std::uint64_t, std::weak_ptr<NSWindow>> windows_;
+    std::uint64_t sourceID_ = 0;
+    std::shared_ptr<Timer> timer_;
+    std::weak_ptr<RunLoop> loop_;
 };
 
 class X11WindowPresenter final : public WindowPresenter {

@@ -148,9 +148,10 @@ struct CanvasWindow {
 };
 
 // Window background grey, so that the canvas's black shows it is there.
-CanvasWindow makeCanvasWindow(const std::shared_ptr<MTLDevice>& device) {
+CanvasWindow makeCanvasWindow(const std::shared_ptr<MTLDevice>& device,
+                              CGPoint origin = CGPoint{0, 0}) {
     CanvasWindow w;
-    w.window = std::make_shared<NSWindow>(CGRect(0, 0, windowWidth, windowHeight));
+    w.window = std::make_shared<NSWindow>(CGRect(origin.x, origin.y, windowWidth, windowHeight));
     w.window->setBackingScaleFactor(1.0);
     w.window->setBackgroundColor(NSColor::colorWithRed(0.5, 0.5, 0.5));
     auto canvas = std::make_shared<NSView>(w.window->contentRect());
@@ -325,7 +326,9 @@ TEST(CanvasWindow, X11WindowShowsTheOffscreenPicture) {
     ASSERT_NE(expected, nullptr);
     expectCanvasPicture(*expected, offscreenWindow.label->frame().size);
 
-    auto shown = makeCanvasWindow(device);
+    // Away from the corners where other display tests put their windows.
+    const CGPoint origin{600, 400};
+    auto shown = makeCanvasWindow(device, origin);
     auto x11 = X11WindowPresenter::make(shown.window, device, connection);
     if (!x11) {
         GTEST_SKIP() << "the GPU device was started without this X display";
@@ -334,9 +337,10 @@ TEST(CanvasWindow, X11WindowShowsTheOffscreenPicture) {
     EXPECT_EQ(shown.delegate->dropped, 0);
     x11->present();
 
-    // The window sits at the lower-left corner of the root window (frame origin 0, 0).
+    // Frames run y up from the root window's lower-left corner.
     auto* display = static_cast<Display*>(connection->display());
     const int rootHeight = DisplayHeight(display, DefaultScreen(display));
+    const int top = rootHeight - static_cast<int>(origin.y) - static_cast<int>(windowHeight);
     std::shared_ptr<CGImage> screenshot;
     int differing = -1;
     for (int attempt = 0; attempt < 40 && differing != 0; ++attempt) {
@@ -345,8 +349,8 @@ TEST(CanvasWindow, X11WindowShowsTheOffscreenPicture) {
             x11->present();
         }
         XSync(display, False);
-        screenshot = captureRoot(display, 0, rootHeight - static_cast<int>(windowHeight),
-                                 windowWidth, windowHeight);
+        screenshot =
+            captureRoot(display, static_cast<int>(origin.x), top, windowWidth, windowHeight);
         ASSERT_NE(screenshot, nullptr);
         differing = differingPixels(*screenshot, *expected, 2);
     }
