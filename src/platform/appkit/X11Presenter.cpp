@@ -89,6 +89,7 @@ struct X11Connection::Keyboard {
     unsigned optionMask = Mod1Mask;
     unsigned commandMask = Mod4Mask;
     std::set<unsigned> down; // key codes held, to tell repeats
+    bool lockWasOnAtPress = false;
 };
 
 namespace {
@@ -215,8 +216,16 @@ std::shared_ptr<NSEvent> X11Connection::keyEvent(const void* xKeyEvent) {
             XFreeModifiermap(map);
         }
         if (bit == LockMask) {
-            // Caps lock toggles on the press that turns it on and the release that turns it off.
-            state = press ? (state | LockMask) : state;
+            // Caps lock goes on at the press that turns it on and off at the release that
+            // turns it off.
+            if (press) {
+                keyboard_->lockWasOnAtPress = (state & LockMask) != 0;
+                state |= LockMask;
+            } else if (keyboard_->lockWasOnAtPress) {
+                state &= ~static_cast<unsigned>(LockMask);
+            } else {
+                state |= LockMask;
+            }
         } else {
             state = press ? (state | bit) : (state & ~bit);
         }

@@ -205,6 +205,27 @@ TEST_F(X11KeyTest, SecondPressWithoutReleaseIsARepeat) {
     EXPECT_EQ(recorder->events[2].type(), NSEvent::EventType::keyUp);
 }
 
+TEST_F(X11KeyTest, CapsLockIsOnFromTheFirstPressUntilTheSecondRelease) {
+    key(XK_Caps_Lock, true, 0);
+    key(XK_Caps_Lock, false, LockMask);
+    key(XK_a, true, LockMask);
+    key(XK_Caps_Lock, true, LockMask);
+    key(XK_Caps_Lock, false, LockMask);
+    await(5);
+    ASSERT_EQ(recorder->events.size(), 5u);
+    const std::uint64_t expected[] = {Flags::capsLock, Flags::capsLock, Flags::capsLock,
+                                      Flags::capsLock, 0};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(recorder->events[i].modifierFlags().rawValue, expected[i]) << i;
+    }
+    EXPECT_EQ(recorder->events[2].type(), NSEvent::EventType::keyDown);
+    EXPECT_EQ(recorder->events[2].characters(), std::optional<std::string>("A"));
+    EXPECT_EQ(recorder->events[2].charactersIgnoringModifiers(), std::optional<std::string>("A"));
+    EXPECT_EQ(recorder->events[4].type(), NSEvent::EventType::flagsChanged);
+    key(XK_a, false, 0);
+    await(6);
+}
+
 TEST_F(X11KeyTest, MainRunLoopDeliversKeysAndGonePresentersNone) {
     connection->dispatchEventsOn(RunLoop::main());
     key(XK_comma, true);
