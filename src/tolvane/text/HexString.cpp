@@ -29,4 +29,14 @@ std::string makeHexString(std::span<const std::uint8_t> bytes,
     return out;
 }
 
+std::string makeHexStringLength(const void* pointer, std::int64_t length,
+                                std::optional<std::int64_t> blockSize, bool uppercased) {
+    precondition(length >= 0, "length must not be negative");
+    if (length == 0)
+        return {};
+    return makeHexString(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(pointer),
+                                                       static_cast<std::size_t>(length)),
+                         blockSize, std::nullopt, uppercased);
+}
+
 } // namespace tz

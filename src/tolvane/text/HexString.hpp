@@ -17,4 +17,10 @@ std::string makeHexString(std::span<const std::uint8_t> bytes,
                           std::optional<std::int64_t> limit = std::nullopt,
                           bool uppercased = false);
 
+// The length bytes at pointer, two digits each, grouped by blockSize like the buffer form.
+// A negative length stops the program.
+std::string makeHexStringLength(const void* pointer, std::int64_t length,
+                                std::optional<std::int64_t> blockSize = std::nullopt,
+                                bool uppercased = false);
+
 } // namespace tz

@@ -4,6 +4,7 @@
 #include "tolvane/text/HtmlEntities.hpp"
 #include "tolvane/text/StringSplitting.hpp"
 #include "tolvane/text/TextScanning.hpp"
+#include "tolvane/values/CharacterSetTolvane.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,16 +15,6 @@ namespace tz {
 using plat::CharacterSet;
 
 namespace {
-
-const CharacterSet& invalidForFilesystem() {
-    static const CharacterSet set = CharacterSet::fromCharactersIn("():/\\%|\"<>?+&");
-    return set;
-}
-
-const CharacterSet& invalidForFilesystemWeaker() {
-    static const CharacterSet set = CharacterSet::fromCharactersIn(":/\\|\"<>?+");
-    return set;
-}
 
 bool containsAny(std::string_view text, const CharacterSet& set) {
     for (std::size_t pos = 0; pos < text.size();) {
@@ -297,11 +288,12 @@ std::string decodeHTML(std::string_view text) {
 }
 
 std::string sanetizeFilename(std::string_view text) {
-    return stringByReplacingCharacterFromSet(text, invalidForFilesystem(), "_");
+    return stringByReplacingCharacterFromSet(text, characterSet::tzInvalidForFilesystem(), "_");
 }
 
 std::string sanetizeFilename_weaker(std::string_view text) {
-    return stringByReplacingCharacterFromSet(text, invalidForFilesystemWeaker(), "_");
+    return stringByReplacingCharacterFromSet(text, characterSet::tzInvalidForFilesystem_weaker(),
+                                             "_");
 }
 
 std::vector<TextRange> rangesOfCharactersIn(std::string_view text, const CharacterSet& set,
