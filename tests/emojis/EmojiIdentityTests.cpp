@@ -130,3 +130,31 @@ TEST(EmojiIdentity, FromHexString) {
 }
 
 } // namespace
+
+#include "platform/runtime/JSONCoding.hpp"
+
+namespace {
+
+TEST(EmojiCoding, KeysAndVerbatimDecoding) {
+    plat::JSONEncoder encoder;
+    plat::JSONDecoder decoder;
+    Emoji red = Emoji::fromString("\u2764\uFE0F");
+    const std::string json(encoder.encode(red).asStringView());
+    EXPECT_NE(json.find("\"uint32s\":[10084,65039]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"eid\":{\"uint32s\":[10084]}"), std::string::npos) << json;
+    Emoji back = decoder.decode<Emoji>(encoder.encode(red));
+    EXPECT_EQ(back, red);
+    EXPECT_EQ(back.eid(), red.eid());
+    EXPECT_EQ(back.string(), red.string());
+    EXPECT_EQ(back.uint32sSet_filterCacheField(), red.uint32sSet_filterCacheField());
+    // A stored identifier that disagrees with the values is kept.
+    const std::string odd = R"({"uint32s":[65],"string":"A","eid":{"uint32s":[66]},)"
+                            R"("uint32sSet_filterCacheField":[65]})";
+    EXPECT_EQ(decoder.decode<Emoji>(plat::Data::fromString(odd)).eid().uint32s(), V{66});
+    EXPECT_THROW((void)decoder.decode<Emoji>(plat::Data::fromString(R"({"uint32s":[65]})")),
+                 plat::DecodingError);
+    EXPECT_EQ(decoder.decode<EmojiIdentifier>(plat::Data::fromString(R"({"uint32s":[1,2]})")),
+              EmojiIdentifier(V{1, 2}));
+}
+
+} // namespace

@@ -134,3 +134,25 @@ TEST(NamedUnicodeScalarDeathTest, NoScalarStops) {
 }
 
 } // namespace
+
+#include "platform/runtime/JSONCoding.hpp"
+
+namespace {
+
+TEST(EmojiInfo3Coding, StatusIsItsRawInteger) {
+    plat::JSONEncoder encoder;
+    plat::JSONDecoder decoder;
+    using S = EmojiInfo3::Status;
+    const std::vector<S> statuses{S::component, S::fullyQualified};
+    EXPECT_EQ(std::string(encoder.encode(statuses).asStringView()), "[1,0]");
+    EXPECT_EQ(decoder.decode<std::vector<S>>(plat::Data::fromString("[0,1]")),
+              (std::vector<S>{S::fullyQualified, S::component}));
+    try {
+        (void)decoder.decode<std::vector<S>>(plat::Data::fromString("[2]"));
+        ADD_FAILURE() << "2 decoded";
+    } catch (const plat::DecodingError& error) {
+        EXPECT_EQ(error.kind(), plat::DecodingError::Kind::dataCorrupted);
+    }
+}
+
+} // namespace

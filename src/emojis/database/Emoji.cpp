@@ -1,10 +1,13 @@
 #include "emojis/database/Emoji.hpp"
 
 #include "emojis/database/SkinTone.hpp"
+#include "platform/runtime/Coding.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/Random.hpp"
 #include "platform/runtime/Unicode.hpp"
 #include "tolvane/text/CodePointStrings.hpp"
+
+#include <algorithm>
 
 namespace emojis {
 
@@ -88,6 +91,27 @@ std::string Emoji::description() const {
 std::string Emoji::description_more() const {
     std::string tail = uint32s_ == eid_.uint32s() ? "N" : eid_.hex();
     return "Emoji(\"" + string_ + "\", " + hex() + "/" + tail + ")";
+}
+
+void Emoji::encode(plat::Encoder& encoder) const {
+    auto container = encoder.container();
+    container.encode(uint32s_, "uint32s");
+    container.encode(string_, "string");
+    container.encode(eid_, "eid");
+    std::vector<std::uint32_t> set(uint32sSet_.begin(), uint32sSet_.end());
+    std::sort(set.begin(), set.end());
+    container.encode(set, "uint32sSet_filterCacheField");
+}
+
+Emoji Emoji::decode(plat::Decoder& decoder) {
+    auto container = decoder.container();
+    auto values = container.decode<std::vector<std::uint32_t>>("uint32s");
+    auto text = container.decode<std::string>("string");
+    auto eid = container.decode<EmojiIdentifier>("eid");
+    auto set = container.decode<std::vector<std::uint32_t>>("uint32sSet_filterCacheField");
+    Emoji emoji(std::move(values), std::move(text), std::move(eid));
+    emoji.uint32sSet_ = std::unordered_set<std::uint32_t>(set.begin(), set.end());
+    return emoji;
 }
 
 std::optional<SkinTone> Emoji::firstSkinTone() const {

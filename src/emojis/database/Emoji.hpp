@@ -55,6 +55,11 @@ public:
     std::string description() const; // "Emoji(" + text + ", " + hex + ")"
     std::string description_more() const;
 
+    // Keys "uint32s", "string", "eid", "uint32sSet_filterCacheField"; decoding stores what it
+    // reads, nothing is recomputed.
+    void encode(plat::Encoder& encoder) const;
+    static Emoji decode(plat::Decoder& decoder);
+
     // Skin tones (the modifiers U+1F3FB ... U+1F3FF).
     std::optional<SkinTone> firstSkinTone() const;
     std::vector<SkinTone> skinTones() const;

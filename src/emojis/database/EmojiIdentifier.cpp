@@ -1,5 +1,6 @@
 #include "emojis/database/EmojiIdentifier.hpp"
 
+#include "platform/runtime/Coding.hpp"
 #include "platform/runtime/Unicode.hpp"
 #include "tolvane/text/CodePointStrings.hpp"
 
@@ -69,6 +70,14 @@ std::string EmojiIdentifier::description() const {
 }
 std::string EmojiIdentifier::desc() const {
     return string() + " " + hex_bracketed();
+}
+
+void EmojiIdentifier::encode(plat::Encoder& encoder) const {
+    encoder.container().encode(uint32s_, "uint32s");
+}
+
+EmojiIdentifier EmojiIdentifier::decode(plat::Decoder& decoder) {
+    return EmojiIdentifier(decoder.container().decode<std::vector<std::uint32_t>>("uint32s"));
 }
 
 } // namespace emojis

@@ -12,6 +12,11 @@
 #include <string_view>
 #include <vector>
 
+namespace plat {
+class Encoder;
+class Decoder;
+} // namespace plat
+
 namespace emojis {
 
 class EmojiIdentifier {
@@ -36,6 +41,10 @@ public:
     std::string hex_bracketed() const;
     std::string description() const; // "EID[1F600]"
     std::string desc() const;
+
+    // One key, "uint32s".
+    void encode(plat::Encoder& encoder) const;
+    static EmojiIdentifier decode(plat::Decoder& decoder);
 
     friend bool operator==(const EmojiIdentifier&, const EmojiIdentifier&) = default;
     friend std::strong_ordering operator<=>(const EmojiIdentifier& a, const EmojiIdentifier& b) {

@@ -148,3 +148,19 @@ std::optional<bool> EmojiInfo3::Sort::bySupportsSkinTones(const EmojiInfo3& lhs,
 }
 
 } // namespace emojis
+
+void plat::Codable<emojis::EmojiInfo3::Status>::encode(const emojis::EmojiInfo3::Status& status,
+                                                       plat::Encoder& encoder) {
+    encoder.singleValueContainer().encode(std::int64_t(static_cast<int>(status)));
+}
+
+emojis::EmojiInfo3::Status
+plat::Codable<emojis::EmojiInfo3::Status>::decode(plat::Decoder& decoder) {
+    const auto raw = decoder.singleValueContainer().decode<std::int64_t>();
+    auto status = emojis::EmojiInfo3::statusFromRawValue(raw);
+    if (!status)
+        throw plat::DecodingError(plat::DecodingError::Kind::dataCorrupted, decoder.codingPath(),
+                                  "Cannot initialize Status from invalid Int value " +
+                                      std::to_string(raw));
+    return *status;
+}

@@ -3,6 +3,7 @@
 
 #include "emojis/database/Emoji.hpp"
 #include "emojis/database/SkinTone.hpp"
+#include "platform/runtime/Coding.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +88,13 @@ private:
 };
 
 } // namespace emojis
+
+// The raw integer as a single value; any other integer is dataCorrupted.
+template <>
+struct plat::Codable<emojis::EmojiInfo3::Status> {
+    static void encode(const emojis::EmojiInfo3::Status& status, plat::Encoder& encoder);
+    static emojis::EmojiInfo3::Status decode(plat::Decoder& decoder);
+};
 
 template <>
 struct std::hash<emojis::EmojiInfo3> {
