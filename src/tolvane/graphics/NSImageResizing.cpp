@@ -5,6 +5,7 @@
 #include "platform/graphics/NSBezierPath.hpp"
 #include "platform/graphics/NSGraphicsContext.hpp"
 #include "platform/runtime/TextForms.hpp"
+#include "tolvane/console/SourceLocationLoggers.hpp"
 #include "tolvane/graphics/ImageDrawing.hpp"
 #include "tolvane/graphics/NSImageTolvane.hpp"
 #include "tolvane/system/Fatal.hpp"
@@ -98,8 +99,7 @@ plat::CGSize aspectFitSize(const plat::CGSize& imageSize, const plat::CGSize& ta
 
 plat::NSImageRef tzImageResizedToAspectFit(const plat::NSImage& image, const plat::CGSize& size) {
     const auto fitted = aspectFitSize(image.size(), size);
-    logger().info("aspect fit into %{public}s: %{public}s", plat::describe(size),
-                  plat::describe(fitted));
+    qlinelog("aspect fit into " + plat::describe(size) + ": " + plat::describe(fitted));
     return tzImageResized(image, fitted, true);
 }
 

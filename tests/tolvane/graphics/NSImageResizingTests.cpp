@@ -1,5 +1,6 @@
 #include "tolvane/graphics/NSImageResizing.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include "platform/graphics/NSBezierPath.hpp"
 #include "platform/graphics/NSBitmapImageRep.hpp"
 #include "platform/graphics/NSGraphicsContext.hpp"
+#include "platform/runtime/TextForms.hpp"
 #include "tolvane/graphics/ImageDrawing.hpp"
 
 namespace {
@@ -211,8 +213,16 @@ TEST_P(AspectFit, KeepsTheRatioAndFloorsTheFreeSide) {
             std::vector<std::uint8_t>(static_cast<std::size_t>(c.image.width * c.image.height * 4),
                                       255)),
         c.image);
-    for (const auto& resized : {tz::tzImageResizedToAspectFit(*image, c.target),
-                                tz::tzResizeToAspectFit(*image, c.target)}) {
+    testing::internal::CaptureStdout();
+    const auto logged = tz::tzImageResizedToAspectFit(*image, c.target);
+    const auto line = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    const auto quiet = tz::tzResizeToAspectFit(*image, c.target);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_THAT(line, testing::HasSubstr("NSImageResizing.cpp"));
+    EXPECT_THAT(line, testing::HasSubstr(plat::describe(c.target)));
+    EXPECT_THAT(line, testing::HasSubstr(plat::describe(c.fitted)));
+    for (const auto& resized : {logged, quiet}) {
         ASSERT_TRUE(resized);
         EXPECT_EQ(resized->size(), c.fitted);
     }
