@@ -1,5 +1,8 @@
 #include "platform/foundation/Locale.hpp"
 
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+
 #include <cstdlib>
 
 namespace plat {
@@ -16,6 +19,29 @@ Locale Locale::current() {
         return Locale(text);
     }
     return posix();
+}
+
+std::optional<std::string> Locale::localizedLanguageName(std::string_view languageCode) const {
+    const std::string code(languageCode);
+    if (code.empty())
+        return std::nullopt;
+    UChar name[128];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        uloc_getDisplayLanguage(code.c_str(), identifier_.c_str(), name, 128, &status);
+    // ICU echoes a code it has no name for.
+    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0)
+        return std::nullopt;
+    char utf8[512];
+    int32_t utf8Length = 0;
+    status = U_ZERO_ERROR;
+    u_strToUTF8(utf8, 512, &utf8Length, name, length, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    std::string result(utf8, static_cast<std::size_t>(utf8Length));
+    if (result == code)
+        return std::nullopt;
+    return result;
 }
 
 } // namespace plat

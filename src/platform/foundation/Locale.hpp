@@ -4,6 +4,7 @@
 // current() is the user's locale, read at each call from LC_ALL, then LC_TIME, then LANG
 // ("de_DE.UTF-8@euro" gives "de_DE"); "C", "POSIX" or nothing set gives "en_US_POSIX".
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ public:
     static Locale posix() { return Locale("en_US_POSIX"); }
 
     const std::string& identifier() const { return identifier_; }
+
+    // The name of a language code ("de") in this locale's language; nothing when unknown.
+    std::optional<std::string> localizedLanguageName(std::string_view languageCode) const;
 
     friend bool operator==(const Locale&, const Locale&) = default;
 
