@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/foundation/ScratchFolder.hpp"
@@ -357,6 +360,35 @@ TEST_F(StoredColours, StandardTwinsUseTheStandardDefaults) {
               *tz::nsColor::pink());
     tz::tzSetColor(nullptr, "tz.tests.pink");
     EXPECT_EQ(tz::tzColorForKey("tz.tests.pink"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The facade reads its switch once per process, so each case runs in a child of its own.
+int facadeChild(bool ignoreState) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tz-colour-facade-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    plat::UserDefaults::resetStandardForTesting();
+    if (ignoreState)
+        plat::UserDefaults::standard()->set("YES", "ApplePersistenceIgnoreState");
+    tz::tolvaneUserDefaults::setColor(tz::nsColor::teal(), "facade");
+    const auto written = tz::tzColorForKey("facade");
+    const auto read = tz::tolvaneUserDefaults::colorForKey("facade");
+    tz::tolvaneUserDefaults::setColor(nullptr, "facade");
+    const bool removed = !plat::UserDefaults::standard()->object("facade").has_value();
+    std::filesystem::remove_all(folder);
+    const bool writes = written && *written == *tz::nsColor::teal() && removed;
+    const bool reads = ignoreState ? read == nullptr : read && *read == *tz::nsColor::teal();
+    return writes && reads ? 0 : 1;
+}
+
+TEST(ColorTolvaneDeathTest, FacadeReadsUnlessIgnoringStateAndAlwaysWrites) {
+    EXPECT_EXIT(std::exit(facadeChild(false)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(facadeChild(true)), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
