@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -274,6 +275,31 @@ TEST_F(Labels, AFrameLargerThanTheTextIsTheSize) {
         }
     EXPECT_TRUE(inside);
     EXPECT_FALSE(outside);
+}
+
+// The lower-left corner of the drawn (non-transparent) pixels, y up.
+std::pair<int, int> inkOrigin(const plat::CGImage& image) {
+    int minX = 1 << 30, minY = 1 << 30;
+    for (int y = 0; y < static_cast<int>(image.height()); ++y)
+        for (int x = 0; x < static_cast<int>(image.width()); ++x)
+            if (at(image, x, y)[3] != 0) {
+                minX = std::min(minX, x);
+                minY = std::min(minY, y);
+            }
+    return {minX, minY};
+}
+
+TEST_F(Labels, PaddingInAFrameShrinksTheAreaAndIsNotAddedBack) {
+    const auto plain =
+        tz::nsImage::tzImageWith(text, CGSize{200, 100}, font, nullptr, nullptr, 0,
+                                 plat::NSEdgeInsets{}, std::nullopt, plat::NSColor::black());
+    const auto padded = tz::nsImage::tzImageWith(text, CGSize{200, 100}, font, nullptr, nullptr, 0,
+                                                 plat::NSEdgeInsets{10, 10, 10, 10}, std::nullopt,
+                                                 plat::NSColor::black());
+    EXPECT_EQ(padded->size(), (CGSize{200, 100}));
+    const auto a = inkOrigin(*plain->cgImage()), b = inkOrigin(*padded->cgImage());
+    EXPECT_EQ(b.first, a.first - 10);
+    EXPECT_EQ(b.second, a.second - 10);
 }
 
 TEST_F(Labels, AFrameExactlyAsWideAsTheTextIsNotUsed) {
