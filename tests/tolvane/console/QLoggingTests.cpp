@@ -108,20 +108,20 @@ TEST(QLoggingTest, TestOutputShowsEveryStyleOnce) {
 }
 
 TEST(SourceLocationLoggersTest, LinesNameTheirPlace) {
-    EXPECT_EQ(printed([] { tz::qflow("", "/src/a/View.swift", "draw()", 12, 3); }),
+    EXPECT_EQ(printed([] { tz::qflow("", "/src/a/View.cpp", "draw()", 12, 3); }),
               "🍇🍇🍇View.draw() Line:12 [MT]\n");
-    EXPECT_EQ(printedOffMain([] { tz::qflow("hi", "/src/a/View.swift", "draw()", 12); }),
+    EXPECT_EQ(printedOffMain([] { tz::qflow("hi", "/src/a/View.cpp", "draw()", 12); }),
               "🍇🍇🍇View.draw() Line:12 : hi\n");
-    EXPECT_EQ(printed([] { tz::qflow(false, "hi", "View.swift", "f", 1); }), "");
-    EXPECT_EQ(printed([] { tz::qflow(true, "hi", "View.swift", "f", 1); }),
+    EXPECT_EQ(printed([] { tz::qflow(false, "hi", "View.cpp", "f", 1); }), "");
+    EXPECT_EQ(printed([] { tz::qflow(true, "hi", "View.cpp", "f", 1); }),
               "🍇🍇🍇View.f Line:1 [MT]: hi\n");
-    EXPECT_EQ(printed([] { tz::qlinelog("odd", "/x/Resize.swift", "resize()", 40); }),
-              "🔀MT \"Resize.swift\"@40: resize(): odd\n");
-    EXPECT_EQ(printedOffMain([] { tz::qlinelog("odd", "Resize.swift", "resize()", 40); }),
-              "🔀 \"Resize.swift\"@40: resize(): odd\n");
+    EXPECT_EQ(printed([] { tz::qlinelog("odd", "/x/Resize.cpp", "resize()", 40); }),
+              "🔀MT \"Resize.cpp\"@40: resize(): odd\n");
+    EXPECT_EQ(printedOffMain([] { tz::qlinelog("odd", "Resize.cpp", "resize()", 40); }),
+              "🔀 \"Resize.cpp\"@40: resize(): odd\n");
     EXPECT_EQ(printed([] { tz::qfilelog("m", "/x/Sync.tar.gz", 7); }), "🔀MT Sync.tar@7: m\n");
-    EXPECT_EQ(printed([] { tz::qdebuglog(false, "m", "/x/Sync.swift", 7); }), "");
-    EXPECT_EQ(printed([] { tz::qdebuglog(true, "m", "/x/Sync.swift", 7); }), "🔀MT Sync@7: m\n");
+    EXPECT_EQ(printed([] { tz::qdebuglog(false, "m", "/x/Sync.cpp", 7); }), "");
+    EXPECT_EQ(printed([] { tz::qdebuglog(true, "m", "/x/Sync.cpp", 7); }), "🔀MT Sync@7: m\n");
     EXPECT_EQ(printed([] { tz::dmprint(false, "m"); }), "");
     EXPECT_EQ(printedOffMain([] { tz::dmprint(true, "m"); }), "🔀 m\n");
     EXPECT_EQ(tz::qCurrentFilename("/a/b.cpp"), "/a/b.cpp");
@@ -136,7 +136,7 @@ TEST(SourceLocationLoggersTest, DefaultsTakeTheCallersPlace) {
 
 TEST(SourceLocationLoggersTest, SystemLogLineKeepsPercentSigns) {
     testing::internal::CaptureStderr();
-    tz::qnsflow("100% %s %n", "/a/F.swift", "f()", 3);
+    tz::qnsflow("100% %s %n", "/a/F.cpp", "f()", 3);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_THAT(err, testing::EndsWith("] 🍇🍇🍇F.f() Line:3 [MT]: 100% %s %n\n"));
     EXPECT_THAT(
