@@ -65,6 +65,14 @@ std::shared_ptr<FileHandle> FileHandle::forAppending(const URL& url) {
     return open(url, O_WRONLY | O_APPEND | O_CREAT, "open for appending");
 }
 
+Pipe::Pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throwFileError("pipe", "make a pipe");
+    reading_ = std::shared_ptr<FileHandle>(new FileHandle(fds[0], "pipe (reading end)"));
+    writing_ = std::shared_ptr<FileHandle>(new FileHandle(fds[1], "pipe (writing end)"));
+}
+
 FileHandle::~FileHandle() {
     if (fd_ >= 0)
         ::close(fd_);

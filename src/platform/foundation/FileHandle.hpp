@@ -40,6 +40,7 @@ public:
     int fileDescriptor() const { return fd_; }
 
 private:
+    friend class Pipe;
     FileHandle(int fd, std::string path)
         : fd_(fd)
         , path_(std::move(path)) {}
@@ -47,6 +48,20 @@ private:
     void checkOpen() const;
     int fd_;
     std::string path_;
+};
+
+// A one-way channel: what is written to its writing end is read from its reading end; a read
+// gives empty data once every writing end is closed.
+class Pipe final {
+public:
+    // Throws plat::FileError when the system has no descriptors left.
+    Pipe();
+    const std::shared_ptr<FileHandle>& fileHandleForReading() const { return reading_; }
+    const std::shared_ptr<FileHandle>& fileHandleForWriting() const { return writing_; }
+
+private:
+    std::shared_ptr<FileHandle> reading_;
+    std::shared_ptr<FileHandle> writing_;
 };
 
 Data readData(const URL& url);

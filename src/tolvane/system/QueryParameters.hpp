@@ -6,8 +6,8 @@
 // text cannot add or change parameters. Items made from a dictionary come out in the
 // dictionary's order, which callers must not rely on.
 
-#include "platform/foundation/URL.hpp"
 #include "platform/foundation/CharacterSet.hpp"
+#include "platform/foundation/URL.hpp"
 #include "platform/foundation/URLComponents.hpp"
 
 #include <cstdint>

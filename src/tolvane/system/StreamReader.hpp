@@ -9,6 +9,7 @@
 #include "platform/foundation/FileHandle.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/runtime/Data.hpp"
+#include "tolvane/system/LineBuffer.hpp"
 #include "tolvane/system/LineStreamEncoding.hpp"
 
 #include <cstddef>
@@ -42,7 +43,7 @@ public:
 
     TextEncoding encoding() const { return encoding_; }
     std::size_t chunkSize() const { return chunkSize_; }
-    bool atEof() const { return atEof_; }
+    bool atEof() const { return lines_.atEof(); }
     bool isOpen() const { return fileHandle_ != nullptr; }
 
     // The next line, or nothing at the end. Stops the program after close().
@@ -81,16 +82,10 @@ public:
     Iterator end() { return Iterator(); }
 
 private:
-    std::string decodeLine(std::size_t start, std::size_t count);
-
     TextEncoding encoding_;
     std::size_t chunkSize_;
     std::shared_ptr<plat::FileHandle> fileHandle_;
-    plat::Data delimData_;
-    plat::Data buffer_;
-    std::size_t bufferStart_ = 0; // bytes before this were handed out already
-    bool atEof_ = false;
-    std::string path_;
+    detail::LineBuffer lines_;
 };
 
 } // namespace tz

@@ -1,3 +1,4 @@
+#include "tolvane/system/PipeReader.hpp"
 #include "tolvane/system/StreamReader.hpp"
 #include "tolvane/system/StreamWriter.hpp"
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -214,6 +216,36 @@ TEST(TzStreamWriter, TextOutsideTheEncodingIsNotWritten) {
     writer->close();
     EXPECT_EQ(contents(file), "\xe9\n");
     EXPECT_EQ(capture.entries().size(), 1u);
+}
+
+TEST(TzPipeReader, LinesFromAWriterOnAnotherThread) {
+    for (std::size_t chunk : {0u, 1u, 3u, 4096u}) {
+        plat::Pipe pipe;
+        auto reader = PipeReader::make(pipe, "\r\n", TextEncoding::utf8, chunk);
+        std::thread writer([writing = pipe.fileHandleForWriting()] {
+            for (const char* piece : {"first\r", "\nsec", "ond\r\n\r\n", "last"})
+                writing->write(std::string_view(piece));
+            writing->close();
+        });
+        std::vector<std::string> lines;
+        for (const auto& line : *reader)
+            lines.push_back(line);
+        writer.join();
+        EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "", "last"})) << chunk;
+        EXPECT_TRUE(reader->atEof());
+        reader->rewind();
+        EXPECT_EQ(reader->nextLine(), std::nullopt);
+    }
+}
+
+TEST(TzPipeReader, CloseEndsTheLines) {
+    plat::Pipe pipe;
+    pipe.fileHandleForWriting()->write(std::string_view("a\nb\n"));
+    auto reader = PipeReader::make(pipe, "\n", TextEncoding::utf8, 2);
+    EXPECT_EQ(reader->nextLine(), "a");
+    reader->close();
+    reader->close();
+    EXPECT_EQ(reader->nextLine(), std::nullopt);
 }
 
 } // namespace
