@@ -94,6 +94,69 @@ bool queryItems_booleanFlagValueFor(const plat::URLComponents& components, std::
     return false;
 }
 
+namespace {
+
+// The index is checked against the items (an index past the end is a caller error).
+plat::URLRequest withItems(const plat::URLRequest& request,
+                           const std::vector<plat::URLQueryItem>& added,
+                           std::optional<std::size_t> index) {
+    if (!request.url)
+        return request;
+    plat::URLComponents components(*request.url, false);
+    auto items = components.queryItems().value_or(std::vector<plat::URLQueryItem>{});
+    if (index) {
+        plat::precondition(*index <= items.size(),
+                           "insertingQueryParameter: index outside the query items");
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(*index), added.begin(),
+                     added.end());
+    } else {
+        items.insert(items.end(), added.begin(), added.end());
+    }
+    components.setQueryItems(std::move(items));
+    auto url = components.url();
+    if (!url)
+        return request;
+    plat::URLRequest changed = request;
+    changed.url = std::move(*url);
+    return changed;
+}
+
+} // namespace
+
+plat::URLRequest insertingQueryParameter(const plat::URLRequest& request, const std::string& name,
+                                         const std::string& value, std::size_t index) {
+    return withItems(request, {{name, value}}, index);
+}
+
+void insertQueryParameter(plat::URLRequest& request, const std::string& name,
+                          const std::string& value, std::size_t index) {
+    request = insertingQueryParameter(request, name, value, index);
+}
+
+plat::URLRequest appendingQueryParameter(const plat::URLRequest& request, const std::string& name,
+                                         const std::string& value) {
+    return withItems(request, {{name, value}}, std::nullopt);
+}
+
+void appendQueryParameter(plat::URLRequest& request, const std::string& name,
+                          const std::string& value) {
+    request = appendingQueryParameter(request, name, value);
+}
+
+plat::URLRequest
+appendingQueryParameters(const plat::URLRequest& request,
+                         const std::vector<std::pair<std::string, std::string>>& parameters) {
+    std::vector<plat::URLQueryItem> items;
+    for (const auto& [name, value] : parameters)
+        items.push_back({name, value});
+    return withItems(request, items, std::nullopt);
+}
+
+void appendQueryParameters(plat::URLRequest& request,
+                           const std::vector<std::pair<std::string, std::string>>& parameters) {
+    request = appendingQueryParameters(request, parameters);
+}
+
 Url::Url(std::string_view urlString,
          const std::map<std::string, std::optional<std::string>>& parameters)
     : Url(urlString, [&] {

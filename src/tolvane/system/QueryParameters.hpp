@@ -9,6 +9,7 @@
 #include "platform/foundation/CharacterSet.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/URLComponents.hpp"
+#include "platform/foundation/URLRequest.hpp"
 
 #include <cstdint>
 #include <map>
@@ -43,6 +44,23 @@ void appendQueryItem(plat::URLComponents& components, const std::string& name,
 plat::URLQueryItem makeQueryItem(std::string name, std::optional<std::string> value);
 // A bare flag is true; "false", "0" and "no" in any case are false; a missing item is false.
 bool queryItems_booleanFlagValueFor(const plat::URLComponents& components, std::string_view name);
+
+// Query parameters added to a request's address; everything else of the request stays. A request
+// without an address, or one whose changed parts make no address, comes back unchanged. The
+// forms without -ing change the request they are given.
+plat::URLRequest insertingQueryParameter(const plat::URLRequest& request, const std::string& name,
+                                         const std::string& value, std::size_t index);
+void insertQueryParameter(plat::URLRequest& request, const std::string& name,
+                          const std::string& value, std::size_t index);
+plat::URLRequest appendingQueryParameter(const plat::URLRequest& request, const std::string& name,
+                                         const std::string& value);
+void appendQueryParameter(plat::URLRequest& request, const std::string& name,
+                          const std::string& value);
+plat::URLRequest
+appendingQueryParameters(const plat::URLRequest& request,
+                         const std::vector<std::pair<std::string, std::string>>& parameters);
+void appendQueryParameters(plat::URLRequest& request,
+                           const std::vector<std::pair<std::string, std::string>>& parameters);
 
 // A base address and parameters; vendURL replaces the base's query with them.
 struct Url {

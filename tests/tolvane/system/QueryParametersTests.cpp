@@ -98,4 +98,46 @@ TEST(TzQuery, CloseCodeNames) {
     EXPECT_EQ(tzCode(1012), "@unknown 1012");
 }
 
+plat::URLRequest requestFor(std::string_view text) {
+    auto url = plat::URL::fromString(text);
+    EXPECT_TRUE(url.has_value());
+    plat::URLRequest request(*url, 12.5);
+    request.httpMethod = "POST";
+    request.allHTTPHeaderFields["Accept"] = "text/plain";
+    request.httpBody = plat::Data::fromString("body");
+    return request;
+}
+
+TEST(TzRequestQuery, ParametersAreAddedAndTheRestStays) {
+    const auto original = requestFor("https://example.org/u?a=1");
+    auto appended = appendingQueryParameter(original, "b", "x&c=3");
+    ASSERT_TRUE(appended.url);
+    EXPECT_EQ(appended.url->absoluteString(), "https://example.org/u?a=1&b=x%26c%3D3");
+    EXPECT_EQ(appended.httpMethod, "POST");
+    EXPECT_EQ(appended.allHTTPHeaderFields, original.allHTTPHeaderFields);
+    EXPECT_EQ(appended.httpBody, original.httpBody);
+    EXPECT_EQ(appended.timeoutInterval, 12.5);
+
+    auto many = appendingQueryParameters(original, {{"z", "1"}, {"y", "2"}, {"z", "3"}});
+    EXPECT_EQ(many.url->query(), "a=1&z=1&y=2&z=3");
+    auto inserted = insertingQueryParameter(original, "first", "0", 0);
+    EXPECT_EQ(inserted.url->query(), "first=0&a=1");
+    auto atEnd = insertingQueryParameter(original, "last", "9", 1);
+    EXPECT_EQ(atEnd.url->query(), "a=1&last=9");
+
+    auto changed = original;
+    appendQueryParameter(changed, "b", "2");
+    insertQueryParameter(changed, "c", "3", 1);
+    appendQueryParameters(changed, {{"d", "4"}});
+    EXPECT_EQ(changed.url->query(), "a=1&c=3&b=2&d=4");
+
+    plat::URLRequest noUrl;
+    EXPECT_EQ(appendingQueryParameter(noUrl, "a", "1"), noUrl);
+}
+
+TEST(TzRequestQueryDeathTest, InsertOutsideTheItemsStops) {
+    const auto request = requestFor("https://example.org/u?a=1");
+    EXPECT_DEATH(insertingQueryParameter(request, "x", "1", 2), "index outside the query items");
+}
+
 } // namespace
