@@ -5,13 +5,36 @@
 #include <cstring>
 
 #include <dlfcn.h>
-#include <execinfo.h>
+#include <unwind.h>
 
 namespace plat {
 
+namespace {
+
+struct Frames {
+    void* addresses[256];
+    int count = 0;
+};
+
+_Unwind_Reason_Code collect(_Unwind_Context* context, void* argument) {
+    auto* frames = static_cast<Frames*>(argument);
+    if (frames->count == 256)
+        return _URC_END_OF_STACK;
+    const _Unwind_Ptr ip = _Unwind_GetIP(context);
+    if (ip == 0)
+        return _URC_END_OF_STACK;
+    frames->addresses[frames->count++] = reinterpret_cast<void*>(ip);
+    return _URC_NO_REASON;
+}
+
+} // namespace
+
+// The unwinder, not backtrace(): sanitizers intercept backtrace() and add frames of their own.
 std::vector<std::string> callStackSymbols() {
-    void* frames[256];
-    const int count = ::backtrace(frames, 256);
+    Frames collected;
+    _Unwind_Backtrace(collect, &collected);
+    const int count = collected.count;
+    void* const* frames = collected.addresses;
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
