@@ -172,4 +172,30 @@ TEST_F(TzLocalizationTest, LanguageNamesInTheCurrentLanguage) {
     EXPECT_EQ(TolvaneLocalization::displayNameForLanguage("zz"), "");
 }
 
+TEST_F(TzLocalizationTest, AGivenBundleIsAskedFirstWithTheUsualFallback) {
+    TolvaneLocalization::setMainBundle(bundle);
+    TolvaneLocalization::setCurrentLanguage("en");
+    auto german = plat::Bundle::forPath(scratch.path() / "Saver.bundle" / "de.lproj");
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(localize("Hello", std::nullopt, german), "Hallo");
+    EXPECT_EQ(localize("OnlyEnglish", std::nullopt, german), "English only");
+}
+
+TEST_F(TzLocalizationTest, InfoReportListsTheChoice) {
+    TolvaneLocalization::setMainBundle(bundle);
+    TolvaneLocalization::setCurrentLanguage("de");
+    testing::internal::CaptureStdout();
+    TolvaneLocalization::debug_printInfo();
+    const std::string report = testing::internal::GetCapturedStdout();
+    const std::string rule(81, '-');
+    EXPECT_EQ(report.rfind(rule + "\nLocalization Info:\nMainBundle = nil\n", 0), 0u) << report;
+    for (const std::string& line : std::vector<std::string>{
+             "(MainBundle ?? NSBundle.mainBundle()).localizations = [\"de\", \"en\"]\n",
+             "UserDefaults TolvaneLocalization_CurrentLanguageKey = de\n",
+             "UserDefaults AppleLanguages = nil\n", "TolvaneLocalization.initialLanguage() = de\n",
+             "TolvaneLocalization.currentLanguage() = de\n",
+             "TolvaneLocalization_FallbackDefaultLanguage = en\n" + rule + "\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line;
+}
+
 } // namespace
