@@ -225,9 +225,16 @@ NSAttributedString::NSAttributedString(std::string text, NSTextAttributes attrib
 }
 
 void NSAttributedString::append(const NSAttributedString& other) {
+    if (text_.empty()) {
+        text_ = other.text_;
+        runs_ = other.runs_;
+        return;
+    }
     const std::size_t offset = text_.size();
     text_ += other.text_;
     for (auto run : other.runs_) {
+        if (run.length == 0)
+            continue;
         run.start += offset;
         runs_.push_back(std::move(run));
     }

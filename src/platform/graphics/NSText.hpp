@@ -63,7 +63,6 @@ public:
 
     const std::string& string() const { return text_; }
     const std::vector<Run>& runs() const { return runs_; }
-    void append(const NSAttributedString& other);
 
     // The size of the unwrapped text.
     CGSize size() const;
@@ -74,9 +73,24 @@ public:
     void drawInRect(const CGRect& rect) const;
     void draw(const CGRect& rect, NSStringDrawingOptions options) const;
 
+protected:
+    // The other's text and runs after this one's; an empty text leaves no run behind.
+    void append(const NSAttributedString& other);
+
 private:
     std::string text_;
     std::vector<Run> runs_;
+};
+
+// The form that is changed in place; an NSAttributedString itself never changes.
+class NSMutableAttributedString final : public NSAttributedString {
+public:
+    using NSAttributedString::NSAttributedString;
+    NSMutableAttributedString() = default;
+    explicit NSMutableAttributedString(const NSAttributedString& other)
+        : NSAttributedString(other) {}
+
+    using NSAttributedString::append;
 };
 
 // The plain-string forms: one set of attributes for the whole text.
