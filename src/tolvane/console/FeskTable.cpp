@@ -1,10 +1,14 @@
 #include "tolvane/console/FeskTable.hpp"
 
+#include "tolvane/console/Conso.hpp"
+#include "tolvane/console/ConsolePrint.hpp"
+#include "tolvane/console/StringConsoleColor.hpp"
 #include "tolvane/system/Fatal.hpp"
 #include "tolvane/system/TolvaneLog.hpp"
 
 #include "platform/runtime/Unicode.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace tz {
@@ -165,6 +169,208 @@ void FeskTable::setAlignmentOfColumn(std::size_t index, ColumnAlignment alignmen
         fatal("FeskTable: column " + std::to_string(index) + " is outside the " +
               std::to_string(columns_.size()) + " columns");
     columns_[index].align = alignment;
+}
+
+namespace {
+
+std::string repeated(std::string_view piece, std::int64_t count) {
+    std::string text;
+    for (std::int64_t i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+std::int64_t characters(std::string_view text) {
+    return static_cast<std::int64_t>(plat::unicode::characterCount(text));
+}
+
+// Fills a cell to count characters; a longer text is never cut.
+std::string withPadding(std::string_view text, std::int64_t count, std::string_view padCharacter,
+                        FeskTableColumnAlignment align) {
+    const std::int64_t p = count - characters(text);
+    if (p < 1)
+        return std::string(text);
+    switch (align) {
+    case FeskTableColumnAlignment::left:
+        return std::string(text) + repeated(padCharacter, p);
+    case FeskTableColumnAlignment::right:
+        return repeated(padCharacter, p) + std::string(text);
+    case FeskTableColumnAlignment::center:
+        break;
+    }
+    return repeated(padCharacter, p / 2) + std::string(text) + repeated(padCharacter, p - p / 2);
+}
+
+} // namespace
+
+std::string FeskTable::_rowString(std::size_t index,
+                                  const std::vector<std::int64_t>& maxWidths) const {
+    const RowData& row = rows_[index];
+    std::string line = columnFence;
+    // Every column gets a cell; an entry the row lacks shows empty.
+    for (std::size_t j = 0; j < maxWidths.size(); ++j) {
+        if (j > 0)
+            line += columnFence;
+        const CellContent* entry = j < row.entries.size() ? &row.entries[j] : nullptr;
+        const ColumnAlignment align = entry && entry->alignment ? *entry->alignment
+                                      : j < columns_.size()     ? columns_[j].align
+                                                                : ColumnAlignment::left;
+        std::string cell = " ";
+        cell += withPadding(entry ? std::string_view(entry->cellString) : std::string_view(),
+                            maxWidths[j], " ", align);
+        cell += " ";
+        if (row.rowColor)
+            line += cc(cell, *row.rowColor);
+        else
+            line += cell;
+    }
+    line += columnFence;
+    return line;
+}
+
+std::vector<std::string> FeskTable::render_lines(bool hideCount,
+                                                 const std::optional<std::string>& bottomTitle,
+                                                 const std::optional<std::string>& footer,
+                                                 const SeparationTest& shouldBeSeparated) const {
+    std::vector<std::int64_t> widths;
+    widths.reserve(columns_.size());
+    std::int64_t tableWidth = 1;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        widths.push_back(columnWidth(i));
+        tableWidth += widths.back() + 3;
+    }
+
+    const std::string rule =
+        cornerFence + repeated(rowFence, std::max<std::int64_t>(tableWidth - 2, 0)) + cornerFence;
+    const std::int64_t ruleCharacters = characters(rule);
+    auto boxed = [&](const std::string& text) {
+        const std::int64_t p = ruleCharacters - 4 - characters(text);
+        return columnFence + " " + text + repeated(" ", p) + " " + columnFence;
+    };
+
+    std::string titleLine = columnFence;
+    std::string separator = columnFence;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (i > 0) {
+            titleLine += columnFence;
+            separator += "+";
+        }
+        titleLine += " " + columns_[i].header +
+                     repeated(" ", widths[i] - characters(columns_[i].header)) + " ";
+        separator += repeated("-", widths[i] + 2);
+    }
+    titleLine += columnFence;
+    separator += columnFence;
+
+    std::vector<std::string> lines;
+    if (header) {
+        lines.push_back(rule);
+        lines.push_back(boxed(*header));
+    }
+    lines.push_back(rule);
+    lines.push_back(titleLine);
+    lines.push_back(separator);
+
+    if (rows_.empty()) {
+        const std::int64_t p = tableWidth - 2 - characters(noEntriesText);
+        lines.push_back(columnFence + repeated(" ", p / 2) + noEntriesText +
+                        repeated(" ", p - p / 2) + columnFence);
+        lines.push_back(rule);
+        return lines;
+    }
+
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        // A row without a hint counts as the empty hint.
+        if (shouldBeSeparated && r > 0 &&
+            shouldBeSeparated(rows_[r - 1].separatorHint.value_or(std::string()),
+                              rows_[r].separatorHint.value_or(std::string())))
+            lines.push_back(separator);
+        lines.push_back(_rowString(r, widths));
+    }
+
+    if (hideCount) {
+        lines.push_back(rule);
+    } else {
+        std::string bottom = rule + std::to_string(rows_.size());
+        if (bottomTitle)
+            bottom += " " + *bottomTitle;
+        lines.push_back(std::move(bottom));
+    }
+
+    const std::optional<std::string>& footerText = footer ? footer : this->footer;
+    if (footerText) {
+        lines.push_back(boxed(*footerText));
+        lines.push_back(rule);
+    }
+    return lines;
+}
+
+std::string FeskTable::render(bool hideCount, const std::optional<std::string>& bottomTitle,
+                              const std::optional<std::string>& footer,
+                              const SeparationTest& shouldBeSeparated) const {
+    const auto lines = render_lines(hideCount, bottomTitle, footer, shouldBeSeparated);
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += "\n";
+        text += lines[i];
+    }
+    return text;
+}
+
+void FeskTable::print(bool hideCount, const std::optional<std::string>& bottomTitle,
+                      const std::optional<std::string>& footer,
+                      const SeparationTest& shouldBeSeparated) const {
+    printLine(render(hideCount, bottomTitle, footer, shouldBeSeparated));
+}
+
+void FeskTable::crint(bool hideCount, const std::optional<std::string>& bottomTitle,
+                      const std::optional<std::string>& footer,
+                      const SeparationTest& shouldBeSeparated) const {
+    Conso::crint(render(hideCount, bottomTitle, footer, shouldBeSeparated));
+}
+
+FeskTable::SeparationTest FeskTable::separationTest(bool separated) {
+    if (!separated)
+        return nullptr;
+    return
+        [](const std::string& previous, const std::string& current) { return previous != current; };
+}
+
+std::string FeskTable::render_separated(bool separated, bool hideCount,
+                                        const std::optional<std::string>& bottomTitle,
+                                        const std::optional<std::string>& footer) const {
+    return render(hideCount, bottomTitle, footer, separationTest(separated));
+}
+
+void FeskTable::print_separated(bool separated, bool hideCount,
+                                const std::optional<std::string>& bottomTitle,
+                                const std::optional<std::string>& footer) const {
+    print(hideCount, bottomTitle, footer, separationTest(separated));
+}
+
+std::vector<std::string>
+FeskTable::render_separated_lines(bool separated, bool hideCount,
+                                  const std::optional<std::string>& bottomTitle,
+                                  const std::optional<std::string>& footer) const {
+    return render_lines(hideCount, bottomTitle, footer, separationTest(separated));
+}
+
+std::vector<std::vector<std::string>> FeskTable::render_csvMatrix(bool includeHeader) const {
+    std::vector<std::vector<std::string>> matrix;
+    if (includeHeader) {
+        std::vector<std::string> titles;
+        for (const auto& column : columns_)
+            titles.push_back(" " + column.header + " ");
+        matrix.push_back(std::move(titles));
+    }
+    for (const auto& row : rows_) {
+        std::vector<std::string> cells;
+        for (std::size_t j = 0; j < columns_.size(); ++j)
+            cells.push_back(j < row.entries.size() ? row.entries[j].cellString : std::string());
+        matrix.push_back(std::move(cells));
+    }
+    return matrix;
 }
 
 } // namespace tz

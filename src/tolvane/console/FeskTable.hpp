@@ -172,7 +172,41 @@ public:
 
     void setAlignmentOfColumn(std::size_t index, ColumnAlignment alignment);
 
+    // Rendering: boxed lines; the other forms join, print or hand them to the console printer.
+    std::vector<std::string>
+    render_lines(bool hideCount = false,
+                 const std::optional<std::string>& bottomTitle = std::nullopt,
+                 const std::optional<std::string>& footer = std::nullopt,
+                 const SeparationTest& shouldBeSeparated = nullptr) const;
+    std::string render(bool hideCount = false,
+                       const std::optional<std::string>& bottomTitle = std::nullopt,
+                       const std::optional<std::string>& footer = std::nullopt,
+                       const SeparationTest& shouldBeSeparated = nullptr) const;
+    void print(bool hideCount = false, const std::optional<std::string>& bottomTitle = std::nullopt,
+               const std::optional<std::string>& footer = std::nullopt,
+               const SeparationTest& shouldBeSeparated = nullptr) const;
+    void crint(bool hideCount = false, const std::optional<std::string>& bottomTitle = std::nullopt,
+               const std::optional<std::string>& footer = std::nullopt,
+               const SeparationTest& shouldBeSeparated = nullptr) const;
+    // With separated true a separator line goes wherever the hints of two rows differ.
+    std::string render_separated(bool separated, bool hideCount = false,
+                                 const std::optional<std::string>& bottomTitle = std::nullopt,
+                                 const std::optional<std::string>& footer = std::nullopt) const;
+    void print_separated(bool separated, bool hideCount = false,
+                         const std::optional<std::string>& bottomTitle = std::nullopt,
+                         const std::optional<std::string>& footer = std::nullopt) const;
+    std::vector<std::string>
+    render_separated_lines(bool separated, bool hideCount = false,
+                           const std::optional<std::string>& bottomTitle = std::nullopt,
+                           const std::optional<std::string>& footer = std::nullopt) const;
+    // The cell texts unfilled, with the titles (a blank either side) first when asked.
+    std::vector<std::vector<std::string>> render_csvMatrix(bool includeHeader) const;
+
 private:
+    static SeparationTest separationTest(bool separated);
+    // The line of one row.
+    std::string _rowString(std::size_t index, const std::vector<std::int64_t>& maxWidths) const;
+
     std::vector<Column> columns_;
     std::vector<RowData> rows_;
 };

@@ -198,3 +198,173 @@ TEST(FeskTableModelDeathTest, ColumnIndexOutsideTheColumnsStops) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- rendering
+
+std::shared_ptr<FeskTable> fruitTable() {
+    auto table = FeskTable::make({"Name", FeskTable::Column("Count", Align::right)}, "Fruit");
+    table->addRow("apple", 3);
+    table->addRow("fig", 12);
+    return table;
+}
+
+TEST(FeskTableRendering, BoxedLinesWithHeaderTitlesRowsAndCount) {
+    const Strings expected = {
+        "+---------------+", "| Fruit         |", "+---------------+", "| Name  | Count |",
+        "|-------+-------|", "| apple |     3 |", "| fig   |    12 |", "+---------------+2 fruits",
+    };
+    const auto table = fruitTable();
+    EXPECT_EQ(table->render_lines(false, "fruits"), expected);
+    std::string joined;
+    for (const auto& line : expected)
+        joined += (joined.empty() ? "" : "\n") + line;
+    EXPECT_EQ(table->render(false, "fruits"), joined);
+
+    EXPECT_EQ(table->render_lines().back(), "+---------------+2");
+    EXPECT_EQ(table->render_lines(true, "fruits").back(), "+---------------+");
+}
+
+TEST(FeskTableRendering, FooterFromTheArgumentOrTheTable) {
+    auto table = fruitTable();
+    table->header.reset();
+    table->footer = "kept";
+    auto lines = table->render_lines(true);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[6], "| kept          |");
+    EXPECT_EQ(lines[7], "+---------------+");
+    lines = table->render_lines(true, std::nullopt, "given");
+    EXPECT_EQ(lines[6], "| given         |");
+    // A long text widens its own line only.
+    lines = table->render_lines(true, std::nullopt, "a footer wider than the table");
+    EXPECT_EQ(lines[6], "| a footer wider than the table |");
+    EXPECT_EQ(lines[7], "+---------------+");
+}
+
+TEST(FeskTableRendering, EmptyTableShowsTheCentredTextAndEndsThere) {
+    auto table = FeskTable::make({"Name", FeskTable::Column("Count", Align::right)});
+    table->footer = "never";
+    EXPECT_EQ(table->render_lines(false, "fruits", "never either"),
+              (Strings{"+--------------+", "| Name | Count |", "|------+-------|",
+                       "| <no entries> |", "+--------------+"}));
+    // An odd number of blanks puts the extra one on the right; a long text is not cut.
+    table->noEntriesText = "none";
+    EXPECT_EQ(table->render_lines()[3], "|     none     |");
+    table->noEntriesText = "nothing at all to show";
+    EXPECT_EQ(table->render_lines()[3], "|nothing at all to show|");
+}
+
+TEST(FeskTableRendering, CellAlignments) {
+    struct Case {
+        Align column;
+        std::optional<Align> own;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {Align::left, std::nullopt, "| ab     |"},   {Align::right, std::nullopt, "|     ab |"},
+        {Align::center, std::nullopt, "|   ab   |"}, {Align::left, Align::right, "|     ab |"},
+        {Align::right, Align::left, "| ab     |"},   {Align::left, Align::center, "|   ab   |"},
+    };
+    for (const auto& c : cases) {
+        FeskTable table({FeskTable::Column("Header", c.column)});
+        table.addRow(FeskTable::CellContent("ab", c.own, {}));
+        EXPECT_EQ(table.render_lines()[3], c.line);
+    }
+    // Three blanks to add around a centred cell: one before, two after.
+    FeskTable odd({FeskTable::Column("Title", Align::center)});
+    odd.addRow("ab");
+    EXPECT_EQ(odd.render_lines()[3], "|  ab   |");
+    // Titles stay left-aligned whatever the column's alignment.
+    EXPECT_EQ(odd.render_lines()[1], "| Title |");
+}
+
+TEST(FeskTableRendering, WidthsCountCharactersNotBytes) {
+    FeskTable table({"E", "n"});
+    table.addRow("\U0001F1E9\U0001F1EA", "é");
+    table.addRow("xy", "ab");
+    EXPECT_EQ(table.render_lines(true),
+              (Strings{"+---------+", "| E  | n  |", "|----+----|",
+                       "| \U0001F1E9\U0001F1EA  | é  |", "| xy | ab |", "+---------+"}));
+}
+
+TEST(FeskTableRendering, RowColourWrapsCellsButNotFences) {
+    FeskTable table({"a", "b"});
+    table.addRow({"x", "y"}, std::nullopt, std::nullopt, tz::ConsoleColor::red);
+    EXPECT_EQ(table.render_lines()[3], "|\x1b[0;31m x \x1b[0m|\x1b[0;31m y \x1b[0m|");
+}
+
+TEST(FeskTableRendering, SeparatorsWhereTheHintsChange) {
+    FeskTable table({"v"});
+    for (const char* hint : {"a", "a", "b", "b"})
+        table.addRow({hint}, std::nullopt, hint);
+    EXPECT_EQ(
+        table.render_separated_lines(true, true),
+        (Strings{"+---+", "| v |", "|---|", "| a |", "| a |", "|---|", "| b |", "| b |", "+---+"}));
+    EXPECT_EQ(table.render_separated_lines(false, true),
+              (Strings{"+---+", "| v |", "|---|", "| a |", "| a |", "| b |", "| b |", "+---+"}));
+    EXPECT_EQ(table.render_separated(true, true),
+              table.render(true, std::nullopt, std::nullopt,
+                           [](const std::string& a, const std::string& b) { return a != b; }));
+
+    // A row without a hint counts as the empty hint.
+    FeskTable mixed({"v"});
+    mixed.addRow({"a"}, std::nullopt, "");
+    mixed.addRow("b");
+    EXPECT_EQ(mixed.render_separated_lines(true, true).size(), 6u);
+}
+
+TEST(FeskTableRendering, FencesChangeTheRulesButNotTheTitleSeparator) {
+    auto table = fruitTable();
+    table->rowFence = "=";
+    table->cornerFence = "#";
+    table->columnFence = "!";
+    const auto lines = table->render_lines(true);
+    EXPECT_EQ(lines[0], "#===============#");
+    EXPECT_EQ(lines[1], "! Fruit         !");
+    EXPECT_EQ(lines[3], "! Name  ! Count !");
+    EXPECT_EQ(lines[4], "!-------+-------!");
+    EXPECT_EQ(lines[5], "! apple !     3 !");
+    EXPECT_EQ(lines.back(), "#===============#");
+}
+
+TEST(FeskTableRendering, HeaderWiderThanTheTableWidensItsLineOnly) {
+    FeskTable table({"a"}, "a long header");
+    table.addRow("x");
+    const auto lines = table.render_lines(true);
+    EXPECT_EQ(lines[0], "+---+");
+    EXPECT_EQ(lines[1], "| a long header |");
+    EXPECT_EQ(lines[2], "+---+");
+}
+
+TEST(FeskTableRendering, OddTablesRenderWithoutReadingPastTheirCells) {
+    FeskTable none(std::vector<FeskTable::Column>{});
+    EXPECT_EQ(none.render_lines(), (Strings{"++", "||", "||", "|<no entries>|", "++"}));
+    FeskTable late({"a"});
+    late.addRow("x");
+    late.addColumn("b");
+    EXPECT_EQ(late.render_lines(true)[3], "| x |   |");
+}
+
+TEST(FeskTableRendering, PrintAndCrintWriteTheText) {
+    auto table = fruitTable();
+    testing::internal::CaptureStdout();
+    table->print(false, "fruits");
+    table->print_separated(false, true);
+    table->crint(true);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output, table->render(false, "fruits") + "\n" + table->render(true) + "\n" +
+                          table->render(true) + "\n");
+}
+
+TEST(FeskTableRendering, CsvMatrixHoldsTheCellTextsUnfilled) {
+    using Matrix = std::vector<Strings>;
+    FeskTable table({"Name", "Count"});
+    EXPECT_EQ(table.render_csvMatrix(true), (Matrix{{" Name ", " Count "}}));
+    EXPECT_TRUE(table.render_csvMatrix(false).empty());
+    table.addRow("apple", 3);
+    EXPECT_EQ(table.render_csvMatrix(true), (Matrix{{" Name ", " Count "}, {"apple", "3"}}));
+    EXPECT_EQ(table.render_csvMatrix(false), (Matrix{{"apple", "3"}}));
+}
+
+} // namespace
