@@ -9,6 +9,7 @@
 #include "platform/runtime/Unicode.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace tz {
@@ -371,6 +372,223 @@ std::vector<std::vector<std::string>> FeskTable::render_csvMatrix(bool includeHe
         matrix.push_back(std::move(cells));
     }
     return matrix;
+}
+
+namespace {
+
+using Kind = FeskTable::CellContentSortKind;
+using RowComparison = FeskTable::RowComparison;
+
+const FeskTableCellContent* entryAt(const FeskTable::RowData& row, std::size_t column) {
+    return column < row.entries.size() ? &row.entries[column] : nullptr;
+}
+
+template <class T>
+std::optional<T> typedValue(const FeskTable::RowData& row, std::size_t column) {
+    const auto* entry = entryAt(row, column);
+    if (!entry)
+        return std::nullopt;
+    if (const T* value = std::any_cast<T>(&entry->originalValue))
+        return *value;
+    return std::nullopt;
+}
+
+// A three-way typed comparison: values that don't qualify go last in both directions and tie
+// with each other, so the order stays a strict weak ordering.
+template <class T>
+RowComparison typedComparison(std::size_t column, bool descending, RowComparison fallBack) {
+    return [column, descending, fallBack = std::move(fallBack)](const FeskTable::RowData& l,
+                                                                const FeskTable::RowData& r) {
+        auto qualifying = [](const std::optional<T>& v) {
+            if constexpr (std::is_floating_point_v<T>)
+                return v.has_value() && !std::isnan(*v);
+            else
+                return v.has_value();
+        };
+        const auto a = typedValue<T>(l, column);
+        const auto b = typedValue<T>(r, column);
+        const bool qa = qualifying(a);
+        const bool qb = qualifying(b);
+        if (qa != qb)
+            return qa;
+        if (qa && *a != *b)
+            return descending ? *b < *a : *a < *b;
+        return fallBack(l, r);
+    };
+}
+
+RowComparison textComparison(std::size_t column, bool descending, RowComparison fallBack) {
+    return [column, descending, fallBack = std::move(fallBack)](const FeskTable::RowData& l,
+                                                                const FeskTable::RowData& r) {
+        const auto* a = entryAt(l, column);
+        const auto* b = entryAt(r, column);
+        const auto order = plat::unicode::localizedCaseInsensitiveCompare(
+            a ? std::string_view(a->cellString) : std::string_view(),
+            b ? std::string_view(b->cellString) : std::string_view());
+        if (order < 0)
+            return !descending;
+        if (order > 0)
+            return descending;
+        return fallBack(l, r);
+    };
+}
+
+} // namespace
+
+RowComparison FeskTable::CellContentSortClosures::factory_string(std::size_t column,
+                                                                 RowComparison fallBack) {
+    return textComparison(column, false, std::move(fallBack));
+}
+RowComparison FeskTable::CellContentSortClosures::factory_string_desc(std::size_t column,
+                                                                      RowComparison fallBack) {
+    return textComparison(column, true, std::move(fallBack));
+}
+RowComparison FeskTable::CellContentSortClosures::factory_int(std::size_t column,
+                                                              RowComparison fallBack) {
+    return typedComparison<std::int64_t>(column, false, std::move(fallBack));
+}
+RowComparison FeskTable::CellContentSortClosures::factory_int_desc(std::size_t column,
+                                                                   RowComparison fallBack) {
+    return typedComparison<std::int64_t>(column, true, std::move(fallBack));
+}
+RowComparison FeskTable::CellContentSortClosures::factory_double(std::size_t column,
+                                                                 RowComparison fallBack) {
+    return typedComparison<double>(column, false, std::move(fallBack));
+}
+RowComparison FeskTable::CellContentSortClosures::factory_double_desc(std::size_t column,
+                                                                      RowComparison fallBack) {
+    return typedComparison<double>(column, true, std::move(fallBack));
+}
+RowComparison FeskTable::CellContentSortClosures::factory_bool(std::size_t column,
+                                                               RowComparison fallBack) {
+    return typedComparison<bool>(column, false, std::move(fallBack));
+}
+RowComparison FeskTable::CellContentSortClosures::factory_bool_desc(std::size_t column,
+                                                                    RowComparison fallBack) {
+    return typedComparison<bool>(column, true, std::move(fallBack));
+}
+
+RowComparison FeskTable::CellContentSortClosures::unsorted() {
+    return [](const RowData&, const RowData&) { return false; };
+}
+
+RowComparison
+FeskTable::CellContentSortClosures::factory(const std::vector<SortCriterion>& criteria) {
+    RowComparison comparison = unsorted();
+    for (auto it = criteria.rbegin(); it != criteria.rend(); ++it) {
+        const std::size_t x = it->first;
+        switch (it->second) {
+        case Kind::string:
+            comparison = factory_string(x, std::move(comparison));
+            break;
+        case Kind::string_desc:
+            comparison = factory_string_desc(x, std::move(comparison));
+            break;
+        case Kind::int_:
+            comparison = factory_int(x, std::move(comparison));
+            break;
+        case Kind::int_desc:
+            comparison = factory_int_desc(x, std::move(comparison));
+            break;
+        case Kind::double_:
+            comparison = factory_double(x, std::move(comparison));
+            break;
+        case Kind::double_desc:
+            comparison = factory_double_desc(x, std::move(comparison));
+            break;
+        case Kind::bool_:
+            comparison = factory_bool(x, std::move(comparison));
+            break;
+        case Kind::bool_desc:
+            comparison = factory_bool_desc(x, std::move(comparison));
+            break;
+        }
+    }
+    return comparison;
+}
+
+void FeskTable::sort(const RowComparison& comparison) {
+    std::stable_sort(rows_.begin(), rows_.end(), comparison);
+}
+
+void FeskTable::sort(const std::vector<SortCriterion>& criteria) {
+    sort(CellContentSortClosures::factory(criteria));
+}
+
+void FeskTable::sort(std::size_t x1, CellContentSortKind k1) {
+    sort(std::vector<SortCriterion>{{x1, k1}});
+}
+
+void FeskTable::sort(std::size_t x1, CellContentSortKind k1, std::size_t x2,
+                     CellContentSortKind k2) {
+    sort(std::vector<SortCriterion>{{x1, k1}, {x2, k2}});
+}
+
+void FeskTable::sort(std::size_t x1, CellContentSortKind k1, std::size_t x2, CellContentSortKind k2,
+                     std::size_t x3, CellContentSortKind k3) {
+    sort(std::vector<SortCriterion>{{x1, k1}, {x2, k2}, {x3, k3}});
+}
+
+void FeskTable::sort(std::size_t x1, CellContentSortKind k1, std::size_t x2, CellContentSortKind k2,
+                     std::size_t x3, CellContentSortKind k3, std::size_t x4,
+                     CellContentSortKind k4) {
+    sort(std::vector<SortCriterion>{{x1, k1}, {x2, k2}, {x3, k3}, {x4, k4}});
+}
+
+void FeskTable::sort(std::size_t x1, CellContentSortKind k1, std::size_t x2, CellContentSortKind k2,
+                     std::size_t x3, CellContentSortKind k3, std::size_t x4, CellContentSortKind k4,
+                     std::size_t x5, CellContentSortKind k5) {
+    sort(std::vector<SortCriterion>{{x1, k1}, {x2, k2}, {x3, k3}, {x4, k4}, {x5, k5}});
+}
+
+void FeskTable::addRow_avoidRepititions(const std::vector<std::string>& values,
+                                        std::vector<std::string>& rowTracker,
+                                        std::string_view repetitionString) {
+    std::vector<CellContent> shown;
+    shown.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i < rowTracker.size() && values[i] == rowTracker[i])
+            shown.emplace_back(repetitionString);
+        else
+            shown.emplace_back(values[i]);
+    }
+    addRow(std::move(shown));
+    rowTracker = values;
+}
+
+std::shared_ptr<FeskTable> makeFeskTable(const std::vector<std::string>& values,
+                                         const std::string& title) {
+    auto table = FeskTable::make(std::vector<std::string>{title});
+    for (const auto& value : values)
+        table->addRow(value);
+    return table;
+}
+
+std::shared_ptr<FeskTable>
+makeFeskTable(const std::map<std::string, std::vector<std::string>>& values,
+              const std::string& keyTitle, const std::string& valueTitle,
+              std::optional<std::string> header) {
+    auto table = FeskTable::make(std::vector<std::string>{keyTitle, valueTitle}, std::move(header));
+    std::vector<const std::pair<const std::string, std::vector<std::string>>*> entries;
+    for (const auto& entry : values)
+        entries.push_back(&entry);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) {
+        return plat::unicode::canonicalCompare(a->first, b->first) < 0;
+    });
+    for (const auto* entry : entries) {
+        for (std::size_t i = 0; i < entry->second.size(); ++i)
+            table->addRow(i == 0 ? entry->first : std::string(), entry->second[i]);
+    }
+    return table;
+}
+
+std::shared_ptr<FeskTable>
+makeFeskTable(const std::unordered_map<std::string, std::vector<std::string>>& values,
+              const std::string& keyTitle, const std::string& valueTitle,
+              std::optional<std::string> header) {
+    return makeFeskTable(
+        std::map<std::string, std::vector<std::string>>(values.begin(), values.end()), keyTitle,
+        valueTitle, std::move(header));
 }
 
 } // namespace tz

@@ -202,6 +202,57 @@ public:
     // The cell texts unfilled, with the titles (a blank either side) first when asked.
     std::vector<std::vector<std::string>> render_csvMatrix(bool includeHeader) const;
 
+    // Sorting. The typed kinds read the cells' original values; a value that is absent, of
+    // another type or not a number sorts after all others, in either direction.
+    enum class CellContentSortKind {
+        string = 0,
+        string_desc = 1,
+        int_ = 2,
+        int_desc = 3,
+        double_ = 4,
+        double_desc = 5,
+        bool_ = 6,
+        bool_desc = 7,
+    };
+    // Whether the left row comes before the right one.
+    using RowComparison = std::function<bool(const RowData&, const RowData&)>;
+    using SortCriterion = std::pair<std::size_t, CellContentSortKind>;
+
+    struct CellContentSortClosures {
+        CellContentSortClosures() = delete;
+        // By the first criterion, on a tie by the next, and so on.
+        static RowComparison factory(const std::vector<SortCriterion>& criteria);
+        static RowComparison factory_string(std::size_t column, RowComparison fallBack);
+        static RowComparison factory_string_desc(std::size_t column, RowComparison fallBack);
+        static RowComparison factory_int(std::size_t column, RowComparison fallBack);
+        static RowComparison factory_int_desc(std::size_t column, RowComparison fallBack);
+        static RowComparison factory_double(std::size_t column, RowComparison fallBack);
+        static RowComparison factory_double_desc(std::size_t column, RowComparison fallBack);
+        static RowComparison factory_bool(std::size_t column, RowComparison fallBack);
+        static RowComparison factory_bool_desc(std::size_t column, RowComparison fallBack);
+        static RowComparison unsorted();
+    };
+
+    // All sorts are stable.
+    void sort(const RowComparison& comparison);
+    void sort(const std::vector<SortCriterion>& criteria);
+    void sort(std::size_t x1, CellContentSortKind k1);
+    void sort(std::size_t x1, CellContentSortKind k1, std::size_t x2, CellContentSortKind k2);
+    void sort(std::size_t x1, CellContentSortKind k1, std::size_t x2, CellContentSortKind k2,
+              std::size_t x3, CellContentSortKind k3);
+    void sort(std::size_t x1, CellContentSortKind k1, std::size_t x2, CellContentSortKind k2,
+              std::size_t x3, CellContentSortKind k3, std::size_t x4, CellContentSortKind k4);
+    void sort(std::size_t x1, CellContentSortKind k1, std::size_t x2, CellContentSortKind k2,
+              std::size_t x3, CellContentSortKind k3, std::size_t x4, CellContentSortKind k4,
+              std::size_t x5, CellContentSortKind k5);
+
+    // Adds values, showing repetitionString wherever a value equals the tracker's entry at its
+    // place; the tracker then holds the values. A tracker shorter than the values repeats
+    // nothing past its end.
+    void addRow_avoidRepititions(const std::vector<std::string>& values,
+                                 std::vector<std::string>& rowTracker,
+                                 std::string_view repetitionString);
+
 private:
     static SeparationTest separationTest(bool separated);
     // The line of one row.
@@ -210,5 +261,19 @@ private:
     std::vector<Column> columns_;
     std::vector<RowData> rows_;
 };
+
+// A one-column table of the values, in order.
+std::shared_ptr<FeskTable> makeFeskTable(const std::vector<std::string>& values,
+                                         const std::string& title);
+// A row of the key and its first value, then a row of an empty key and each further value;
+// keys in ascending text order, keys without values left out.
+std::shared_ptr<FeskTable>
+makeFeskTable(const std::map<std::string, std::vector<std::string>>& values,
+              const std::string& keyTitle, const std::string& valueTitle,
+              std::optional<std::string> header = std::nullopt);
+std::shared_ptr<FeskTable>
+makeFeskTable(const std::unordered_map<std::string, std::vector<std::string>>& values,
+              const std::string& keyTitle, const std::string& valueTitle,
+              std::optional<std::string> header = std::nullopt);
 
 } // namespace tz

@@ -7,7 +7,9 @@
 
 #include <any>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -365,6 +367,159 @@ TEST(FeskTableRendering, CsvMatrixHoldsTheCellTextsUnfilled) {
     table.addRow("apple", 3);
     EXPECT_EQ(table.render_csvMatrix(true), (Matrix{{" Name ", " Count "}, {"apple", "3"}}));
     EXPECT_EQ(table.render_csvMatrix(false), (Matrix{{"apple", "3"}}));
+}
+
+} // namespace
+
+namespace {
+
+// ---- sorting and builders
+
+using Kind = FeskTable::CellContentSortKind;
+
+Strings column(const FeskTable& table, std::size_t x) {
+    Strings texts;
+    for (const auto& row : table.rows())
+        texts.push_back(row.entries[x].cellString);
+    return texts;
+}
+
+TEST(FeskTableSorting, TextsIgnoreCaseAndKeepTiesInOrder) {
+    FeskTable table({"name", "n"});
+    for (const auto& [name, n] : std::vector<std::pair<std::string, int>>{
+             {"cherry", 1}, {"apple", 2}, {"Banana", 3}, {"Apple", 4}})
+        table.addRow(name, n);
+    table.sort(0, Kind::string);
+    EXPECT_EQ(column(table, 0), (Strings{"apple", "Apple", "Banana", "cherry"}));
+    EXPECT_EQ(column(table, 1), (Strings{"2", "4", "3", "1"}));
+    table.sort(0, Kind::string_desc);
+    EXPECT_EQ(column(table, 0), (Strings{"cherry", "Banana", "apple", "Apple"}));
+}
+
+TEST(FeskTableSorting, TypedKindsReadTheOriginalValues) {
+    struct Case {
+        Kind kind;
+        Strings order;
+    };
+    FeskTable numbers({"n"});
+    for (int n : {100, 9, 10})
+        numbers.addRow(n);
+    for (const auto& c : std::vector<Case>{{Kind::int_, {"9", "10", "100"}},
+                                           {Kind::int_desc, {"100", "10", "9"}},
+                                           {Kind::string, {"10", "100", "9"}}}) {
+        numbers.sort(0, c.kind);
+        EXPECT_EQ(column(numbers, 0), c.order);
+    }
+
+    FeskTable floats({"d"});
+    for (double d : {2.5, -1.0, 10.0})
+        floats.addRow(FeskTable::CellContent(std::to_string(d).substr(0, 4), std::nullopt, d));
+    floats.sort(0, Kind::double_);
+    EXPECT_EQ(column(floats, 0), (Strings{"-1.0", "2.50", "10.0"}));
+    floats.sort(0, Kind::double_desc);
+    EXPECT_EQ(column(floats, 0), (Strings{"10.0", "2.50", "-1.0"}));
+
+    FeskTable flags({"b", "i"});
+    flags.addRow(true, 1);
+    flags.addRow(false, 2);
+    flags.addRow(true, 3);
+    flags.sort(0, Kind::bool_);
+    EXPECT_EQ(column(flags, 1), (Strings{"2", "1", "3"}));
+    flags.sort(0, Kind::bool_desc);
+    EXPECT_EQ(column(flags, 1), (Strings{"1", "3", "2"}));
+}
+
+TEST(FeskTableSorting, LaterCriteriaBreakTies) {
+    FeskTable table({"name", "n"});
+    table.addRow("b", 1);
+    table.addRow("c", 5);
+    table.addRow("a", 1);
+    table.addRow("d", 5);
+    table.sort(1, Kind::int_desc, 0, Kind::string);
+    EXPECT_EQ(column(table, 0), (Strings{"c", "d", "a", "b"}));
+    table.sort(std::vector<FeskTable::SortCriterion>{{1, Kind::int_}, {0, Kind::string_desc}});
+    EXPECT_EQ(column(table, 0), (Strings{"b", "a", "d", "c"}));
+    table.sort(1, Kind::int_, 1, Kind::int_, 1, Kind::int_, 1, Kind::int_, 0, Kind::string);
+    EXPECT_EQ(column(table, 0), (Strings{"a", "b", "c", "d"}));
+}
+
+TEST(FeskTableSorting, NoCriteriaAndUnsortedKeepTheOrder) {
+    FeskTable table({"v"});
+    for (const char* v : {"c", "a", "b"})
+        table.addRow(v);
+    table.sort(std::vector<FeskTable::SortCriterion>{});
+    EXPECT_EQ(column(table, 0), (Strings{"c", "a", "b"}));
+    table.sort(FeskTable::CellContentSortClosures::unsorted());
+    EXPECT_EQ(column(table, 0), (Strings{"c", "a", "b"}));
+    // A comparison of the caller's.
+    table.sort([](const FeskTable::RowData& l, const FeskTable::RowData& r) {
+        return l.entries[0].cellString > r.entries[0].cellString;
+    });
+    EXPECT_EQ(column(table, 0), (Strings{"c", "b", "a"}));
+}
+
+TEST(FeskTableSorting, ValuesThatDoNotQualifyGoLastInBothDirections) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (Kind kind : {Kind::double_, Kind::double_desc}) {
+        FeskTable table({"d", "tie"});
+        table.addRow(FeskTable::CellContent("nan", std::nullopt, nan), "b");
+        table.addRow(FeskTable::CellContent("inf2", std::nullopt, inf), "b");
+        table.addRow("text", "a");
+        table.addRow(FeskTable::CellContent("one", std::nullopt, 1.0), "a");
+        table.addRow(FeskTable::CellContent("inf1", std::nullopt, inf), "a");
+        table.addRow(FeskTable::CellContent("int", std::nullopt, std::int64_t{0}), "a");
+        table.sort(0, kind, 1, Kind::string);
+        const Strings numbers =
+            kind == Kind::double_ ? Strings{"one", "inf1", "inf2"} : Strings{"inf1", "inf2", "one"};
+        Strings expected = numbers;
+        // The rest tie and fall back to the second column.
+        for (const char* rest : {"text", "int", "nan"})
+            expected.push_back(rest);
+        EXPECT_EQ(column(table, 0), expected);
+    }
+    FeskTable ints({"i"});
+    ints.addRow("x");
+    ints.addRow(2);
+    ints.addRow(true);
+    ints.addRow(1);
+    ints.sort(0, Kind::int_desc);
+    EXPECT_EQ(column(ints, 0), (Strings{"2", "1", "x", "true"}));
+}
+
+TEST(FeskTableBuilders, RepeatedValuesShowTheMarker) {
+    FeskTable table({"a", "b"});
+    Strings tracker = {"a", "b"};
+    table.addRow_avoidRepititions({"a", "c"}, tracker, "-");
+    EXPECT_EQ(column(table, 0), (Strings{"-"}));
+    EXPECT_EQ(column(table, 1), (Strings{"c"}));
+    EXPECT_EQ(tracker, (Strings{"a", "c"}));
+    table.addRow_avoidRepititions({"b", "c"}, tracker, "\"");
+    EXPECT_EQ(cellTexts(table.rows()[1]), (Strings{"b", "\""}));
+    EXPECT_EQ(tracker, (Strings{"b", "c"}));
+
+    // A tracker shorter than the values repeats nothing past its end.
+    Strings empty;
+    FeskTable first({"a", "b"});
+    first.addRow_avoidRepititions({"", ""}, empty, "-");
+    EXPECT_EQ(cellTexts(first.rows()[0]), (Strings{"", ""}));
+    EXPECT_EQ(empty, (Strings{"", ""}));
+}
+
+TEST(FeskTableBuilders, TablesFromListsAndMaps) {
+    auto list = tz::makeFeskTable(Strings{"x", "y"}, "Title");
+    EXPECT_EQ(list->columns(), (std::vector<FeskTable::Column>{"Title"}));
+    EXPECT_EQ(column(*list, 0), (Strings{"x", "y"}));
+    EXPECT_EQ(list->header, std::nullopt);
+
+    const std::unordered_map<std::string, Strings> map = {
+        {"b", {"x", "y"}}, {"a", {"z"}}, {"c", {}}, {"B", {"w"}}};
+    auto table = tz::makeFeskTable(map, "Key", "Value", "Head");
+    EXPECT_EQ(table->columns(), (std::vector<FeskTable::Column>{"Key", "Value"}));
+    EXPECT_EQ(table->header, "Head");
+    EXPECT_EQ(table->footer, std::nullopt);
+    EXPECT_EQ(column(*table, 0), (Strings{"B", "a", "b", ""}));
+    EXPECT_EQ(column(*table, 1), (Strings{"w", "z", "x", "y"}));
 }
 
 } // namespace
