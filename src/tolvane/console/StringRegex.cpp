@@ -1,14 +1,20 @@
 #include "tolvane/console/StringRegex.hpp"
 
+#include "tolvane/console/ConsolePrint.hpp"
 #include "tolvane/console/RegularExpressionTolvane.hpp"
 #include "tolvane/system/Fatal.hpp"
+#include "tolvane/system/URLTolvane.hpp"
+
+#include "platform/foundation/DataDetector.hpp"
+
+#include <memory>
 
 namespace tz {
 
 namespace {
-RegexRef compiled(std::string_view pattern, std::source_location where) {
+RegexRef compiled(std::string_view pattern, std::source_location where, std::uint32_t options = 0) {
     try {
-        return plat::RegularExpression::make(pattern, 0);
+        return plat::RegularExpression::make(pattern, options);
     } catch (const plat::RegularExpressionError& error) {
         fatal(error.what(), where);
     }
@@ -29,6 +35,42 @@ std::optional<std::vector<std::string>> tzMatch(std::string_view text, std::stri
                                                 std::size_t expectedGroupCount,
                                                 std::source_location where) {
     return matches(*compiled(pattern, where), text, expectedGroupCount);
+}
+
+std::optional<std::vector<plat::URL>> extractHttpLinksCustomRegEx(std::string_view text) {
+    const auto regex = compiled(R"((http[s]?:[^\s]*))", std::source_location::current(),
+                                plat::RegularExpression::caseInsensitive);
+    std::vector<plat::URL> links;
+    for (const auto& match : regex->matches(text)) {
+        printLine("match " + match.description());
+        const auto bytes = plat::stringRange(match.rangeAt(1), text);
+        const std::string subString =
+            bytes ? std::string(text.substr(bytes->lowerBound, bytes->size())) : std::string();
+        printLine("subString = " + subString);
+        if (auto url = fromSafariUrlString(subString))
+            links.push_back(std::move(*url));
+        else
+            printLine("Cannot create NSURL from \"" + subString + "\"");
+    }
+    if (links.empty())
+        return std::nullopt;
+    return links;
+}
+
+std::optional<std::vector<plat::URL>> extractHttpLinks(std::string_view text) {
+    std::shared_ptr<const plat::NSDataDetector> detector;
+    try {
+        detector = plat::NSDataDetector::make(plat::NSDataDetector::link);
+    } catch (const plat::DataDetectorError& error) {
+        fatal(error.what());
+    }
+    std::vector<plat::URL> links;
+    for (const auto& result : detector->matches(text))
+        if (result.url)
+            links.push_back(*result.url);
+    if (links.empty())
+        return std::nullopt;
+    return links;
 }
 
 std::string replacingFirstMatch(std::string_view text, const Regex5& of, std::string_view with) {

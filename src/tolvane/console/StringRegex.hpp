@@ -5,6 +5,7 @@
 #include "tolvane/console/Regex5.hpp"
 
 #include "platform/foundation/RegularExpression.hpp"
+#include "platform/foundation/URL.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,14 @@ tzMatchSingle(std::string_view text, std::string_view pattern,
 std::optional<std::vector<std::string>>
 tzMatch(std::string_view text, std::string_view pattern, std::size_t expectedGroupCount,
         std::source_location where = std::source_location::current());
+
+// Every run from "http:" or "https:" (any case) up to white space, made into an address
+// leniently (fromSafariUrlString); each match, its text and every text that makes no address
+// are printed. Nothing when no address results.
+std::optional<std::vector<plat::URL>> extractHttpLinksCustomRegEx(std::string_view text);
+// The addresses the platform's link detector finds, in order (e-mail addresses as "mailto:"
+// URLs); nothing when it finds none.
+std::optional<std::vector<plat::URL>> extractHttpLinks(std::string_view text);
 
 // The first match (widened to whole characters) replaced by the expanded template; the text
 // unchanged when nothing matches.
