@@ -4,10 +4,14 @@
 #include "emojis/database/Emoji.hpp"
 #include "emojis/database/SkinTone.hpp"
 #include "platform/runtime/Coding.hpp"
+#include "tolvane/console/FeskTable.hpp"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -86,6 +90,20 @@ private:
     std::string group_;
     std::string subgroup_;
 };
+
+// The records as a console table, in sequence order: the name right-aligned under a
+// 30-character title, and the emoji with its bracketed hex.
+template <std::ranges::input_range Rows>
+requires std::same_as<std::ranges::range_value_t<Rows>, EmojiInfo3> std::shared_ptr<tz::FeskTable>
+makeTextTable(const Rows& rows) {
+    auto table = tz::FeskTable::make({tz::FeskTable::Column("Name" + std::string(26, ' '),
+                                                            tz::FeskTable::ColumnAlignment::right),
+                                      "Emoji"},
+                                     "EmojiInfos without JoyPixels assets", std::nullopt);
+    for (const EmojiInfo3& row : rows)
+        table->addRow(row.unicodeName(), row.emoji().string() + " " + row.emoji().hex_bracketed());
+    return table;
+}
 
 } // namespace emojis
 
