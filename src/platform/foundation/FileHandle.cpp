@@ -1,13 +1,13 @@
 #include "platform/foundation/FileHandle.hpp"
 
+#include "platform/runtime/Unicode.hpp"
+
 #include <cerrno>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <unicode/utf8.h>
 
 namespace plat {
 namespace {
@@ -27,19 +27,6 @@ void writeAll(int fd, const std::uint8_t* bytes, std::size_t count, const std::s
         }
         done += static_cast<std::size_t>(n);
     }
-}
-
-bool isUtf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -172,7 +159,7 @@ Data readData(const URL& url) {
 std::string readString(const URL& url) {
     Data data = readData(url);
     std::string text(data.asStringView());
-    if (!isUtf8(text))
+    if (!plat::unicode::isValidUtf8(text))
         throw FileError(EILSEQ, url.path(), "read the text of");
     return text;
 }

@@ -1,8 +1,10 @@
 #include "platform/foundation/PercentEncoding.hpp"
 
-#include <cstdint>
+#include "platform/runtime/Unicode.hpp"
 
 #include <unicode/utf8.h>
+
+#include <cstdint>
 
 namespace plat {
 namespace {
@@ -15,19 +17,6 @@ int hexValue(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-bool validUtf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -77,7 +66,7 @@ std::optional<std::string> removingPercentEncoding(std::string_view text) {
         out.push_back(static_cast<char>(high * 16 + low));
         i += 2;
     }
-    if (!validUtf8(out))
+    if (!plat::unicode::isValidUtf8(out))
         return std::nullopt;
     return out;
 }

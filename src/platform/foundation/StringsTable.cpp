@@ -1,5 +1,7 @@
 #include "platform/foundation/StringsTable.hpp"
 
+#include "platform/runtime/Unicode.hpp"
+
 #include <string_view>
 
 namespace plat {
@@ -9,24 +11,6 @@ namespace {
 struct Damaged {
     std::string reason;
 };
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::string utf16ToUtf8(std::span<const std::uint8_t> bytes, bool bigEndian) {
     if (bytes.size() % 2 != 0)
@@ -45,52 +29,16 @@ std::string utf16ToUtf8(std::span<const std::uint8_t> bytes, bool bigEndian) {
             const char16_t low = unitAt(i + 2);
             if (low < 0xDC00 || low >= 0xE000)
                 throw Damaged{"unpaired surrogate in a UTF-16 file"};
-            appendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00));
+            out += plat::unicode::fromScalar(0x10000 + ((char32_t(unit) - 0xD800) << 10) +
+                                             (low - 0xDC00));
             i += 2;
         } else if (unit >= 0xDC00 && unit < 0xE000) {
             throw Damaged{"unpaired surrogate in a UTF-16 file"};
         } else {
-            appendUtf8(out, unit);
+            out += plat::unicode::fromScalar(unit);
         }
     }
     return out;
-}
-
-bool isValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length;
-        char32_t value;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            length = 2;
-            value = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3;
-            value = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4;
-            value = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 bool isUnquotedCharacter(char c) {
@@ -245,11 +193,12 @@ private:
                     const char16_t low = fourHexDigits();
                     if (low < 0xDC00 || low >= 0xE000)
                         fail("unpaired surrogate escape");
-                    appendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00));
+                    out += plat::unicode::fromScalar(0x10000 + ((char32_t(unit) - 0xD800) << 10) +
+                                                     (low - 0xDC00));
                 } else if (unit >= 0xDC00 && unit < 0xE000) {
                     fail("unpaired surrogate escape");
                 } else {
-                    appendUtf8(out, unit);
+                    out += plat::unicode::fromScalar(unit);
                 }
                 break;
             }
@@ -259,7 +208,7 @@ private:
                     for (int i = 0; i < 2 && !atEnd() && text_[pos_] >= '0' && text_[pos_] <= '7';
                          ++i)
                         value = value * 8 + static_cast<unsigned>(text_[pos_++] - '0');
-                    appendUtf8(out, value);
+                    out += plat::unicode::fromScalar(value);
                 } else {
                     out += e; // \" \\ \' and any other character stand for themselves
                 }
@@ -286,7 +235,7 @@ std::optional<StringsTable::Entries> StringsTable::parse(std::span<const std::ui
             if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
                 skip = 3;
             text.assign(reinterpret_cast<const char*>(bytes.data()) + skip, bytes.size() - skip);
-            if (!isValidUtf8(text))
+            if (!plat::unicode::isValidUtf8(text))
                 throw Damaged{"the file is neither UTF-8 nor UTF-16 with a byte-order mark"};
         }
         return Parser(text).parse();
