@@ -27,16 +27,16 @@ std::atomic<RunLoop*> mainLoopPointer{nullptr};
 
 // Polls the descriptors; a negative timeout waits without end.
 int pollDescriptors(std::vector<pollfd>& fds, double timeoutSeconds) {
-    timespec spec{};
-    timespec* specPointer = nullptr;
+    timespec timeout{};
+    timespec* timeoutPointer = nullptr;
     if (timeoutSeconds >= 0) {
         // Beyond a day, wake up once a day: the loop looks at the clock again anyway.
         double bounded = std::min(timeoutSeconds, 86400.0);
-        spec.tv_sec = static_cast<time_t>(bounded);
-        spec.tv_nsec = static_cast<long>((bounded - static_cast<double>(spec.tv_sec)) * 1e9);
-        specPointer = &spec;
+        timeout.tv_sec = static_cast<time_t>(bounded);
+        timeout.tv_nsec = static_cast<long>((bounded - static_cast<double>(timeout.tv_sec)) * 1e9);
+        timeoutPointer = &timeout;
     }
-    int result = ppoll(fds.data(), fds.size(), specPointer, nullptr);
+    int result = ppoll(fds.data(), fds.size(), timeoutPointer, nullptr);
     if (result < 0 && errno != EINTR)
         fatalError(std::string("run loop cannot wait: ") + std::strerror(errno));
     return result;

@@ -66,16 +66,16 @@ locale_t cLocale() {
 
 // printf of one numeric conversion in the C locale.
 template <class T>
-std::string cFormat(const std::string& spec, T value) {
+std::string cFormat(const std::string& directive, T value) {
     locale_t previous = uselocale(cLocale());
     char small[128];
-    int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    int n = std::snprintf(small, sizeof small, directive.c_str(), value);
     std::string out;
     if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
         out.assign(small, static_cast<std::size_t>(n));
     } else if (n >= 0) {
         out.resize(static_cast<std::size_t>(n) + 1);
-        std::snprintf(out.data(), out.size(), spec.c_str(), value);
+        std::snprintf(out.data(), out.size(), directive.c_str(), value);
         out.resize(static_cast<std::size_t>(n));
     }
     uselocale(previous);
@@ -100,7 +100,7 @@ void appendUtf8(std::string& out, std::uint32_t scalar) {
     }
 }
 
-struct Spec {
+struct Directive {
     bool isPublic = false;
     bool isPrivate = false;
     bool isBool = false;
@@ -114,37 +114,38 @@ struct Spec {
 };
 
 // Pads a text to the width in characters.
-std::string pad(std::string text, const Spec& spec) {
-    if (!spec.width)
+std::string pad(std::string text, const Directive& directive) {
+    if (!directive.width)
         return text;
     std::size_t count = unicode::characterCount(text);
-    auto width = static_cast<std::size_t>(*spec.width);
+    auto width = static_cast<std::size_t>(*directive.width);
     if (count >= width)
         return text;
     std::string fill(width - count, ' ');
-    return spec.leftJustified() ? text + fill : fill + text;
+    return directive.leftJustified() ? text + fill : fill + text;
 }
 
-std::string numericSpec(const Spec& spec, std::string_view length, char conversion) {
-    std::string out = "%" + spec.flags;
-    if (spec.width)
-        out += std::to_string(*spec.width);
-    if (spec.precision)
-        out += "." + std::to_string(*spec.precision);
+std::string numericDirective(const Directive& directive, std::string_view length, char conversion) {
+    std::string out = "%" + directive.flags;
+    if (directive.width)
+        out += std::to_string(*directive.width);
+    if (directive.precision)
+        out += "." + std::to_string(*directive.precision);
     out += length;
     out += conversion;
     return out;
 }
 
-std::string renderInteger(const Spec& spec, const LogArgument& arg) {
-    char c = spec.conversion == 'i' ? 'd' : spec.conversion;
+std::string renderInteger(const Directive& directive, const LogArgument& arg) {
+    char c = directive.conversion == 'i' ? 'd' : directive.conversion;
     if (c == 'd') {
         if (arg.kind() == LogArgument::Kind::unsignedInteger)
-            return cFormat(numericSpec(spec, "ll", 'u'),
+            return cFormat(numericDirective(directive, "ll", 'u'),
                            static_cast<unsigned long long>(arg.unsignedValue()));
-        return cFormat(numericSpec(spec, "ll", 'd'), static_cast<long long>(arg.signedValue()));
+        return cFormat(numericDirective(directive, "ll", 'd'),
+                       static_cast<long long>(arg.signedValue()));
     }
-    return cFormat(numericSpec(spec, "ll", c),
+    return cFormat(numericDirective(directive, "ll", c),
                    static_cast<unsigned long long>(arg.unsignedValue()));
 }
 
@@ -174,9 +175,9 @@ std::string objectText(const LogArgument& arg) {
 }
 
 // The rendered value of one conversion, or nothing when the argument does not fit it.
-std::optional<std::string> renderValue(const Spec& spec, const LogArgument& arg) {
+std::optional<std::string> renderValue(const Directive& directive, const LogArgument& arg) {
     using Kind = LogArgument::Kind;
-    switch (spec.conversion) {
+    switch (directive.conversion) {
     case 'd':
     case 'i':
     case 'u':
@@ -185,9 +186,9 @@ std::optional<std::string> renderValue(const Spec& spec, const LogArgument& arg)
     case 'X':
         if (!isIntegerKind(arg.kind()))
             return std::nullopt;
-        if (spec.isBool)
-            return pad(arg.unsignedValue() != 0 ? "true" : "false", spec);
-        return renderInteger(spec, arg);
+        if (directive.isBool)
+            return pad(arg.unsignedValue() != 0 ? "true" : "false", directive);
+        return renderInteger(directive, arg);
     case 'f':
     case 'F':
     case 'e':
@@ -198,7 +199,7 @@ std::optional<std::string> renderValue(const Spec& spec, const LogArgument& arg)
     case 'A':
         if (arg.kind() != Kind::floating)
             return std::nullopt;
-        return cFormat(numericSpec(spec, "", spec.conversion), arg.floatingValue());
+        return cFormat(numericDirective(directive, "", directive.conversion), arg.floatingValue());
     case 'c': {
         std::string out;
         if (arg.kind() == Kind::character) {
@@ -213,16 +214,16 @@ std::optional<std::string> renderValue(const Spec& spec, const LogArgument& arg)
         } else {
             return std::nullopt;
         }
-        return pad(out, spec);
+        return pad(out, directive);
     }
     case 's':
     case '@': {
-        if (spec.conversion == 's' && arg.kind() != Kind::text)
+        if (directive.conversion == 's' && arg.kind() != Kind::text)
             return std::nullopt;
         std::string text = objectText(arg);
-        if (spec.precision)
-            text = unicode::prefixCharacters(text, static_cast<std::size_t>(*spec.precision));
-        return pad(std::move(text), spec);
+        if (directive.precision)
+            text = unicode::prefixCharacters(text, static_cast<std::size_t>(*directive.precision));
+        return pad(std::move(text), directive);
     }
     }
     return std::nullopt;
@@ -232,7 +233,7 @@ bool isTextConversion(char c) {
     return c == 's' || c == '@';
 }
 
-void readAnnotations(std::string_view inside, Spec& spec) {
+void readAnnotations(std::string_view inside, Directive& directive) {
     while (!inside.empty()) {
         std::size_t comma = inside.find(',');
         std::string_view word = inside.substr(0, comma);
@@ -241,11 +242,11 @@ void readAnnotations(std::string_view inside, Spec& spec) {
         while (!word.empty() && word.back() == ' ')
             word.remove_suffix(1);
         if (word == "public")
-            spec.isPublic = true;
+            directive.isPublic = true;
         else if (word == "private" || word == "sensitive")
-            spec.isPrivate = true;
+            directive.isPrivate = true;
         else if (word == "bool")
-            spec.isBool = true;
+            directive.isBool = true;
         if (comma == std::string_view::npos)
             break;
         inside.remove_prefix(comma + 1);
@@ -293,7 +294,7 @@ private:
     }
 
     // A width or precision taken from an argument; false when it is missing or not an integer.
-    bool starArgument(std::optional<int>& target, bool isWidth, Spec& spec, bool& bad,
+    bool starArgument(std::optional<int>& target, bool isWidth, Directive& directive, bool& bad,
                       bool& missing) {
         const LogArgument* arg = next();
         if (!arg) {
@@ -311,7 +312,7 @@ private:
                                                                                maximumFieldSize));
         if (value < 0) {
             if (isWidth) {
-                spec.flags += '-';
+                directive.flags += '-';
                 value = value < -maximumFieldSize ? maximumFieldSize : -value;
             } else {
                 return true; // a negative precision counts as none
@@ -330,19 +331,19 @@ private:
             out += '%';
             return true;
         }
-        Spec spec;
+        Directive directive;
         if (i < format.size() && format[i] == '{') {
             std::size_t close = format.find('}', i);
             if (close == std::string_view::npos) {
                 i = format.size();
                 return false;
             }
-            readAnnotations(format.substr(i + 1, close - i - 1), spec);
+            readAnnotations(format.substr(i + 1, close - i - 1), directive);
             i = close + 1;
         }
         while (i < format.size() &&
                std::string_view("-+ 0#").find(format[i]) != std::string_view::npos)
-            spec.flags += format[i++];
+            directive.flags += format[i++];
         bool bad = false;
         bool missing = false;
         bool widthStar = false;
@@ -351,7 +352,7 @@ private:
             widthStar = true;
             ++i;
         } else {
-            spec.width = readNumber(format, i);
+            directive.width = readNumber(format, i);
         }
         if (i < format.size() && format[i] == '.') {
             ++i;
@@ -359,27 +360,28 @@ private:
                 precisionStar = true;
                 ++i;
             } else {
-                spec.precision = readNumber(format, i).value_or(0);
+                directive.precision = readNumber(format, i).value_or(0);
             }
         }
         std::size_t lengthStart = i;
         while (i < format.size() &&
                std::string_view("hlqjztL").find(format[i]) != std::string_view::npos)
             ++i;
-        spec.length = std::string(format.substr(lengthStart, i - lengthStart));
+        directive.length = std::string(format.substr(lengthStart, i - lengthStart));
         if (i >= format.size())
             return false;
-        spec.conversion = format[i];
-        if (std::string_view("diuoxXfFeEgGaAcs@").find(spec.conversion) == std::string_view::npos) {
+        directive.conversion = format[i];
+        if (std::string_view("diuoxXfFeEgGaAcs@").find(directive.conversion) ==
+            std::string_view::npos) {
             ++i;
             return false;
         }
         ++i;
 
         if (widthStar)
-            starArgument(spec.width, true, spec, bad, missing);
+            starArgument(directive.width, true, directive, bad, missing);
         if (precisionStar && !bad && !missing)
-            starArgument(spec.precision, false, spec, bad, missing);
+            starArgument(directive.precision, false, directive, bad, missing);
         const LogArgument* arg = missing ? nullptr : next();
         if (!arg) {
             out += missingMarker;
@@ -389,12 +391,13 @@ private:
             out += mismatchMarker;
             return true;
         }
-        std::optional<std::string> rendered = renderValue(spec, *arg);
+        std::optional<std::string> rendered = renderValue(directive, *arg);
         if (!rendered) {
             out += mismatchMarker;
             return true;
         }
-        bool isPrivate = spec.isPrivate || (isTextConversion(spec.conversion) && !spec.isPublic);
+        bool isPrivate =
+            directive.isPrivate || (isTextConversion(directive.conversion) && !directive.isPublic);
         out += isPrivate && !reveal_ ? std::string(privateMarker) : *rendered;
         return true;
     }
