@@ -255,6 +255,10 @@ public:
     std::shared_ptr<const DecodingOptions> makeOptions() const;
 };
 
+// The text as the inside of a JSON string: quotes, backslashes and every control character
+// escaped, "/" as "\/" when asked.
+std::string jsonEscaped(std::string_view text, bool escapeSlashes);
+
 // The key conversions of the snake-case strategies.
 std::string convertToSnakeCase(std::string_view key);
 std::string convertFromSnakeCase(std::string_view key);

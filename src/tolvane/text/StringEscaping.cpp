@@ -1,5 +1,6 @@
 #include "tolvane/text/StringEscaping.hpp"
 
+#include "platform/runtime/JSONCoding.hpp"
 #include "platform/runtime/Unicode.hpp"
 #include "tolvane/text/HtmlEntities.hpp"
 #include "tolvane/text/StringSplitting.hpp"
@@ -129,43 +130,7 @@ const CharacterSet& SourceMostEscapeCharacterSet() {
 std::string stringEncodedForJson(std::string_view text) {
     if (!containsAny(text, JsonEscapeCharacterSet()))
         return std::string(text);
-    static constexpr char hexDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += hexDigits[static_cast<unsigned char>(c) >> 4];
-                out += hexDigits[static_cast<unsigned char>(c) & 0x0F];
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out;
+    return plat::jsonEscaped(text, false);
 }
 
 std::string stringPreparedToBeUseInSourceStringLiteral(std::string_view text) {
