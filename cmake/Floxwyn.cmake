@@ -16,14 +16,17 @@ function(floxwyn_warnings target)
     endif()
 endfunction()
 
-# floxwyn_library(NAME DIR [DEPS ...] [PRIVATE_DEPS ...])
-# Builds every .cpp below src/DIR into a static library. Its headers are reachable only as
+# floxwyn_library(NAME DIR [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE file ...])
+# Builds every .cpp below src/DIR (but the EXCLUDE files, relative to it) into a static library. Its headers are reachable only as
 # "DIR/Header.hpp" and only by targets that link it, so an include against the dependency
 # direction fails to build.
 function(floxwyn_library name dir)
-    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
     set(src_dir ${PROJECT_SOURCE_DIR}/src/${dir})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${src_dir}/*.cpp)
+    foreach(excluded ${ARG_EXCLUDE})
+        list(REMOVE_ITEM sources ${src_dir}/${excluded})
+    endforeach()
     set(include_root ${PROJECT_BINARY_DIR}/include/${name})
     get_filename_component(link_parent ${include_root}/${dir} DIRECTORY)
     file(MAKE_DIRECTORY ${link_parent})
@@ -64,4 +67,89 @@ function(floxwyn_tests name dir)
     floxwyn_warnings(${name}_tests)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "GTEST_DEATH_TEST_STYLE=threadsafe" TIMEOUT 300)
+endfunction()
+
+# One platform per process. A screen-saver module and its host must share one registry of
+# principal classes, one main run loop and one set of defaults, yet the platform libraries are
+# static. So the host carries the whole platform (every object of every plat_* archive) and
+# exports its symbols; a module is linked without the platform libraries and its undefined
+# platform symbols bind to the host's copy when it is loaded (RTLD_NOW reports any that are
+# missing). A module that links a static library depending on plat_* must keep the platform
+# libraries off its own link line, or it would carry a second platform.
+set(FLOXWYN_PLATFORM_LIBRARIES plat_runtime plat_log plat_dispatch plat_foundation plat_graphics
+    plat_gpu plat_appkit plat_screensaver)
+
+# floxwyn_saver_host(TARGET): the executable TARGET can load screen-saver modules.
+function(floxwyn_saver_host target)
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    set(archives "")
+    foreach(lib ${FLOXWYN_PLATFORM_LIBRARIES})
+        list(APPEND archives $<TARGET_FILE:${lib}>)
+    endforeach()
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives}
+                        "LINKER:--no-whole-archive")
+    target_link_libraries(${target} PRIVATE ${FLOXWYN_PLATFORM_LIBRARIES})
+endfunction()
+
+# floxwyn_module(TARGET SOURCES ...): a screen-saver module (a shared library for dlopen) that
+# sees the platform's headers but links none of its code.
+function(floxwyn_module target)
+    add_library(${target} MODULE ${ARGN})
+    foreach(lib ${FLOXWYN_PLATFORM_LIBRARIES})
+        target_include_directories(${target} PRIVATE ${PROJECT_BINARY_DIR}/include/${lib})
+        add_dependencies(${target} ${lib})
+    endforeach()
+    target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:nlohmann_json::nlohmann_json,INTERFACE_INCLUDE_DIRECTORIES>)
+    floxwyn_warnings(${target})
+endfunction()
+
+# floxwyn_bundle(NAME IDENTIFIER PRINCIPAL_CLASS VERSION BUILD LIBRARY_TARGET RESOURCES_DIR)
+# Lays out ${PROJECT_BINARY_DIR}/bundles/NAME.saver/Contents/ with Info.plist, Linux/ holding
+# the module LIBRARY_TARGET and Resources/ copied from RESOURCES_DIR. Target NAME_bundle builds
+# it. VERSION is a semantic version, BUILD a build number above 47.
+function(floxwyn_bundle)
+    cmake_parse_arguments(ARG "" "NAME;IDENTIFIER;PRINCIPAL_CLASS;VERSION;BUILD;LIBRARY_TARGET;RESOURCES_DIR" "" ${ARGN})
+    foreach(key NAME IDENTIFIER PRINCIPAL_CLASS VERSION BUILD LIBRARY_TARGET RESOURCES_DIR)
+        if(NOT DEFINED ARG_${key} OR ARG_${key} STREQUAL "")
+            message(FATAL_ERROR "floxwyn_bundle: ${key} is missing")
+        endif()
+    endforeach()
+    if(NOT ARG_VERSION MATCHES "^(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)$")
+        message(FATAL_ERROR "floxwyn_bundle: VERSION ${ARG_VERSION} is no semantic version")
+    endif()
+    if(NOT ARG_BUILD MATCHES "^[0-9]+$" OR ARG_BUILD LESS_EQUAL 47)
+        message(FATAL_ERROR "floxwyn_bundle: BUILD ${ARG_BUILD} must be a number above 47")
+    endif()
+    set(contents ${PROJECT_BINARY_DIR}/bundles/${ARG_NAME}.saver/Contents)
+    set(library_file lib${ARG_NAME}.so)
+    set_target_properties(${ARG_LIBRARY_TARGET} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY ${contents}/Linux
+        OUTPUT_NAME ${ARG_NAME} PREFIX lib SUFFIX .so)
+    file(MAKE_DIRECTORY ${contents}/Linux ${contents}/Resources)
+    file(WRITE ${contents}/Info.plist
+"<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<plist version=\"1.0\">
+<dict>
+\t<key>CFBundleExecutable</key>
+\t<string>${library_file}</string>
+\t<key>CFBundleIdentifier</key>
+\t<string>${ARG_IDENTIFIER}</string>
+\t<key>CFBundleName</key>
+\t<string>${ARG_NAME}</string>
+\t<key>CFBundlePackageType</key>
+\t<string>BNDL</string>
+\t<key>CFBundleShortVersionString</key>
+\t<string>${ARG_VERSION}</string>
+\t<key>CFBundleVersion</key>
+\t<string>${ARG_BUILD}</string>
+\t<key>NSPrincipalClass</key>
+\t<string>${ARG_PRINCIPAL_CLASS}</string>
+</dict>
+</plist>
+")
+    add_custom_target(${ARG_NAME}_bundle ALL
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${ARG_RESOURCES_DIR} ${contents}/Resources
+        DEPENDS ${ARG_LIBRARY_TARGET}
+        COMMENT "Laying out ${ARG_NAME}.saver")
 endfunction()

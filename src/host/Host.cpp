@@ -1,0 +1,237 @@
+#include "host/Host.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "platform/dispatch/RunLoop.hpp"
+#include "platform/dispatch/Timer.hpp"
+#include "platform/gpu/Metal.hpp"
+#include "platform/log/Logger.hpp"
+#include "platform/runtime/TextForms.hpp"
+#include "platform/screensaver/PrincipalClassRegistry.hpp"
+
+namespace fs = std::filesystem;
+
+namespace floxwyn::host {
+
+namespace {
+
+const plat::Logger& log() {
+    static const plat::Logger logger("floxwyn", "host");
+    return logger;
+}
+
+// The pace of the host's frames when no view asks for one.
+constexpr double defaultTick = 1.0 / 30.0;
+
+} // namespace
+
+Host::Host(std::string principalClass, std::shared_ptr<plat::MTLDevice> device)
+    : principalClass_(std::move(principalClass))
+    , device_(std::move(device)) {}
+
+Host::~Host() {
+    stop();
+}
+
+bool Host::addDisplay(std::string name, const plat::CGRect& frame, plat::NSScreenRef screen,
+                      bool isPreview, std::string* error) {
+    auto made = plat::PrincipalClassRegistry::make(
+        principalClass_, plat::CGRect(plat::CGPoint::zero, frame.size), isPreview);
+    if (!made || !*made) {
+        if (error) {
+            *error = made ? "the principal class \"" + principalClass_ + "\" made no view"
+                          : "no principal class \"" + principalClass_ + "\" is registered";
+        }
+        return false;
+    }
+    Display display;
+    display.name = std::move(name);
+    display.screen = std::move(screen);
+    display.isPreview = isPreview;
+    display.window =
+        std::make_shared<plat::NSWindow>(frame, plat::NSWindowStyle::borderless, display.screen);
+    display.view = *made;
+    display.view->setStopRequestHandler([this] { requestStop(); });
+    display.window->setContentView(display.view);
+    display.window->makeFirstResponder(display.view);
+    display.window->orderFront();
+    if (device_) {
+        display.presenter = plat::WindowPresenter::makeOffscreen(display.window, device_);
+        display.window->setPresenter(display.presenter);
+    }
+    displays_.push_back(std::move(display));
+    return true;
+}
+
+bool Host::setUpHeadless(const std::vector<plat::CGSize>& sizes, bool preview, std::string* error) {
+    std::vector<plat::NSScreenRef> screens;
+    double x = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        screens.push_back(std::make_shared<plat::NSScreen>(
+            plat::CGRect(x, 0, sizes[i].width, sizes[i].height), 1.0,
+            static_cast<std::uint32_t>(i + 1), plat::format("Virtual %zu", i + 1)));
+        x += sizes[i].width;
+    }
+    plat::NSScreen::setScreens(screens);
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        if (!addDisplay(plat::format("display-%zu", i + 1), screens[i]->frame(), screens[i], false,
+                        error)) {
+            return false;
+        }
+    }
+    if (preview && !addDisplay("preview", plat::CGRect(plat::CGPoint::zero, previewSize),
+                               screens.empty() ? nullptr : screens.front(), true, error)) {
+        return false;
+    }
+    return true;
+}
+
+void Host::setFocusedDisplay(std::size_t index) {
+    if (index < displays_.size()) {
+        focused_ = index;
+    }
+}
+
+void Host::start() {
+    if (started_ || stopped_) {
+        return;
+    }
+    started_ = true;
+    for (auto& display : displays_) {
+        display.view->startAnimation();
+    }
+}
+
+double Host::tickInterval() const {
+    double tick = plat::ScreenSaverView::never;
+    for (const auto& display : displays_) {
+        tick = std::min(tick, display.view->animationTimeInterval());
+    }
+    return tick == plat::ScreenSaverView::never ? defaultTick : std::max(tick, 1.0 / 240.0);
+}
+
+bool Host::frame() {
+    const double tick = tickInterval();
+    ++frameCount_;
+    for (auto& display : displays_) {
+        const double interval = display.view->animationTimeInterval();
+        if (!display.view->isAnimating() || interval == plat::ScreenSaverView::never) {
+            continue;
+        }
+        // A view slower than the host's pace is animated on every n-th frame.
+        const auto every =
+            std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(interval / tick)));
+        if ((frameCount_ - 1) % every == 0) {
+            display.view->animateOneFrame();
+            ++display.animatedFrames;
+        }
+        if (stopRequested_) {
+            break;
+        }
+    }
+    for (auto& display : displays_) {
+        if (display.presenter) {
+            display.presenter->present();
+        }
+    }
+    return writeFrames();
+}
+
+bool Host::writeFrames() {
+    if (!runOptions_.outDir || frameCount_ % runOptions_.every != 0) {
+        return true;
+    }
+    bool ok = true;
+    for (auto& display : displays_) {
+        if (!display.presenter) {
+            continue;
+        }
+        const auto path = *runOptions_.outDir /
+                          plat::format("%s-frame-%06zu.png", display.name.c_str(), frameCount_);
+        if (!display.presenter->writePNG(path.string())) {
+            log().error("Cannot write the frame %{public}s", path.string().c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool Host::run(const RunOptions& options) {
+    runOptions_ = options;
+    if (runOptions_.every == 0) {
+        runOptions_.every = 1;
+    }
+    if (runOptions_.outDir) {
+        std::error_code ec;
+        fs::create_directories(*runOptions_.outDir, ec);
+        if (ec || !fs::is_directory(*runOptions_.outDir)) {
+            log().error("Cannot make the folder %{public}s", runOptions_.outDir->string().c_str());
+            return false;
+        }
+    }
+    start();
+    bool ok = true;
+    auto loop = plat::RunLoop::main();
+    auto tick = [this, &ok, loop](plat::Timer&) {
+        if (stopRequested_) {
+            loop->stop();
+            return;
+        }
+        if (!frame()) {
+            ok = false;
+            loop->stop();
+            return;
+        }
+        if (stopRequested_ || (runOptions_.frames && frameCount_ >= *runOptions_.frames)) {
+            loop->stop();
+        }
+    };
+    timer_ = plat::Timer::make(tickInterval(), true, tick);
+    loop->add(timer_);
+    if (!stopRequested_) {
+        loop->run();
+    }
+    timer_->invalidate();
+    timer_.reset();
+    return ok;
+}
+
+void Host::requestStop() {
+    // The next tick ends the run: the loop may not be running now.
+    stopRequested_ = true;
+}
+
+void Host::deliverKey(const plat::NSEventRef& event) {
+    if (!event || focused_ >= displays_.size()) {
+        return;
+    }
+    auto& window = displays_[focused_].window;
+    event->setWindow(window);
+    window->sendEvent(event);
+}
+
+void Host::stop() {
+    if (stopped_) {
+        return;
+    }
+    stopped_ = true;
+    if (started_) {
+        for (auto& display : displays_) {
+            display.view->stopAnimation();
+        }
+    }
+    for (auto& display : displays_) {
+        display.view->setStopRequestHandler(nullptr);
+        display.view->removeFromSuperview();
+        display.window->setContentView(nullptr);
+        display.window->setPresenter(nullptr);
+        display.presenter.reset();
+        display.view.reset();
+        display.window.reset();
+    }
+    displays_.clear();
+}
+
+} // namespace floxwyn::host

@@ -1,0 +1,102 @@
+#pragma once
+// The screen-saver host: one principal-class view per display (the first the main display) and
+// an optional preview, each the content view of its own window, started before the first frame,
+// animated at their animationTimeInterval from the main run loop and stopped and destroyed in
+// order on exit. A key goes to the view of the display that has focus; a key the view hands to
+// its default handling ends the run.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/appkit/NSEvent.hpp"
+#include "platform/appkit/NSScreen.hpp"
+#include "platform/appkit/NSWindow.hpp"
+#include "platform/appkit/WindowPresenter.hpp"
+#include "platform/screensaver/ScreenSaverView.hpp"
+
+namespace plat {
+class MTLDevice;
+class Timer;
+} // namespace plat
+
+namespace floxwyn::host {
+
+// The preview is narrower than 350 points, as a settings pane's preview would be.
+inline const plat::CGSize previewSize{320, 200};
+
+struct Display {
+    std::string name; // "display-1", "display-2", ..., "preview"
+    plat::NSScreenRef screen;
+    plat::NSWindowRef window;
+    plat::ScreenSaverViewRef view;
+    std::shared_ptr<plat::WindowPresenter> presenter;
+    bool isPreview = false;
+    std::size_t animatedFrames = 0;
+};
+
+struct RunOptions {
+    std::optional<std::size_t> frames;
+    std::optional<std::filesystem::path> outDir;
+    std::size_t every = 1;
+};
+
+class Host final {
+public:
+    Host(std::string principalClass, std::shared_ptr<plat::MTLDevice> device);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Virtual screens of these sizes side by side (the first the main screen), a window and a
+    // view on each, and the preview when asked; false with the reason when a view cannot be
+    // made.
+    bool setUpHeadless(const std::vector<plat::CGSize>& sizes, bool preview, std::string* error);
+
+    const std::vector<Display>& displays() const { return displays_; }
+    std::size_t focusedDisplay() const { return focused_; }
+    void setFocusedDisplay(std::size_t index);
+
+    // startAnimation() on every view, in order.
+    void start();
+    // One host frame: animates the views that are due, presents every window and writes the
+    // PNG frames; returns false when a frame could not be written.
+    bool frame();
+    std::size_t frameCount() const { return frameCount_; }
+
+    // Runs the main run loop until the frame limit, a stop request or stop of the loop; false
+    // when something failed on the way (a frame that could not be written).
+    bool run(const RunOptions& options);
+    void requestStop();
+    bool stopRequested() const { return stopRequested_; }
+
+    // To the focused display's window, which hands it to its first responder (the view).
+    void deliverKey(const plat::NSEventRef& event);
+
+    // stopAnimation() on every started view, then the views leave their windows and are
+    // released, in display order. Runs once; the destructor calls it too.
+    void stop();
+
+private:
+    bool addDisplay(std::string name, const plat::CGRect& frame, plat::NSScreenRef screen,
+                    bool isPreview, std::string* error);
+    double tickInterval() const;
+    bool writeFrames();
+
+    std::string principalClass_;
+    std::shared_ptr<plat::MTLDevice> device_;
+    std::vector<Display> displays_;
+    std::size_t focused_ = 0;
+    std::size_t frameCount_ = 0;
+    bool started_ = false;
+    bool stopped_ = false;
+    bool stopRequested_ = false;
+    RunOptions runOptions_;
+    std::shared_ptr<plat::Timer> timer_;
+};
+
+} // namespace floxwyn::host

@@ -1,0 +1,91 @@
+// floxwyn: runs a screen-saver bundle on the displays of this machine, or headless.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/Host.hpp"
+#include "host/Options.hpp"
+#include "host/SaverBundle.hpp"
+#include "platform/foundation/ProcessInfo.hpp"
+#include "platform/gpu/Metal.hpp"
+
+#ifndef FLOXWYN_VERSION
+#error "FLOXWYN_VERSION must be the program's version"
+#endif
+
+namespace {
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !value[0]) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+int failWith(const std::string& message, int code = 1) {
+    std::fprintf(stderr, "floxwyn: %s\n", message.c_str());
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace floxwyn::host;
+    plat::ProcessInfo::setArguments(argc, argv);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+
+    std::string error;
+    auto options = parseOptions(arguments, environment("DISPLAY").has_value(),
+                                environment("XSCREENSAVER_WINDOW"), &error);
+    if (!options) {
+        return failWith(error + "\n" + usageText(), 2);
+    }
+    if (options->help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("floxwyn %s\n", FLOXWYN_VERSION);
+        return 0;
+    }
+    if (options->configure) {
+        return failWith("configure sheets cannot be shown yet: the view toolkit's controls "
+                        "have no presenter");
+    }
+    if (options->mode != DisplayMode::headless) {
+        return failWith("the X11 displays are not available in this build; use --headless WxH");
+    }
+
+    auto bundlePath = locateBundle(options->bundle, &error);
+    if (!bundlePath) {
+        return failWith(error);
+    }
+    auto saver = loadSaverBundle(*bundlePath, &error);
+    if (!saver) {
+        return failWith(error);
+    }
+
+    auto device = plat::MTLCreateSystemDefaultDevice();
+    if (!device && options->outDir) {
+        return failWith("no GPU device: frames cannot be written");
+    }
+    int status = 0;
+    {
+        Host host(saver->principalClass, device);
+        if (!host.setUpHeadless(options->headlessSizes, options->preview, &error)) {
+            return failWith(error);
+        }
+        RunOptions run;
+        run.frames = options->frames;
+        run.outDir = options->outDir;
+        run.every = options->every;
+        if (!host.run(run)) {
+            status = 1;
+        }
+        host.stop();
+    }
+    return status;
+}

@@ -1,0 +1,127 @@
+// Runs the floxwyn program itself on the test bundle, headless.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "host/SaverTestSupport.hpp"
+#include "platform/foundation/ScratchFolder.hpp"
+#include "platform/foundation/URL.hpp"
+#include "platform/graphics/CGImage.hpp"
+#include "platform/graphics/ImageIO.hpp"
+
+namespace floxwyn::host {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::testing::ScopedEnvironment;
+using plat::testing::ScratchFolder;
+using testing::countOf;
+using testing::readLines;
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+// The paths come from the build and the test's scratch folder; quoted for the shell.
+Outcome runProgram(const std::string& arguments) {
+    const std::string command = "'" FLOXWYN_PROGRAM "' " + arguments + " 2>&1";
+    Outcome outcome;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return outcome;
+    }
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        outcome.output.append(buffer, n);
+    }
+    const int raw = pclose(pipe);
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return outcome;
+}
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+TEST(Program, HeadlessRunWritesThePatternFramesOfEveryDisplay) {
+    ScratchFolder scratch;
+    const auto logPath = scratch.path() / "calls.log";
+    ScopedEnvironment log{"FLOXWYN_TEST_SAVER_LOG", logPath.string()};
+    const auto out = scratch.path() / "frames";
+    const auto outcome = runProgram("--bundle " + quoted(FLOXWYN_TEST_BUNDLE) +
+                                    " --headless 64x48,40x30 --preview --frames 4 --every 2"
+                                    " --out " +
+                                    quoted(out));
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+
+    const auto lines = readLines(logPath.string());
+    const std::vector<std::string> inits(lines.begin(), lines.begin() + 3);
+    EXPECT_EQ(inits, (std::vector<std::string>{"init 1 64x48 preview=0", "init 2 40x30 preview=0",
+                                               "init 3 320x200 preview=1"}));
+    for (const char* serial : {"1", "2", "3"}) {
+        EXPECT_EQ(countOf(lines, std::string("start ") + serial), 1u);
+        EXPECT_EQ(countOf(lines, std::string("frame ") + serial), 4u);
+        EXPECT_EQ(countOf(lines, std::string("stop ") + serial), 1u);
+        EXPECT_EQ(countOf(lines, std::string("destroy ") + serial), 1u);
+    }
+    EXPECT_EQ(lines.back(), "destroy 3");
+
+    struct Frame {
+        const char* name;
+        std::size_t width, height;
+    };
+    const Frame frames[] = {{"display-1", 64, 48}, {"display-2", 40, 30}, {"preview", 320, 200}};
+    for (const auto& f : frames) {
+        for (const char* number : {"000002", "000004"}) {
+            const auto file = out / (std::string(f.name) + "-frame-" + number + ".png");
+            auto source =
+                plat::CGImageSource::createWithURL(plat::URL::fileURLWithPath(file.string()));
+            ASSERT_NE(source, nullptr) << file;
+            auto image = source->createImageAtIndex(0);
+            ASSERT_NE(image, nullptr) << file;
+            EXPECT_EQ(image->width(), f.width);
+            EXPECT_EQ(image->height(), f.height);
+            const std::array<std::uint8_t, 4> red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+            EXPECT_EQ(image->pixel(f.width / 4, f.height / 2), red) << file;
+            EXPECT_EQ(image->pixel(3 * f.width / 4, f.height / 2), blue) << file;
+        }
+        EXPECT_FALSE(fs::exists(out / (std::string(f.name) + "-frame-000001.png")));
+        EXPECT_FALSE(fs::exists(out / (std::string(f.name) + "-frame-000003.png")));
+    }
+}
+
+TEST(Program, AnswersVersionHelpAndRefusesBadInput) {
+    ScratchFolder scratch;
+    fs::create_directories(scratch.path() / "Broken.saver" / "Contents");
+    std::ofstream(scratch.path() / "Broken.saver" / "Contents" / "Info.plist") << "garbage";
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"--version", 0, "floxwyn 1.0.0"},
+        {"--help", 0, "--headless WxH[,WxH...]"},
+        {"--headless 10x10 --bundle " + quoted(scratch.path() / "Missing.saver"), 1,
+         "no screen-saver bundle at"},
+        {"--headless 10x10 --bundle " + quoted(scratch.path() / "Broken.saver"), 1,
+         "damaged bundle"},
+        {"--frames none", 2, "--frames needs a count"},
+        {"--configure --headless 10x10", 1, "configure sheets cannot be shown yet"},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = runProgram(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(c.output), std::string::npos) << c.arguments << "\n"
+                                                                    << outcome.output;
+    }
+}
+
+} // namespace
+} // namespace floxwyn::host

@@ -1,0 +1,80 @@
+// A principal class for the host's tests: draws a known pattern (left half red, right half
+// blue) and writes every call it gets, one line each, to the file FLOXWYN_TEST_SAVER_LOG names.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/appkit/NSEvent.hpp"
+#include "platform/graphics/CGColor.hpp"
+#include "platform/graphics/CGContext.hpp"
+#include "platform/graphics/NSGraphicsContext.hpp"
+#include "platform/screensaver/PrincipalClassRegistry.hpp"
+#include "platform/screensaver/ScreenSaverView.hpp"
+
+namespace {
+
+void note(const std::string& line) {
+    const char* path = std::getenv("FLOXWYN_TEST_SAVER_LOG");
+    if (!path || !path[0]) {
+        return;
+    }
+    if (std::FILE* file = std::fopen(path, "a")) {
+        std::fprintf(file, "%s\n", line.c_str());
+        std::fclose(file);
+    }
+}
+
+int nextSerial = 1;
+
+class FloxwynTestSaver : public plat::ScreenSaverView {
+public:
+    FloxwynTestSaver(const plat::CGRect& frame, bool isPreview)
+        : ScreenSaverView(frame, isPreview)
+        , serial_(std::to_string(nextSerial++)) {
+        note("init " + serial_ + " " + std::to_string(static_cast<int>(frame.size.width)) + "x" +
+             std::to_string(static_cast<int>(frame.size.height)) +
+             " preview=" + (isPreview ? "1" : "0"));
+    }
+    ~FloxwynTestSaver() override { note("destroy " + serial_); }
+
+    void startAnimation() override {
+        note("start " + serial_);
+        ScreenSaverView::startAnimation();
+    }
+    void stopAnimation() override {
+        note("stop " + serial_);
+        ScreenSaverView::stopAnimation();
+    }
+    void animateOneFrame() override {
+        note("frame " + serial_);
+        setNeedsDisplay(true);
+    }
+    void draw(const plat::CGRect&) override {
+        note("draw " + serial_);
+        auto context = plat::NSGraphicsContext::current()->cgContext();
+        const auto size = bounds().size;
+        context->setFillColor(plat::CGColor::rgb(1, 0, 0));
+        context->fill(plat::CGRect(0, 0, size.width / 2, size.height));
+        context->setFillColor(plat::CGColor::rgb(0, 0, 1));
+        context->fill(plat::CGRect(size.width / 2, 0, size.width - size.width / 2, size.height));
+    }
+    // "h" is the saver's own key; every other key goes to the default handling.
+    void keyDown(const plat::NSEvent& event) override {
+        const std::string characters = event.characters().value_or("");
+        if (characters == "h") {
+            note("key " + serial_ + " h handled");
+            return;
+        }
+        note("key " + serial_ + " " + characters + " default");
+        ScreenSaverView::keyDown(event);
+    }
+    void keyUp(const plat::NSEvent&) override {}
+
+private:
+    std::string serial_;
+};
+
+} // namespace
+
+FLOXWYN_REGISTER_SAVER(FloxwynTestSaver)
