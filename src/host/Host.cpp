@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/appkit/X11Presenter.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"
 #include "platform/gpu/Metal.hpp"
@@ -57,11 +58,47 @@ bool Host::addDisplay(std::string name, const plat::CGRect& frame, plat::NSScree
     display.window->setContentView(display.view);
     display.window->makeFirstResponder(display.view);
     display.window->orderFront();
-    if (device_) {
-        display.presenter = plat::WindowPresenter::makeOffscreen(display.window, device_);
+    display.presenter = makePresenter(display.window);
+    if (connection_ && !display.presenter) {
+        if (error) {
+            *error = "cannot make an X window (is the GPU device on this display?)";
+        }
+        return false;
+    }
+    if (display.presenter) {
         display.window->setPresenter(display.presenter);
     }
     displays_.push_back(std::move(display));
+    return true;
+}
+
+std::shared_ptr<plat::WindowPresenter> Host::makePresenter(const plat::NSWindowRef& window) {
+    if (!device_) {
+        return nullptr;
+    }
+    if (connection_) {
+        return plat::X11WindowPresenter::make(window, device_, connection_);
+    }
+    return plat::WindowPresenter::makeOffscreen(window, device_);
+}
+
+bool Host::setUpWindow(std::shared_ptr<plat::X11Connection> connection, const plat::CGSize& size,
+                       bool preview, std::string* error) {
+    connection_ = std::move(connection);
+    auto screens = connection_->screens();
+    plat::NSScreen::setScreens(screens);
+    auto screen = screens.empty() ? nullptr : screens.front();
+    if (!addDisplay("window", plat::CGRect(plat::CGPoint::zero, size), screen, false, error)) {
+        return false;
+    }
+    if (preview && !addDisplay("preview", plat::CGRect(plat::CGPoint::zero, previewSize), screen,
+                               true, error)) {
+        return false;
+    }
+    for (auto& display : displays_) {
+        display.window->setBackingScaleFactor(screen ? screen->backingScaleFactor() : 1.0);
+    }
+    connection_->dispatchEventsOn(plat::RunLoop::main());
     return true;
 }
 

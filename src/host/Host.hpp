@@ -22,6 +22,7 @@
 namespace plat {
 class MTLDevice;
 class Timer;
+class X11Connection;
 } // namespace plat
 
 namespace floxwyn::host {
@@ -56,6 +57,10 @@ public:
     // view on each, and the preview when asked; false with the reason when a view cannot be
     // made.
     bool setUpHeadless(const std::vector<plat::CGSize>& sizes, bool preview, std::string* error);
+    // One ordinary X window of that size on the connection's first monitor (and a preview
+    // window when asked); keys of the windows reach their views through the main run loop.
+    bool setUpWindow(std::shared_ptr<plat::X11Connection> connection, const plat::CGSize& size,
+                     bool preview, std::string* error);
 
     const std::vector<Display>& displays() const { return displays_; }
     std::size_t focusedDisplay() const { return focused_; }
@@ -84,11 +89,13 @@ public:
 private:
     bool addDisplay(std::string name, const plat::CGRect& frame, plat::NSScreenRef screen,
                     bool isPreview, std::string* error);
+    std::shared_ptr<plat::WindowPresenter> makePresenter(const plat::NSWindowRef& window);
     double tickInterval() const;
     bool writeFrames();
 
     std::string principalClass_;
     std::shared_ptr<plat::MTLDevice> device_;
+    std::shared_ptr<plat::X11Connection> connection_;
     std::vector<Display> displays_;
     std::size_t focused_ = 0;
     std::size_t frameCount_ = 0;

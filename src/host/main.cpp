@@ -8,6 +8,7 @@
 #include "host/Host.hpp"
 #include "host/Options.hpp"
 #include "host/SaverBundle.hpp"
+#include "platform/appkit/X11Presenter.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
 #include "platform/gpu/Metal.hpp"
 
@@ -55,8 +56,8 @@ int main(int argc, char** argv) {
         return failWith("configure sheets cannot be shown yet: the view toolkit's controls "
                         "have no presenter");
     }
-    if (options->mode != DisplayMode::headless) {
-        return failWith("the X11 displays are not available in this build; use --headless WxH");
+    if (options->mode != DisplayMode::headless && options->mode != DisplayMode::window) {
+        return failWith("only --window and --headless are available in this build");
     }
 
     auto bundlePath = locateBundle(options->bundle, &error);
@@ -68,6 +69,15 @@ int main(int argc, char** argv) {
         return failWith(error);
     }
 
+    // The X connection comes first: the GPU device starts on its display.
+    std::shared_ptr<plat::X11Connection> connection;
+    if (options->mode == DisplayMode::window) {
+        connection = plat::X11Connection::open();
+        if (!connection) {
+            return failWith("cannot open the X display \"" + environment("DISPLAY").value_or("") +
+                            "\"");
+        }
+    }
     auto device = plat::MTLCreateSystemDefaultDevice();
     if (!device && options->outDir) {
         return failWith("no GPU device: frames cannot be written");
@@ -75,7 +85,12 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Host host(saver->principalClass, device);
-        if (!host.setUpHeadless(options->headlessSizes, options->preview, &error)) {
+        const bool ready =
+            connection ? host.setUpWindow(connection,
+                                          options->windowSize.value_or(plat::CGSize(1280, 720)),
+                                          options->preview, &error)
+                       : host.setUpHeadless(options->headlessSizes, options->preview, &error);
+        if (!ready) {
             return failWith(error);
         }
         RunOptions run;

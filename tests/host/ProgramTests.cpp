@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -96,6 +97,28 @@ TEST(Program, HeadlessRunWritesThePatternFramesOfEveryDisplay) {
     }
 }
 
+TEST(Program, WindowRunUnderTheXDisplayGivesTheWindowAndPreviewViews) {
+    if (!std::getenv("DISPLAY")) {
+        GTEST_SKIP() << "DISPLAY is not set";
+    }
+    ScratchFolder scratch;
+    const auto logPath = scratch.path() / "calls.log";
+    ScopedEnvironment log{"FLOXWYN_TEST_SAVER_LOG", logPath.string()};
+    const auto outcome = runProgram("--bundle " + quoted(FLOXWYN_TEST_BUNDLE) +
+                                    " --window 64x48 --preview --frames 3");
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const auto lines = readLines(logPath.string());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "init 1 64x48 preview=0");
+    EXPECT_EQ(lines[1], "init 2 320x200 preview=1");
+    for (const char* serial : {"1", "2"}) {
+        EXPECT_EQ(countOf(lines, std::string("start ") + serial), 1u);
+        EXPECT_EQ(countOf(lines, std::string("frame ") + serial), 3u);
+        EXPECT_GE(countOf(lines, std::string("draw ") + serial), 1u);
+        EXPECT_EQ(countOf(lines, std::string("stop ") + serial), 1u);
+    }
+}
+
 TEST(Program, AnswersVersionHelpAndRefusesBadInput) {
     ScratchFolder scratch;
     fs::create_directories(scratch.path() / "Broken.saver" / "Contents");
@@ -114,6 +137,7 @@ TEST(Program, AnswersVersionHelpAndRefusesBadInput) {
          "damaged bundle"},
         {"--frames none", 2, "--frames needs a count"},
         {"--configure --headless 10x10", 1, "configure sheets cannot be shown yet"},
+        {"--fullscreen", 1, "only --window and --headless are available"},
     };
     for (const auto& c : cases) {
         const auto outcome = runProgram(c.arguments);
