@@ -76,6 +76,10 @@ std::shared_ptr<plat::WindowPresenter> Host::makePresenter(const plat::NSWindowR
     if (!device_) {
         return nullptr;
     }
+    if (connection_ && existingWindow_) {
+        return plat::X11WindowPresenter::makeForWindow(window, device_, connection_,
+                                                       existingWindow_);
+    }
     if (connection_) {
         return plat::X11WindowPresenter::make(window, device_, connection_);
     }
@@ -88,16 +92,47 @@ bool Host::setUpWindow(std::shared_ptr<plat::X11Connection> connection, const pl
     auto screens = connection_->screens();
     plat::NSScreen::setScreens(screens);
     auto screen = screens.empty() ? nullptr : screens.front();
-    if (!addDisplay("window", plat::CGRect(plat::CGPoint::zero, size), screen, false, error)) {
+    // The window in the middle of the first monitor, the preview in its upper right corner.
+    const plat::CGRect area = screen ? screen->frame() : plat::CGRect(plat::CGPoint::zero, size);
+    const plat::CGRect frame(area.origin.x + std::max(0.0, (area.size.width - size.width) / 2),
+                             area.origin.y + std::max(0.0, (area.size.height - size.height) / 2),
+                             size.width, size.height);
+    if (!addDisplay("window", frame, screen, false, error)) {
         return false;
     }
-    if (preview && !addDisplay("preview", plat::CGRect(plat::CGPoint::zero, previewSize), screen,
-                               true, error)) {
+    const plat::CGRect previewFrame(
+        area.origin.x + std::max(0.0, area.size.width - previewSize.width),
+        area.origin.y + std::max(0.0, area.size.height - previewSize.height), previewSize.width,
+        previewSize.height);
+    if (preview && !addDisplay("preview", previewFrame, screen, true, error)) {
         return false;
     }
     for (auto& display : displays_) {
         display.window->setBackingScaleFactor(screen ? screen->backingScaleFactor() : 1.0);
     }
+    connection_->dispatchEventsOn(plat::RunLoop::main());
+    return true;
+}
+
+bool Host::setUpExistingWindow(std::shared_ptr<plat::X11Connection> connection,
+                               std::uint64_t xWindow, std::string* error) {
+    connection_ = std::move(connection);
+    const auto size = connection_->windowPixelSize(xWindow);
+    if (!size) {
+        if (error) {
+            *error = plat::format("there is no X window 0x%llx",
+                                  static_cast<unsigned long long>(xWindow));
+        }
+        return false;
+    }
+    existingWindow_ = xWindow;
+    auto screens = connection_->screens();
+    plat::NSScreen::setScreens(screens);
+    auto screen = screens.empty() ? nullptr : screens.front();
+    if (!addDisplay("window", plat::CGRect(plat::CGPoint::zero, *size), screen, false, error)) {
+        return false;
+    }
+    displays_.front().window->setBackingScaleFactor(1.0);
     connection_->dispatchEventsOn(plat::RunLoop::main());
     return true;
 }

@@ -61,6 +61,10 @@ public:
     // window when asked); keys of the windows reach their views through the main run loop.
     bool setUpWindow(std::shared_ptr<plat::X11Connection> connection, const plat::CGSize& size,
                      bool preview, std::string* error);
+    // The one view draws into an existing X window (--window-id, XSCREENSAVER_WINDOW), of the
+    // window's size.
+    bool setUpExistingWindow(std::shared_ptr<plat::X11Connection> connection, std::uint64_t xWindow,
+                             std::string* error);
 
     const std::vector<Display>& displays() const { return displays_; }
     std::size_t focusedDisplay() const { return focused_; }
@@ -96,6 +100,7 @@ private:
     std::string principalClass_;
     std::shared_ptr<plat::MTLDevice> device_;
     std::shared_ptr<plat::X11Connection> connection_;
+    std::uint64_t existingWindow_ = 0;
     std::vector<Display> displays_;
     std::size_t focused_ = 0;
     std::size_t frameCount_ = 0;

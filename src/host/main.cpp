@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
         return failWith("configure sheets cannot be shown yet: the view toolkit's controls "
                         "have no presenter");
     }
-    if (options->mode != DisplayMode::headless && options->mode != DisplayMode::window) {
-        return failWith("only --window and --headless are available in this build");
+    if (options->mode == DisplayMode::fullscreen || options->mode == DisplayMode::root) {
+        return failWith("only --window, --window-id and --headless are available in this build");
     }
 
     auto bundlePath = locateBundle(options->bundle, &error);
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
 
     // The X connection comes first: the GPU device starts on its display.
     std::shared_ptr<plat::X11Connection> connection;
-    if (options->mode == DisplayMode::window) {
+    if (options->mode == DisplayMode::window || options->mode == DisplayMode::windowID) {
         connection = plat::X11Connection::open();
         if (!connection) {
             return failWith("cannot open the X display \"" + environment("DISPLAY").value_or("") +
@@ -85,11 +85,16 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Host host(saver->principalClass, device);
-        const bool ready =
-            connection ? host.setUpWindow(connection,
-                                          options->windowSize.value_or(plat::CGSize(1280, 720)),
-                                          options->preview, &error)
-                       : host.setUpHeadless(options->headlessSizes, options->preview, &error);
+        bool ready = false;
+        if (options->mode == DisplayMode::windowID) {
+            ready = host.setUpExistingWindow(connection, options->windowID, &error);
+        } else if (connection) {
+            ready =
+                host.setUpWindow(connection, options->windowSize.value_or(plat::CGSize(1280, 720)),
+                                 options->preview, &error);
+        } else {
+            ready = host.setUpHeadless(options->headlessSizes, options->preview, &error);
+        }
         if (!ready) {
             return failWith(error);
         }

@@ -385,10 +385,83 @@ X11WindowPresenter::X11WindowPresenter(const std::shared_ptr<NSWindow>& window,
                                        std::shared_ptr<MTLDevice> device,
                                        std::unique_ptr<presenter::Compositor> compositor,
                                        std::shared_ptr<X11Connection> connection,
-                                       std::uint64_t xWindow)
+                                       std::uint64_t xWindow, bool ownsWindow)
     : WindowPresenter(window, std::move(device), std::move(compositor))
     , connection_(std::move(connection))
-    , xWindow_(xWindow) {}
+    , xWindow_(xWindow)
+    , ownsWindow_(ownsWindow) {}
+
+namespace {
+
+// A window id from outside may name no window: record the error instead of Xlib's default of
+// ending the process.
+int lastForeignWindowError = 0;
+int recordForeignWindowError(Display*, XErrorEvent* event) {
+    lastForeignWindowError = event->error_code;
+    return 0;
+}
+
+} // namespace
+
+std::optional<CGSize> X11Connection::windowPixelSize(std::uint64_t xWindow) const {
+    auto* display = static_cast<Display*>(display_);
+    XSync(display, False);
+    lastForeignWindowError = 0;
+    auto* previous = XSetErrorHandler(recordForeignWindowError);
+    XWindowAttributes attributes{};
+    const Status ok = XGetWindowAttributes(display, static_cast<Window>(xWindow), &attributes);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!ok || lastForeignWindowError != 0 || attributes.width <= 0 || attributes.height <= 0) {
+        return std::nullopt;
+    }
+    return CGSize(attributes.width, attributes.height);
+}
+
+std::shared_ptr<X11WindowPresenter> X11WindowPresenter::makeForWindow(
+    const std::shared_ptr<NSWindow>& window, std::shared_ptr<MTLDevice> device,
+    std::shared_ptr<X11Connection> connection, std::uint64_t xWindow) {
+    if (!window || !device || !connection || !connection->windowPixelSize(xWindow)) {
+        return nullptr;
+    }
+    auto& worker = device->worker();
+    auto eglDisplay = static_cast<EGLDisplay>(worker.eglDisplay());
+    auto eglConfig = static_cast<EGLConfig>(worker.eglConfig());
+    if (!eglConfig) {
+        log().error("The GPU device was not started on an X11 display");
+        return nullptr;
+    }
+    auto* display = static_cast<Display*>(connection->display());
+    // Keys of the window reach us too; other clients' selections stay.
+    XSelectInput(display, static_cast<Window>(xWindow),
+                 KeyPressMask | KeyReleaseMask | StructureNotifyMask | ExposureMask);
+    XSync(display, False);
+    EGLSurface surface = EGL_NO_SURFACE;
+    worker.runSync([&] {
+        surface = eglCreateWindowSurface(eglDisplay, eglConfig,
+                                         static_cast<EGLNativeWindowType>(xWindow), nullptr);
+        if (surface != EGL_NO_SURFACE) {
+            EGLSurface draw = eglGetCurrentSurface(EGL_DRAW);
+            EGLSurface read = eglGetCurrentSurface(EGL_READ);
+            auto context = static_cast<EGLContext>(worker.eglContext());
+            eglMakeCurrent(eglDisplay, surface, surface, context);
+            eglSwapInterval(eglDisplay, 0);
+            eglMakeCurrent(eglDisplay, draw, read, context);
+        }
+    });
+    if (surface == EGL_NO_SURFACE) {
+        log().error("eglCreateWindowSurface failed for an existing window");
+        return nullptr;
+    }
+    auto compositor = std::make_unique<X11Compositor>(
+        eglDisplay, static_cast<EGLContext>(worker.eglContext()), surface);
+    auto p = std::make_shared<X11WindowPresenter>(window, std::move(device), std::move(compositor),
+                                                  std::move(connection), xWindow, false);
+    p->connection_->addWindow(xWindow, window);
+    window->setPresenter(p);
+    window->orderFront();
+    return p;
+}
 
 std::shared_ptr<X11WindowPresenter>
 X11WindowPresenter::make(const std::shared_ptr<NSWindow>& window, std::shared_ptr<MTLDevice> device,
@@ -472,7 +545,9 @@ X11WindowPresenter::~X11WindowPresenter() {
     // Ask the base to drop GL objects now, so the window outlives its surface.
     device()->worker().runSync([this] { compositor().release(); });
     connection_->removeWindow(xWindow_);
-    XDestroyWindow(display, w);
+    if (ownsWindow_) {
+        XDestroyWindow(display, w);
+    }
     XSync(display, False);
 }
 

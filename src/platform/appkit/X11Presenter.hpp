@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
     // The NSEvent of an XKeyEvent (KeyPress or KeyRelease); nullptr for other events.
     std::shared_ptr<NSEvent> keyEvent(const void* xKeyEvent);
 
+    // The pixel size of an existing X window; std::nullopt when there is no such window.
+    std::optional<CGSize> windowPixelSize(std::uint64_t xWindow) const;
+
     // For presenters: key events of the X window go to the window.
     void addWindow(std::uint64_t xWindow, const std::shared_ptr<NSWindow>& window);
     void removeWindow(std::uint64_t xWindow);
@@ -73,17 +77,24 @@ public:
     static std::shared_ptr<X11WindowPresenter> make(const std::shared_ptr<NSWindow>& window,
                                                     std::shared_ptr<MTLDevice> device,
                                                     std::shared_ptr<X11Connection> connection);
+    // Draws into an existing X window that another program made and keeps (a screen-saver
+    // daemon's, or the root window); the window should have the NSWindow's pixel size.
+    static std::shared_ptr<X11WindowPresenter>
+    makeForWindow(const std::shared_ptr<NSWindow>& window, std::shared_ptr<MTLDevice> device,
+                  std::shared_ptr<X11Connection> connection, std::uint64_t xWindow);
     ~X11WindowPresenter() override;
 
     std::uint64_t xWindow() const { return xWindow_; }
 
     X11WindowPresenter(const std::shared_ptr<NSWindow>& window, std::shared_ptr<MTLDevice> device,
                        std::unique_ptr<presenter::Compositor> compositor,
-                       std::shared_ptr<X11Connection> connection, std::uint64_t xWindow);
+                       std::shared_ptr<X11Connection> connection, std::uint64_t xWindow,
+                       bool ownsWindow = true);
 
 private:
     std::shared_ptr<X11Connection> connection_;
     std::uint64_t xWindow_;
+    bool ownsWindow_;
 };
 
 } // namespace plat
