@@ -122,11 +122,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, b
             if (!setMode(DisplayMode::fullscreen)) {
                 return bad("choose one display option");
             }
-        } else if (arg == "--root") {
+        } else if (arg == "--root" || arg == "-root") {
             if (!setMode(DisplayMode::root)) {
                 return bad("choose one display option");
             }
-        } else if (arg == "--window-id") {
+        } else if (arg == "--window-id" || arg == "-window-id") {
             auto text = value();
             auto id = text ? parseWindowID(*text) : std::nullopt;
             if (!id) {
@@ -177,6 +177,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, b
         } else if (hasDisplay) {
             options.mode = DisplayMode::window;
         }
+    }
+    // xscreensaver starts its hacks with --root and hands its own window over in
+    // XSCREENSAVER_WINDOW: that window is the one to draw into.
+    if (options.mode == DisplayMode::root && screensaverWindow) {
+        auto id = parseWindowID(*screensaverWindow);
+        if (!id) {
+            return bad("XSCREENSAVER_WINDOW \"" + *screensaverWindow + "\" is no window id");
+        }
+        options.mode = DisplayMode::windowID;
+        options.windowID = *id;
     }
     if (options.outDir && options.mode != DisplayMode::headless) {
         return bad("--out works with the headless display only");

@@ -50,6 +50,22 @@ TEST(HostOptions, TheDefaultDisplayFollowsTheEnvironment) {
     EXPECT_EQ(options->mode, DisplayMode::headless);
 }
 
+TEST(HostOptions, RootUnderXscreensaverMeansItsWindow) {
+    for (const char* root : {"--root", "-root"}) {
+        auto options = parseOptions({root}, true, "0x2a00007", nullptr);
+        ASSERT_TRUE(options);
+        EXPECT_EQ(options->mode, DisplayMode::windowID);
+        EXPECT_EQ(options->windowID, 0x2a00007u);
+        auto plain = parseOptions({root}, true, std::nullopt, nullptr);
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain->mode, DisplayMode::root);
+    }
+    auto single = parseOptions({"-window-id", "77"}, true, std::nullopt, nullptr);
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->mode, DisplayMode::windowID);
+    EXPECT_EQ(single->windowID, 77u);
+}
+
 TEST(HostOptions, WindowTakesAnOptionalSize) {
     auto sized = parseOptions({"--window", "800x600", "--preview"}, true, std::nullopt, nullptr);
     ASSERT_TRUE(sized);
