@@ -38,33 +38,7 @@ public:
     void rewind() {}
     void close();
 
-    class Iterator {
-    public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = std::string;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const std::string*;
-        using reference = const std::string&;
-
-        Iterator() = default;
-        explicit Iterator(std::shared_ptr<PipeReader> reader)
-            : reader_(std::move(reader))
-            , line_(reader_->nextLine()) {}
-        const std::string& operator*() const { return *line_; }
-        Iterator& operator++() {
-            line_ = reader_->nextLine();
-            return *this;
-        }
-        void operator++(int) { ++*this; }
-        friend bool operator==(const Iterator& a, const Iterator& b) {
-            return a.line_.has_value() == b.line_.has_value() &&
-                   (!a.line_ || a.reader_ == b.reader_);
-        }
-
-    private:
-        std::shared_ptr<PipeReader> reader_;
-        std::optional<std::string> line_;
-    };
+    using Iterator = detail::LineIterator<PipeReader>;
     Iterator makeIterator() { return Iterator(shared_from_this()); }
     Iterator begin() { return makeIterator(); }
     Iterator end() { return Iterator(); }

@@ -61,14 +61,4 @@ void StreamReader::close() {
     fileHandle_.reset();
 }
 
-StreamReader::Iterator::Iterator(std::shared_ptr<StreamReader> reader)
-    : reader_(std::move(reader)) {
-    line_ = reader_->nextLine();
-}
-
-StreamReader::Iterator& StreamReader::Iterator::operator++() {
-    line_ = reader_->nextLine();
-    return *this;
-}
-
 } // namespace tz

@@ -54,29 +54,7 @@ public:
     void close();
 
     // Lines for a range-for loop; the iterator keeps the reader alive.
-    class Iterator {
-    public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = std::string;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const std::string*;
-        using reference = const std::string&;
-
-        Iterator() = default;
-        explicit Iterator(std::shared_ptr<StreamReader> reader);
-        const std::string& operator*() const { return *line_; }
-        const std::string* operator->() const { return &*line_; }
-        Iterator& operator++();
-        void operator++(int) { ++*this; }
-        friend bool operator==(const Iterator& a, const Iterator& b) {
-            return a.line_.has_value() == b.line_.has_value() &&
-                   (!a.line_ || a.reader_ == b.reader_);
-        }
-
-    private:
-        std::shared_ptr<StreamReader> reader_;
-        std::optional<std::string> line_;
-    };
+    using Iterator = detail::LineIterator<StreamReader>;
     Iterator makeIterator() { return Iterator(shared_from_this()); }
     Iterator begin() { return makeIterator(); }
     Iterator end() { return Iterator(); }
