@@ -16,12 +16,13 @@ function(floxwyn_warnings target)
     endif()
 endfunction()
 
-# floxwyn_library(NAME DIR [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE file ...])
-# Builds every .cpp below src/DIR (but the EXCLUDE files, relative to it) into a static library. Its headers are reachable only as
+# floxwyn_library(NAME DIR [SHARED] [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE file ...])
+# Builds every .cpp below src/DIR (but the EXCLUDE files, relative to it) into a static library,
+# or a shared one with SHARED. Its headers are reachable only as
 # "DIR/Header.hpp" and only by targets that link it, so an include against the dependency
 # direction fails to build.
 function(floxwyn_library name dir)
-    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
     set(src_dir ${PROJECT_SOURCE_DIR}/src/${dir})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${src_dir}/*.cpp)
     foreach(excluded ${ARG_EXCLUDE})
@@ -34,7 +35,11 @@ function(floxwyn_library name dir)
         file(CREATE_LINK ${src_dir} ${include_root}/${dir} SYMBOLIC)
     endif()
     if(sources)
-        add_library(${name} STATIC ${sources})
+        if(ARG_SHARED)
+            add_library(${name} SHARED ${sources})
+        else()
+            add_library(${name} STATIC ${sources})
+        endif()
         target_include_directories(${name} PUBLIC ${include_root})
         target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     else()
@@ -69,38 +74,26 @@ function(floxwyn_tests name dir)
                          PROPERTIES ENVIRONMENT "GTEST_DEATH_TEST_STYLE=threadsafe" TIMEOUT 300)
 endfunction()
 
-# One platform per process. A screen-saver module and its host must share one registry of
-# principal classes, one main run loop and one set of defaults, yet the platform libraries are
-# static. So the host carries the whole platform (every object of every plat_* archive) and
-# exports its symbols; a module is linked without the platform libraries and its undefined
-# platform symbols bind to the host's copy when it is loaded (RTLD_NOW reports any that are
-# missing). A module that links a static library depending on plat_* must keep the platform
-# libraries off its own link line, or it would carry a second platform.
+# One platform per process: a screen-saver module and its host share one registry of principal
+# classes, one main run loop and one set of defaults. So the platform libraries are shared
+# libraries, which the host and every module link; a module loaded into the host binds to the
+# copies the host already has.
 set(FLOXWYN_PLATFORM_LIBRARIES plat_runtime plat_log plat_dispatch plat_foundation plat_graphics
     plat_gpu plat_appkit plat_screensaver)
 
 # floxwyn_saver_host(TARGET): the executable TARGET can load screen-saver modules.
 function(floxwyn_saver_host target)
-    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-    set(archives "")
-    foreach(lib ${FLOXWYN_PLATFORM_LIBRARIES})
-        list(APPEND archives $<TARGET_FILE:${lib}>)
-    endforeach()
-    target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives}
-                        "LINKER:--no-whole-archive")
-    target_link_libraries(${target} PRIVATE ${FLOXWYN_PLATFORM_LIBRARIES})
+    target_link_libraries(${target} PRIVATE ${FLOXWYN_PLATFORM_LIBRARIES} ${CMAKE_DL_LIBS})
 endfunction()
 
-# floxwyn_module(TARGET SOURCES ...): a screen-saver module (a shared library for dlopen) that
-# sees the platform's headers but links none of its code.
+# floxwyn_module(TARGET SOURCES ... [LIBRARIES ...]): a screen-saver module, a shared library for
+# dlopen, linked against the shared platform and the given (static) libraries.
 function(floxwyn_module target)
-    add_library(${target} MODULE ${ARGN})
-    foreach(lib ${FLOXWYN_PLATFORM_LIBRARIES})
-        target_include_directories(${target} PRIVATE ${PROJECT_BINARY_DIR}/include/${lib})
-        add_dependencies(${target} ${lib})
-    endforeach()
-    target_include_directories(${target} PRIVATE
-        $<TARGET_PROPERTY:nlohmann_json::nlohmann_json,INTERFACE_INCLUDE_DIRECTORIES>)
+    cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+    add_library(${target} MODULE ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${target} PRIVATE ${FLOXWYN_PLATFORM_LIBRARIES} ${ARG_LIBRARIES})
+    # A module's missing symbol must fail the build, not the dlopen.
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
     floxwyn_warnings(${target})
 endfunction()
 

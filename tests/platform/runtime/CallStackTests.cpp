@@ -33,8 +33,10 @@ TEST(CallStackTest, EveryLineHasTheFrameImageAddressSymbolOffsetLayout) {
         EXPECT_EQ(plus, "+");
         EXPECT_TRUE(allOf(offset, isdigit)) << lines[i];
     }
-    // The first frame is the function itself, linked into this program.
-    EXPECT_NE(lines[0].find(" plat_runtime_tests "), std::string::npos) << lines[0];
+    // The first frame is the function itself, in the platform's shared library; the caller is
+    // this program.
+    EXPECT_NE(lines[0].find(" libplat_runtime.so "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(" plat_runtime_tests "), std::string::npos) << lines[1];
 }
 
 } // namespace
