@@ -1,6 +1,6 @@
 #pragma once
-// A request for a web address: the address, the method, header fields, a body and a time-out.
-// A plain value; nothing here touches the network.
+// A request for a web address: the address, the method, header fields, a body, a time-out and
+// a cache policy. A plain value; nothing here touches the network.
 
 #include "platform/foundation/URL.hpp"
 #include "platform/runtime/Data.hpp"
@@ -10,6 +10,12 @@
 #include <string>
 
 namespace plat {
+
+enum class URLRequestCachePolicy {
+    useProtocolCachePolicy,
+    reloadIgnoringLocalCacheData,
+    reloadIgnoringLocalAndRemoteCacheData
+};
 
 struct URLRequest {
     URLRequest() = default;
@@ -22,6 +28,7 @@ struct URLRequest {
     std::map<std::string, std::string> allHTTPHeaderFields;
     std::optional<Data> httpBody;
     double timeoutInterval = 60.0;
+    URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::useProtocolCachePolicy;
 
     friend bool operator==(const URLRequest&, const URLRequest&) = default;
 };
