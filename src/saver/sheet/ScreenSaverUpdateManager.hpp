@@ -10,6 +10,7 @@
 
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/URL.hpp"
+#include "platform/runtime/Coding.hpp"
 
 #include <memory>
 #include <optional>
@@ -31,12 +32,15 @@ void setSiteAddressForTesting(std::optional<std::string> address);
 // The server's answer: {"version": "1.2.3"}.
 struct UpdateVersionStruct {
     std::string version;
+
+    void encode(plat::Encoder& encoder) const;
+    static UpdateVersionStruct decode(plat::Decoder& decoder);
     friend bool operator==(const UpdateVersionStruct&, const UpdateVersionStruct&) = default;
 };
 
 class ScreenSaverUpdateManager final {
 public:
-    class StateLocktor final {
+    class StateLocktor final : public std::enable_shared_from_this<StateLocktor> {
     public:
         class UpdateQueryProgress {
         public:
