@@ -43,6 +43,9 @@ public:
     // Opens the defaults (a fatal stop when the platform gives none) and loads the global
     // fields; writes and logs nothing.
     SaverSettings();
+    // One instance per process, shared: a copy would drift from the defaults.
+    SaverSettings(const SaverSettings&) = delete;
+    SaverSettings& operator=(const SaverSettings&) = delete;
 
     const std::shared_ptr<plat::UserDefaults>& defaults() const { return defaults_; }
     const std::string& prefix() const { return prefix_; }
