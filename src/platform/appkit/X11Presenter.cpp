@@ -271,6 +271,23 @@ std::shared_ptr<NSEvent> X11Connection::keyEvent(const void* xKeyEvent) {
                              timestamp);
 }
 
+namespace {
+
+// The NSWindow follows its X window's size; the origin stays, as the host placed it.
+void resizeWindow(NSWindow& window, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const CGSize pixels = window.pixelSize();
+    if (std::lround(pixels.width) == width && std::lround(pixels.height) == height) {
+        return;
+    }
+    const CGFloat scale = window.backingScaleFactor();
+    window.setFrame(CGRect(window.frame().origin, CGSize(width / scale, height / scale)));
+}
+
+} // namespace
+
 std::size_t X11Connection::dispatchPendingEvents() {
     auto* d = static_cast<Display*>(display_);
     std::size_t delivered = 0;
@@ -287,6 +304,8 @@ std::size_t X11Connection::dispatchPendingEvents() {
         }
         if (event.type == Expose) {
             window->setNeedsPresent();
+        } else if (event.type == ConfigureNotify) {
+            resizeWindow(*window, event.xconfigure.width, event.xconfigure.height);
         } else if (auto key = keyEvent(&event.xkey)) {
             window->sendEvent(key);
             ++delivered;
@@ -349,7 +368,12 @@ X11Connection::~X11Connection() {
     // open, as the process's display connection is on the platform.
 }
 
-std::vector<std::shared_ptr<NSScreen>> X11Connection::screens() const {
+std::uint64_t X11Connection::rootWindow() const {
+    return static_cast<std::uint64_t>(DefaultRootWindow(static_cast<Display*>(display_)));
+}
+
+std::vector<std::shared_ptr<NSScreen>> X11Connection::screens(CGFloat backingScaleFactor) const {
+    const CGFloat s = backingScaleFactor > 0 ? backingScaleFactor : 1.0;
     auto* display = static_cast<Display*>(display_);
     const Window root = DefaultRootWindow(display);
     const int rootHeight = DisplayHeight(display, DefaultScreen(display));
@@ -359,9 +383,9 @@ std::vector<std::shared_ptr<NSScreen>> X11Connection::screens() const {
     for (int i = 0; i < count; ++i) {
         const XRRMonitorInfo& m = monitors[i];
         char* name = XGetAtomName(display, m.name);
-        auto screen =
-            std::make_shared<NSScreen>(CGRect(m.x, rootHeight - m.y - m.height, m.width, m.height),
-                                       1.0, static_cast<std::uint32_t>(i + 1), name ? name : "");
+        auto screen = std::make_shared<NSScreen>(
+            CGRect(m.x / s, (rootHeight - m.y - m.height) / s, m.width / s, m.height / s), s,
+            static_cast<std::uint32_t>(i + 1), name ? name : "");
         if (name) {
             XFree(name);
         }
@@ -376,7 +400,7 @@ std::vector<std::shared_ptr<NSScreen>> X11Connection::screens() const {
     }
     if (list.empty()) {
         list.push_back(std::make_shared<NSScreen>(
-            CGRect(0, 0, DisplayWidth(display, DefaultScreen(display)), rootHeight), 1.0, 1));
+            CGRect(0, 0, DisplayWidth(display, DefaultScreen(display)) / s, rootHeight / s), s, 1));
     }
     return list;
 }
@@ -416,6 +440,22 @@ std::optional<CGSize> X11Connection::windowPixelSize(std::uint64_t xWindow) cons
         return std::nullopt;
     }
     return CGSize(attributes.width, attributes.height);
+}
+
+bool X11Connection::focus(std::uint64_t xWindow) {
+    auto* display = static_cast<Display*>(display_);
+    XSync(display, False);
+    lastForeignWindowError = 0;
+    auto* previous = XSetErrorHandler(recordForeignWindowError);
+    XSetInputFocus(display, static_cast<Window>(xWindow), RevertToParent, CurrentTime);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (lastForeignWindowError != 0) {
+        log().error("Cannot give the keyboard focus to the X window 0x%llx (error %d)",
+                    static_cast<unsigned long long>(xWindow), lastForeignWindowError);
+        return false;
+    }
+    return true;
 }
 
 std::shared_ptr<X11WindowPresenter> X11WindowPresenter::makeForWindow(
@@ -465,7 +505,7 @@ std::shared_ptr<X11WindowPresenter> X11WindowPresenter::makeForWindow(
 
 std::shared_ptr<X11WindowPresenter>
 X11WindowPresenter::make(const std::shared_ptr<NSWindow>& window, std::shared_ptr<MTLDevice> device,
-                         std::shared_ptr<X11Connection> connection) {
+                         std::shared_ptr<X11Connection> connection, X11WindowKind kind) {
     if (!window || !device || !connection) {
         return nullptr;
     }
@@ -493,19 +533,44 @@ X11WindowPresenter::make(const std::shared_ptr<NSWindow>& window, std::shared_pt
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
     attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+    unsigned long mask = CWColormap | CWBackPixel | CWBorderPixel | CWEventMask;
+    Cursor invisible = None;
+    if (kind == X11WindowKind::fullscreen) {
+        // Override-redirect rather than asking a window manager for full-screen state: the
+        // hints do nothing without a manager (a bare X server, a locked session), while an
+        // override-redirect window gets exactly the monitor's rectangle and stays above the
+        // managed windows either way.
+        attributes.override_redirect = True;
+        mask |= CWOverrideRedirect;
+        // The pointer is hidden by a cursor with no set pixels.
+        static const char empty[1] = {0};
+        const Pixmap bits = XCreateBitmapFromData(display, root, empty, 1, 1);
+        XColor black{};
+        invisible = XCreatePixmapCursor(display, bits, bits, &black, &black, 0, 0);
+        XFreePixmap(display, bits);
+        attributes.cursor = invisible;
+        mask |= CWCursor;
+    }
     const CGSize pixels = window->pixelSize();
+    const CGFloat scale = window->backingScaleFactor();
     const int rootHeight = DisplayHeight(display, DefaultScreen(display));
     const auto width = static_cast<unsigned>(std::max(1L, std::lround(pixels.width)));
     const auto height = static_cast<unsigned>(std::max(1L, std::lround(pixels.height)));
-    const int x = static_cast<int>(window->frame().origin.x);
-    const int y =
-        rootHeight - static_cast<int>(window->frame().origin.y) - static_cast<int>(height);
-    const Window xWindow = XCreateWindow(
-        display, root, x, y, width, height, 0, visual->depth, InputOutput, visual->visual,
-        CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    const auto x = static_cast<int>(std::lround(window->frame().origin.x * scale));
+    const auto y = rootHeight - static_cast<int>(std::lround(window->frame().origin.y * scale)) -
+                   static_cast<int>(height);
+    const Window xWindow = XCreateWindow(display, root, x, y, width, height, 0, visual->depth,
+                                         InputOutput, visual->visual, mask, &attributes);
     XFree(visual);
+    if (invisible != None) {
+        // The window keeps its own reference.
+        XFreeCursor(display, invisible);
+    }
     XStoreName(display, xWindow, window->title().empty() ? "Floxwyn" : window->title().c_str());
     XMapWindow(display, xWindow);
+    if (kind == X11WindowKind::fullscreen) {
+        XRaiseWindow(display, xWindow);
+    }
     XSync(display, False);
 
     EGLSurface surface = EGL_NO_SURFACE;

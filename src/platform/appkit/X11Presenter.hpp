@@ -11,6 +11,10 @@
 // the modifier holding Alt as option, the one holding Super as command, plus the function and
 // numeric-pad flags of such keys), repeats of a key held down, and the server time in seconds.
 // Modifier keys give flagsChanged events.
+//
+// Size changes. A ConfigureNotify of a presenter's X window that changes its pixel size gives
+// the NSWindow the new size (in points, at its backing scale factor), which resizes the content
+// view; the next present draws at the new size.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,11 +43,16 @@ public:
 
     void* display() const { return display_; }
     // One screen per XRandR monitor (the whole root window when XRandR reports none), the
-    // primary first, frames y up from the lower-left corner of the root window, scale 1.
-    std::vector<std::shared_ptr<NSScreen>> screens() const;
+    // primary first, frames y up from the lower-left corner of the root window, in points of
+    // that backing scale factor (pixels / scale).
+    std::vector<std::shared_ptr<NSScreen>> screens(CGFloat backingScaleFactor = 1.0) const;
+    // The root window of the default screen.
+    std::uint64_t rootWindow() const;
+    // Gives the X window the keyboard focus; false (with a log line) when it cannot take it.
+    bool focus(std::uint64_t xWindow);
 
-    // Main thread: reads every event the connection has, delivers key events; returns how many
-    // key events reached a window.
+    // Main thread: reads every event the connection has, delivers key events and size changes;
+    // returns how many key events reached a window.
     std::size_t dispatchPendingEvents();
     // From now on, dispatchPendingEvents() runs on the loop whenever the connection is readable,
     // and every 1/120 s for events another thread's requests have already read.
@@ -70,13 +79,21 @@ private:
     std::weak_ptr<RunLoop> loop_;
 };
 
+enum class X11WindowKind {
+    ordinary,
+    // Borderless, above the other windows, the pointer hidden over it: a screen saver's window
+    // on one monitor.
+    fullscreen,
+};
+
 class X11WindowPresenter final : public WindowPresenter {
 public:
-    // A new mapped X window of the window's pixel size; nullptr when the device is not on this
-    // connection or the window cannot be made.
+    // A new mapped X window of the window's pixel size at the window's frame; nullptr when the
+    // device is not on this connection or the window cannot be made.
     static std::shared_ptr<X11WindowPresenter> make(const std::shared_ptr<NSWindow>& window,
                                                     std::shared_ptr<MTLDevice> device,
-                                                    std::shared_ptr<X11Connection> connection);
+                                                    std::shared_ptr<X11Connection> connection,
+                                                    X11WindowKind kind = X11WindowKind::ordinary);
     // Draws into an existing X window that another program made and keeps (a screen-saver
     // daemon's, or the root window); the window should have the NSWindow's pixel size.
     static std::shared_ptr<X11WindowPresenter>
