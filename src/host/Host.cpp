@@ -81,7 +81,9 @@ std::shared_ptr<plat::WindowPresenter> Host::makePresenter(const plat::NSWindowR
                                                        existingWindow_);
     }
     if (connection_) {
-        return plat::X11WindowPresenter::make(window, device_, connection_);
+        return plat::X11WindowPresenter::make(window, device_, connection_,
+                                              fullscreen_ ? plat::X11WindowKind::fullscreen
+                                                          : plat::X11WindowKind::ordinary);
     }
     return plat::WindowPresenter::makeOffscreen(window, device_);
 }
@@ -89,7 +91,7 @@ std::shared_ptr<plat::WindowPresenter> Host::makePresenter(const plat::NSWindowR
 bool Host::setUpWindow(std::shared_ptr<plat::X11Connection> connection, const plat::CGSize& size,
                        bool preview, std::string* error) {
     connection_ = std::move(connection);
-    auto screens = connection_->screens();
+    auto screens = connection_->screens(backingScaleFactor_);
     plat::NSScreen::setScreens(screens);
     auto screen = screens.empty() ? nullptr : screens.front();
     // The window in the middle of the first monitor, the preview in its upper right corner.
@@ -116,6 +118,56 @@ bool Host::setUpWindow(std::shared_ptr<plat::X11Connection> connection, const pl
 
 bool Host::setUpExistingWindow(std::shared_ptr<plat::X11Connection> connection,
                                std::uint64_t xWindow, std::string* error) {
+    return setUpForeignWindow("window", std::move(connection), xWindow, error);
+}
+
+bool Host::setUpRoot(std::shared_ptr<plat::X11Connection> connection, std::string* error) {
+    const auto root = connection->rootWindow();
+    return setUpForeignWindow("root", std::move(connection), root, error);
+}
+
+bool Host::setUpFullscreen(std::shared_ptr<plat::X11Connection> connection, bool preview,
+                           std::string* error) {
+    connection_ = std::move(connection);
+    fullscreen_ = true;
+    auto screens = connection_->screens(backingScaleFactor_);
+    plat::NSScreen::setScreens(screens);
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        if (!addDisplay(plat::format("display-%zu", i + 1), screens[i]->frame(), screens[i], false,
+                        error)) {
+            return false;
+        }
+    }
+    if (preview && !screens.empty()) {
+        // Made last, so it stays above the main monitor's window.
+        const plat::CGRect area = screens.front()->frame();
+        const plat::CGRect frame(area.origin.x + std::max(0.0, area.size.width - previewSize.width),
+                                 area.origin.y +
+                                     std::max(0.0, area.size.height - previewSize.height),
+                                 previewSize.width, previewSize.height);
+        if (!addDisplay("preview", frame, screens.front(), true, error)) {
+            return false;
+        }
+    }
+    // Nobody gives an override-redirect window the focus: the main display takes it.
+    if (!displays_.empty()) {
+        if (auto x11 =
+                std::dynamic_pointer_cast<plat::X11WindowPresenter>(displays_.front().presenter)) {
+            connection_->focus(x11->xWindow());
+        }
+    }
+    connection_->dispatchEventsOn(plat::RunLoop::main());
+    return true;
+}
+
+void Host::setBackingScaleFactor(double factor) {
+    if (factor > 0 && std::isfinite(factor)) {
+        backingScaleFactor_ = factor;
+    }
+}
+
+bool Host::setUpForeignWindow(std::string name, std::shared_ptr<plat::X11Connection> connection,
+                              std::uint64_t xWindow, std::string* error) {
     connection_ = std::move(connection);
     const auto size = connection_->windowPixelSize(xWindow);
     if (!size) {
@@ -126,13 +178,16 @@ bool Host::setUpExistingWindow(std::shared_ptr<plat::X11Connection> connection,
         return false;
     }
     existingWindow_ = xWindow;
-    auto screens = connection_->screens();
+    auto screens = connection_->screens(backingScaleFactor_);
     plat::NSScreen::setScreens(screens);
     auto screen = screens.empty() ? nullptr : screens.front();
-    if (!addDisplay("window", plat::CGRect(plat::CGPoint::zero, *size), screen, false, error)) {
+    const plat::CGSize points(size->width / backingScaleFactor_,
+                              size->height / backingScaleFactor_);
+    if (!addDisplay(std::move(name), plat::CGRect(plat::CGPoint::zero, points), screen, false,
+                    error)) {
         return false;
     }
-    displays_.front().window->setBackingScaleFactor(1.0);
+    displays_.front().window->setBackingScaleFactor(backingScaleFactor_);
     connection_->dispatchEventsOn(plat::RunLoop::main());
     return true;
 }

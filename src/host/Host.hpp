@@ -65,6 +65,17 @@ public:
     // window's size.
     bool setUpExistingWindow(std::shared_ptr<plat::X11Connection> connection, std::uint64_t xWindow,
                              std::string* error);
+    // One borderless window above the others on each XRandR monitor, the pointer hidden, a view
+    // of the monitor's size in each (the primary, or else the first listed, is the main display
+    // and gets the keyboard focus), and the preview in the main monitor's upper right corner
+    // when asked.
+    bool setUpFullscreen(std::shared_ptr<plat::X11Connection> connection, bool preview,
+                         std::string* error);
+    // The one view draws into the root window of the default screen (--root).
+    bool setUpRoot(std::shared_ptr<plat::X11Connection> connection, std::string* error);
+
+    // The backing scale factor of X displays (1 unless told); set before a setUp call.
+    void setBackingScaleFactor(double factor);
 
     const std::vector<Display>& displays() const { return displays_; }
     std::size_t focusedDisplay() const { return focused_; }
@@ -94,6 +105,8 @@ private:
     bool addDisplay(std::string name, const plat::CGRect& frame, plat::NSScreenRef screen,
                     bool isPreview, std::string* error);
     std::shared_ptr<plat::WindowPresenter> makePresenter(const plat::NSWindowRef& window);
+    bool setUpForeignWindow(std::string name, std::shared_ptr<plat::X11Connection> connection,
+                            std::uint64_t xWindow, std::string* error);
     double tickInterval() const;
     bool writeFrames();
 
@@ -101,6 +114,8 @@ private:
     std::shared_ptr<plat::MTLDevice> device_;
     std::shared_ptr<plat::X11Connection> connection_;
     std::uint64_t existingWindow_ = 0;
+    bool fullscreen_ = false;
+    double backingScaleFactor_ = 1.0;
     std::vector<Display> displays_;
     std::size_t focused_ = 0;
     std::size_t frameCount_ = 0;

@@ -48,6 +48,16 @@ std::optional<plat::CGSize> parseSize(const std::string& text) {
     return plat::CGSize(static_cast<double>(*w), static_cast<double>(*h));
 }
 
+std::optional<double> parseScale(const std::string& text) {
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !(value >= 1) ||
+        !(value <= 4)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, bool hasDisplay,
                                     const std::optional<std::string>& screensaverWindow,
                                     std::string* error) {
@@ -210,7 +220,8 @@ std::string usageText() {
            "  --bundle PATH            the .saver bundle to run\n"
            "  --configure              show the first view's configure sheet\n"
            "  --version, --help\n"
-           "Keys end the screen saver unless the saver uses them.\n";
+           "Keys end the screen saver unless the saver uses them. FLOXWYN_SCALE (1 to 4) sets\n"
+           "the backing scale factor of X displays (default 1).\n";
 }
 
 } // namespace floxwyn::host

@@ -38,6 +38,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, b
                                     const std::optional<std::string>& screensaverWindow,
                                     std::string* error);
 
+// FLOXWYN_SCALE, the backing scale factor of X displays: a number from 1 to 4 ("2", "1.5");
+// std::nullopt otherwise.
+std::optional<double> parseScale(const std::string& text);
+
 std::string usageText();
 
 } // namespace floxwyn::host

@@ -56,10 +56,6 @@ int main(int argc, char** argv) {
         return failWith("configure sheets cannot be shown yet: the view toolkit's controls "
                         "have no presenter");
     }
-    if (options->mode == DisplayMode::fullscreen || options->mode == DisplayMode::root) {
-        return failWith("only --window, --window-id and --headless are available in this build");
-    }
-
     auto bundlePath = locateBundle(options->bundle, &error);
     if (!bundlePath) {
         return failWith(error);
@@ -71,7 +67,7 @@ int main(int argc, char** argv) {
 
     // The X connection comes first: the GPU device starts on its display.
     std::shared_ptr<plat::X11Connection> connection;
-    if (options->mode == DisplayMode::window || options->mode == DisplayMode::windowID) {
+    if (options->mode != DisplayMode::headless) {
         connection = plat::X11Connection::open();
         if (!connection) {
             return failWith("cannot open the X display \"" + environment("DISPLAY").value_or("") +
@@ -85,15 +81,34 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Host host(saver->principalClass, device);
+        if (auto text = environment("FLOXWYN_SCALE")) {
+            if (auto scale = parseScale(*text)) {
+                host.setBackingScaleFactor(*scale);
+            } else {
+                std::fprintf(stderr,
+                             "floxwyn: FLOXWYN_SCALE \"%s\" is no number from 1 to 4; using 1\n",
+                             text->c_str());
+            }
+        }
         bool ready = false;
-        if (options->mode == DisplayMode::windowID) {
+        switch (options->mode) {
+        case DisplayMode::windowID:
             ready = host.setUpExistingWindow(connection, options->windowID, &error);
-        } else if (connection) {
+            break;
+        case DisplayMode::root:
+            ready = host.setUpRoot(connection, &error);
+            break;
+        case DisplayMode::fullscreen:
+            ready = host.setUpFullscreen(connection, options->preview, &error);
+            break;
+        case DisplayMode::window:
             ready =
                 host.setUpWindow(connection, options->windowSize.value_or(plat::CGSize(1280, 720)),
                                  options->preview, &error);
-        } else {
+            break;
+        case DisplayMode::headless:
             ready = host.setUpHeadless(options->headlessSizes, options->preview, &error);
+            break;
         }
         if (!ready) {
             return failWith(error);

@@ -113,11 +113,32 @@ TEST(HostOptions, RefusesBadCommandLinesWithAReason) {
     }
 }
 
+TEST(HostOptions, ScaleIsANumberFromOneToFour) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"1", 1.0},
+        {"2", 2.0},
+        {"1.5", 1.5},
+        {"4", 4.0},
+        {"0", std::nullopt},
+        {"0.5", std::nullopt},
+        {"4.5", std::nullopt},
+        {"-2", std::nullopt},
+        {"", std::nullopt},
+        {"2x", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+    };
+    for (const auto& [text, scale] : cases) {
+        EXPECT_EQ(parseScale(text), scale) << text;
+    }
+}
+
 TEST(HostOptions, UsageNamesEveryOption) {
     const auto usage = usageText();
-    for (const char* option : {"--headless", "--window", "--fullscreen", "--window-id", "--root",
-                               "--preview", "--frames", "--out", "--every", "--bundle",
-                               "--configure", "--version", "--help", "XSCREENSAVER_WINDOW"}) {
+    for (const char* option :
+         {"--headless", "--window", "--fullscreen", "--window-id", "--root", "--preview",
+          "--frames", "--out", "--every", "--bundle", "--configure", "--version", "--help",
+          "XSCREENSAVER_WINDOW", "FLOXWYN_SCALE"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -137,7 +137,6 @@ TEST(Program, AnswersVersionHelpAndRefusesBadInput) {
          "damaged bundle"},
         {"--frames none", 2, "--frames needs a count"},
         {"--configure --headless 10x10", 1, "configure sheets cannot be shown yet"},
-        {"--fullscreen", 1, "only --window, --window-id and --headless are available"},
     };
     for (const auto& c : cases) {
         const auto outcome = runProgram(c.arguments);

@@ -1,0 +1,210 @@
+#pragma once
+// A virtual X server of the test's own (so that its monitors and windows are nobody else's),
+// the floxwyn program started on it, and the screen read back.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+// clang-format on
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace floxwyn::host::testing {
+
+// Polls `done` every 20 ms for up to `seconds`.
+inline bool waitFor(const std::function<bool()>& done, double seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The exit status of a child, or std::nullopt when it has not ended within `seconds`.
+inline std::optional<int> waitForExit(pid_t pid, double seconds) {
+    std::optional<int> status;
+    waitFor(
+        [&] {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) == pid) {
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            }
+            return status.has_value();
+        },
+        seconds);
+    return status;
+}
+
+// Ends a child that is still running and reaps it.
+inline void endChild(pid_t pid) {
+    if (pid <= 0) {
+        return;
+    }
+    int raw = 0;
+    if (waitpid(pid, &raw, WNOHANG) == pid) {
+        return;
+    }
+    kill(pid, SIGTERM);
+    if (!waitForExit(pid, 5)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &raw, 0);
+    }
+}
+
+// Starts a program with extra environment variables; its output goes to `outputPath`.
+inline pid_t spawn(const std::vector<std::string>& argv,
+                   const std::vector<std::pair<std::string, std::string>>& environment,
+                   const std::string& outputPath) {
+    const pid_t pid = fork();
+    if (pid != 0) {
+        return pid;
+    }
+    for (const auto& [name, value] : environment) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out >= 0) {
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        close(out);
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+class VirtualX {
+public:
+    // "2560x1024"; check display() for success.
+    explicit VirtualX(const std::string& size = "1280x1024") {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+            }
+            // The server picks a free display number and writes it to the pipe.
+            const std::string fd = std::to_string(fds[1]);
+            const std::string screen = size + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            number.push_back(c);
+        }
+        close(fds[0]);
+        if (pid_ < 0 || number.empty()) {
+            return;
+        }
+        name_ = ":" + number;
+        display_ = XOpenDisplay(name_.c_str());
+    }
+    ~VirtualX() {
+        if (display_) {
+            XCloseDisplay(display_);
+        }
+        endChild(pid_);
+    }
+    VirtualX(const VirtualX&) = delete;
+    VirtualX& operator=(const VirtualX&) = delete;
+
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }
+    Window root() const { return DefaultRootWindow(display_); }
+
+    // An XRandR monitor; it lasts as long as this connection. The first one takes the server's
+    // one output, so that the output's own monitor (the whole screen) goes away.
+    void addMonitor(const std::string& name, int x, int y, int width, int height, bool primary) {
+        XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root());
+        const bool takesOutput = !outputTaken_ && resources && resources->noutput > 0;
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(display_, takesOutput ? 1 : 0);
+        if (takesOutput) {
+            monitor->outputs[0] = resources->outputs[0];
+            outputTaken_ = true;
+        }
+        if (resources) {
+            XRRFreeScreenResources(resources);
+        }
+        monitor->name = XInternAtom(display_, name.c_str(), False);
+        monitor->primary = primary ? True : False;
+        monitor->automatic = False;
+        monitor->x = x;
+        monitor->y = y;
+        monitor->width = width;
+        monitor->height = height;
+        monitor->mwidth = width * 254 / 960;
+        monitor->mheight = height * 254 / 960;
+        XRRSetMonitor(display_, root(), monitor);
+        XRRFreeMonitors(monitor);
+        XSync(display_, False);
+    }
+
+    // 0xRRGGBB of a pixel of a window (the root by default).
+    unsigned long pixelAt(int x, int y, Window window = 0) const {
+        XSync(display_, False);
+        XImage* shot =
+            XGetImage(display_, window ? window : root(), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!shot) {
+            return 0xdeadbeef;
+        }
+        const unsigned long p = XGetPixel(shot, 0, 0) & 0xffffff;
+        XDestroyImage(shot);
+        return p;
+    }
+
+    // The mapped top-level windows, bottom to top.
+    std::vector<Window> topLevelWindows() const {
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        std::vector<Window> result;
+        if (XQueryTree(display_, root(), &rootReturn, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display_, children[i], &attributes) &&
+                    attributes.map_state == IsViewable) {
+                    result.push_back(children[i]);
+                }
+            }
+            XFree(children);
+        }
+        return result;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool outputTaken_ = false;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
+} // namespace floxwyn::host::testing
