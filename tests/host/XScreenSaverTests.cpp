@@ -1,0 +1,302 @@
+// The program as the only hack of the xscreensaver daemon, on a virtual X server of the test's
+// own. The daemon starts no hacks for root, so it runs as a user the test makes and removes.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/SaverTestSupport.hpp"
+#include "host/XvfbSupport.hpp"
+#include "platform/foundation/URL.hpp"
+#include "platform/graphics/CGImage.hpp"
+#include "platform/graphics/ImageIO.hpp"
+
+namespace floxwyn::host {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::countOf;
+using testing::endChild;
+using testing::readLines;
+using testing::spawn;
+using testing::VirtualX;
+using testing::waitFor;
+using testing::waitForExit;
+
+// A user of the test's own; removed with its home, after every process it still runs has ended,
+// however the test ends.
+class TestUser {
+public:
+    // nullptr with the reason when users cannot be made here.
+    static std::unique_ptr<TestUser> make(std::string* why) {
+        if (geteuid() != 0) {
+            *why = "making a user needs root";
+            return nullptr;
+        }
+        const std::string name = "flxtest" + std::to_string(getpid());
+        const std::string command = "useradd -m -s /bin/sh " + name + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            *why = "this machine does not allow useradd";
+            return nullptr;
+        }
+        auto user = std::unique_ptr<TestUser>(new TestUser(name));
+        const passwd* entry = getpwnam(name.c_str());
+        if (!entry) {
+            *why = "the new user has no passwd entry";
+            return nullptr;
+        }
+        user->uid_ = entry->pw_uid;
+        user->gid_ = entry->pw_gid;
+        user->home_ = entry->pw_dir;
+        return user;
+    }
+    ~TestUser() {
+        endProcesses();
+        const std::string command = "userdel -r -f " + name_ + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "could not remove the test user %s\n", name_.c_str());
+        }
+    }
+    TestUser(const TestUser&) = delete;
+    TestUser& operator=(const TestUser&) = delete;
+
+    const std::string& name() const { return name_; }
+    const fs::path& home() const { return home_; }
+    void own(const fs::path& path) const {
+        if (chown(path.c_str(), uid_, gid_) != 0) {
+            ADD_FAILURE() << "cannot give " << path << " to the test user";
+        }
+    }
+    // Ends the processes the test started as this user, by their ids.
+    void endProcesses() const {
+        for (int round = 0; round < 50; ++round) {
+            const auto pids = processes();
+            if (pids.empty()) {
+                return;
+            }
+            for (pid_t pid : pids) {
+                kill(pid, round < 10 ? SIGTERM : SIGKILL);
+            }
+            usleep(100 * 1000);
+        }
+    }
+
+private:
+    explicit TestUser(std::string name)
+        : name_(std::move(name)) {}
+    std::vector<pid_t> processes() const {
+        std::vector<pid_t> result;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string id = entry.path().filename().string();
+            if (id.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            struct stat info {};
+            if (stat(entry.path().c_str(), &info) == 0 && info.st_uid == uid_) {
+                result.push_back(static_cast<pid_t>(std::stol(id)));
+            }
+        }
+        return result;
+    }
+
+    std::string name_;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+    fs::path home_;
+};
+
+// A copy of the program, its libraries, the test bundle and the sanitizer suppressions in a
+// folder any user can read: the build tree need not be.
+struct ProgramCopy {
+    fs::path root;
+    fs::path program, libraries, bundle, sanitizers;
+
+    explicit ProgramCopy(const fs::path& folder)
+        : root(folder)
+        , program(folder / "floxwyn")
+        , libraries(folder / "lib")
+        , bundle(folder / "FloxwynTestSaver.saver")
+        , sanitizers(folder / "sanitizers") {
+        const fs::path built(FLOXWYN_PROGRAM);
+        const fs::path buildTree = built.parent_path().parent_path().parent_path();
+        const fs::path sourceTree = fs::path(__FILE__).parent_path().parent_path().parent_path();
+        fs::create_directories(libraries);
+        fs::copy_file(built, program);
+        for (const auto& entry : fs::recursive_directory_iterator(buildTree / "src")) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name.find(".so") != std::string::npos &&
+                name.rfind("lib", 0) == 0) {
+                fs::copy_file(entry.path(), libraries / name, fs::copy_options::skip_existing);
+            }
+        }
+        fs::copy(FLOXWYN_TEST_BUNDLE, bundle, fs::copy_options::recursive);
+        fs::copy(sourceTree / "cmake" / "sanitizers", sanitizers, fs::copy_options::recursive);
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            fs::permissions(entry.path(), entry.is_directory() || entry.path() == program
+                                              ? fs::perms::owner_all | fs::perms::group_read |
+                                                    fs::perms::group_exec | fs::perms::others_read |
+                                                    fs::perms::others_exec
+                                              : fs::perms::owner_read | fs::perms::owner_write |
+                                                    fs::perms::group_read | fs::perms::others_read);
+        }
+        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    }
+};
+
+// The screen as a PNG file.
+bool writeScreen(Display* display, const fs::path& path) {
+    const int screen = DefaultScreen(display);
+    const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
+    XImage* shot =
+        XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!shot) {
+        return false;
+    }
+    auto image = plat::CGImage::create(
+        static_cast<std::size_t>(width), static_cast<std::size_t>(height), 8, 32,
+        static_cast<std::size_t>(shot->bytes_per_line), plat::CGColorSpace::sRGB(),
+        plat::kCGBitmapByteOrder32Little | plat::kCGImageAlphaNoneSkipFirst,
+        reinterpret_cast<const std::uint8_t*>(shot->data),
+        static_cast<std::size_t>(shot->bytes_per_line) * static_cast<std::size_t>(height));
+    XDestroyImage(shot);
+    auto destination = plat::CGImageDestination::createWithURL(
+        plat::URL::fileURLWithPath(path.string()), plat::kUTTypePNG, 1);
+    if (!image || !destination) {
+        return false;
+    }
+    destination->addImage(image);
+    return destination->finalize();
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(XScreenSaver, TheDaemonRunsTheProgramAsItsHackInItsWindow) {
+    if (access("/usr/bin/xscreensaver", X_OK) != 0 ||
+        access("/usr/bin/xscreensaver-command", X_OK) != 0) {
+        GTEST_SKIP() << "xscreensaver is not installed (scripts/setup installs it)";
+    }
+    std::string why;
+    auto user = TestUser::make(&why);
+    if (!user) {
+        GTEST_SKIP() << "no test user for the daemon, which starts no hacks as root: " << why;
+    }
+    VirtualX x("1280x1024");
+    ASSERT_NE(x.display(), nullptr) << "cannot start Xvfb";
+
+    char folderTemplate[] = "/tmp/floxwyn-xscreensaver-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const fs::path folder(folderTemplate);
+    struct Cleanup {
+        fs::path folder;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    } cleanup{folder};
+    const ProgramCopy copy(folder / "program");
+    // What the hack writes goes to a folder of the user's.
+    const fs::path out = folder / "out";
+    fs::create_directories(out);
+    user->own(out);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path callLog = out / "calls.log";
+    const fs::path hackOutput = out / "hack.txt";
+
+    // The program is the only hack, picked at once, with no fading, locking or splash.
+    const fs::path settings = user->home() / ".xscreensaver";
+    {
+        std::ofstream file(settings);
+        file << "timeout: 0:30:00\n"
+                "lock: False\n"
+                "fade: False\n"
+                "unfade: False\n"
+                "splash: False\n"
+                "mode: one\n"
+                "selected: 0\n"
+                "programs: \"Floxwyn\" "
+             << copy.program.string() << " --bundle " << copy.bundle.string() << " --root 2>>"
+             << hackOutput.string() << " \\n\\\n\n";
+    }
+    user->own(settings);
+
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"DISPLAY", x.name()},
+        {"LD_LIBRARY_PATH", copy.libraries.string()},
+        {"FLOXWYN_TEST_SAVER_LOG", callLog.string()},
+        {"LSAN_OPTIONS", "suppressions=" + (copy.sanitizers / "lsan.supp").string()},
+        {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:suppressions=" +
+                              (copy.sanitizers / "ubsan.supp").string()},
+    };
+    const auto asUser = [&](std::vector<std::string> command) {
+        std::vector<std::string> argv = {"runuser", "-u",  user->name(),
+                                         "--",      "env", "HOME=" + user->home().string()};
+        for (const auto& [name, value] : environment) {
+            argv.push_back(name + "=" + value);
+        }
+        argv.insert(argv.end(), command.begin(), command.end());
+        return argv;
+    };
+    const fs::path daemonOutput = folder / "daemon.txt";
+    const pid_t daemon = spawn(asUser({"xscreensaver", "-no-splash"}), {}, daemonOutput.string());
+    ASSERT_GT(daemon, 0);
+    struct EndDaemon {
+        pid_t pid;
+        const TestUser& user;
+        ~EndDaemon() {
+            user.endProcesses();
+            endChild(pid);
+        }
+    } endDaemon{daemon, *user};
+
+    const auto command = [&](const char* what) {
+        const pid_t pid =
+            spawn(asUser({"xscreensaver-command", what}), {}, (folder / "command.txt").string());
+        return waitForExit(pid, 10).value_or(-1);
+    };
+    ASSERT_TRUE(waitFor([&] { return command("-version") == 0; }, 30))
+        << "the daemon did not start:\n"
+        << readText(daemonOutput);
+    ASSERT_EQ(command("-activate"), 0) << readText(folder / "command.txt");
+
+    const auto showsPattern = [&] {
+        return x.pixelAt(320, 512) == 0xff0000ul && x.pixelAt(960, 512) == 0x0000fful;
+    };
+    const bool shown = waitFor(showsPattern, 30);
+    const fs::path screenshot =
+        fs::path(FLOXWYN_PROGRAM).parent_path().parent_path().parent_path() /
+        "xscreensaver-screen.png";
+    EXPECT_TRUE(writeScreen(x.display(), screenshot)) << screenshot;
+    ASSERT_TRUE(shown) << "daemon:\n"
+                       << readText(daemonOutput) << "hack:\n"
+                       << readText(hackOutput);
+    // Drawn into the daemon's window, the top one, not onto the root beneath it.
+    const auto windows = x.topLevelWindows();
+    ASSERT_FALSE(windows.empty());
+    EXPECT_EQ(x.pixelAt(320, 512, windows.back()), 0xff0000ul);
+    EXPECT_EQ(x.pixelAt(960, 512, windows.back()), 0x0000fful);
+    // One view, of the daemon's full-screen window, animated.
+    const auto calls = readLines(callLog.string());
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "init 1 1280x1024 preview=0");
+    EXPECT_EQ(countOf(calls, "start 1"), 1u);
+    EXPECT_GT(countOf(calls, "frame 1"), 0u);
+}
+
+} // namespace
+} // namespace floxwyn::host
