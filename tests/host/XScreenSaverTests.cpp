@@ -133,7 +133,8 @@ struct ProgramCopy {
         const fs::path sourceTree = fs::path(__FILE__).parent_path().parent_path().parent_path();
         fs::create_directories(libraries);
         fs::copy_file(built, program);
-        for (const auto& entry : fs::recursive_directory_iterator(buildTree / "src")) {
+        // Program and test saver link the platform's shared libraries only.
+        for (const auto& entry : fs::directory_iterator(buildTree / "src" / "platform")) {
             const std::string name = entry.path().filename().string();
             if (entry.is_regular_file() && name.find(".so") != std::string::npos &&
                 name.rfind("lib", 0) == 0) {
