@@ -20,6 +20,9 @@ namespace floxwyn {
 namespace {
 
 constexpr double noticeSeconds = 10.0;
+// The absolute clock's timebase: ticks are nanoseconds.
+constexpr double timebaseNumer = 1;
+constexpr double timebaseDenom = 1;
 // The notice's text in the string table; "%@" are the new version and the download address.
 constexpr std::string_view updateNoticeFormat = "New version %@ available at %@";
 
@@ -78,7 +81,7 @@ CanvasView::CanvasView(const plat::CGRect& frame, CanvasViewType canvasViewType,
     , saverCode(std::move(saverCode))
     , emojiManagers(std::move(emojiManagers))
     , canvasViewType(canvasViewType)
-    , mach_factor(1.0 / 1.0 * 1e-6)
+    , mach_factor(timebaseNumer / timebaseDenom * 1e-6)
     , infoLabel_(makeInfoLabel())
     , animationView_(std::move(animationView)) {
     setWantsLayer(true);

@@ -170,6 +170,21 @@ TEST(CanvasViewDeathTest, ThePlatformInitialisersStop) {
                  "init\\(frame:\\) has not been implemented");
 }
 
+TEST(CanvasViewDeathTest, TheVersionLineStopsWithoutTheSaverBundle) {
+    if (plat::Bundle::withIdentifier("com.floxwyn.Nimb"))
+        GTEST_SKIP() << "an earlier test of this process opened a saver bundle";
+    EXPECT_DEATH(
+        {
+            const CGRect frame(0, 0, 100, 100);
+            auto canvas = CanvasView::make<ProbeCanvas>(frame, CanvasViewType::screenSaverRegular,
+                                                        "Probe", emojis::EmojiManagers{},
+                                                        std::make_shared<plat::NSView>(frame));
+            canvas->setFlag_drawVersionInfo(true);
+            canvas->triggerInfoLabelUpdate(1.0);
+        },
+        "No bundle with identifier com.floxwyn.Nimb");
+}
+
 // Pause state ----------------------------------------------------------------------------------
 
 TEST_F(CanvasViewTest, PauseAndUnpauseCallTheirHooksOnlyOnARealChange) {
