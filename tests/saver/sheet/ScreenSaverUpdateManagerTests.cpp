@@ -112,6 +112,10 @@ struct AnswerCase {
     Progress expected;
 };
 
+void PrintTo(const AnswerCase& answer, std::ostream* out) {
+    *out << answer.name;
+}
+
 class UpdateAnswerTest : public UpdateCheckTest,
                          public ::testing::WithParamInterface<AnswerCase> {};
 
