@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -40,9 +41,11 @@ LoopbackHttpServer::Handler answering(int status, std::string body) {
 class UpdateCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("floxwyn-update-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Named after the test only, so that a death test's child, which runs SetUp again in a
+        // process of its own, uses the folder the parent removes.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        folder_ = fs::temp_directory_path() / ("floxwyn-update-" + name);
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         if (const char* old = std::getenv("XDG_CONFIG_HOME"))
