@@ -1,0 +1,239 @@
+#include "saver/brain/SaversBrain.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "emojis/database/BuiltInEmojiDatabase.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/runtime/Fatal.hpp"
+#include "platform/runtime/Random.hpp"
+#include "platform/runtime/TextForms.hpp"
+#include "saver/SaverIdentity.hpp"
+#include "saver/SaverLog.hpp"
+#include "saver/canvas/Repertory.hpp"
+#include "saver/host/SaverWrapperView.hpp"
+#include "saver/settings/EnvironmentSwitches.hpp"
+#include "saver/settings/SaverSettings.hpp"
+#include "saver/settings/ScreenSaverDefaultsAccessor.hpp"
+#include "tolvane/system/BundleTolvane.hpp"
+#include "tolvane/system/Error.hpp"
+#include "tolvane/system/OptionalTolvane.hpp"
+#include "tolvane/system/UserDefaultsTolvane.hpp"
+#include "tolvane/values/Version.hpp"
+
+namespace floxwyn {
+
+const plat::Logger& saversBrainLogger() {
+    static const plat::Logger log = saverLogger("SaversBrain");
+    return log;
+}
+
+namespace {
+
+const plat::Logger& log() {
+    return saversBrainLogger();
+}
+
+// The saver's bundle: the bundle that holds the brain's code is the one with the saver's
+// identifier.
+std::shared_ptr<plat::Bundle> saverBundle() {
+    std::optional<std::shared_ptr<plat::Bundle>> bundle;
+    if (auto found = plat::Bundle::withIdentifier(SaverBundleIdentifier))
+        bundle = found;
+    return tz::forced(bundle, [] {
+        return "No bundle with identifier \"" + std::string(SaverBundleIdentifier) + "\"";
+    });
+}
+
+std::string bannerText(const plat::Bundle& bundle) {
+    const std::string shortVersion = tz::cfBundleShortVersionString(bundle);
+    const auto version = tz::Version::fromString(shortVersion);
+    if (!version)
+        plat::fatalError("The bundle's version \"" + shortVersion + "\" is no semantic version");
+    return "Floxwyn Nimb started (" + std::string(SaverBundleIdentifier) + ", Version " +
+           version->description() + ", Build " + std::to_string(tz::cfBundleVersion(bundle)) + ").";
+}
+
+std::mutex& brainMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The brain lives until the process ends: it is never destroyed by the exit handlers, which
+// run after the loggers and managers it uses are gone.
+std::shared_ptr<SaversBrain>& brainSlot() {
+    static auto* brain = new std::shared_ptr<SaversBrain>();
+    return *brain;
+}
+
+} // namespace
+
+SaversBrain::SaversBrain(PrivateTag) {}
+
+std::shared_ptr<SaversBrain> SaversBrain::make() {
+    auto brain = std::make_shared<SaversBrain>(PrivateTag{});
+    brain->startUp();
+    return brain;
+}
+
+SaversBrain::~SaversBrain() {
+    if (!startBanner_.empty())
+        log().error("💛💛 📵 Goodbye %{public}s", startBanner_);
+    if (settingsObserver_ != plat::NotificationObserverToken{})
+        plat::NotificationCenter::defaultCenter().removeObserver(settingsObserver_);
+    if (_changeEffectTimer)
+        _changeEffectTimer->invalidate();
+}
+
+void SaversBrain::startUp() {
+    // Fields and settings.
+    repertory = std::make_shared<Repertory>();
+    saverSettings = std::make_shared<SaverSettings>();
+    const auto& defaults = *saverSettings->defaults();
+    if (ScreenSaverDefaultsAccessor::hasKey(EnvironmentSwitch::reset)) {
+        saverSettings->reset();
+        log().notice("💛💛 Did reset Floxwyn settings..");
+    } else if (const auto stored = tz::tzIntForKey(defaults, "buildNumber");
+               !stored || *stored < 48) {
+        log().notice("💛💛 Found buildNumber %s saver in settings. Resetting.",
+                     stored ? std::to_string(*stored) : std::string("nil"));
+        saverSettings->reset();
+    }
+    const auto bundle = saverBundle();
+    const std::int64_t buildNumber = tz::cfBundleVersion(*bundle);
+    if (tz::tzIntForKey(defaults, "buildNumber").value_or(0) < buildNumber) {
+        tz::tzSetInt(*saverSettings->defaults(), buildNumber, "buildNumber");
+        saverSettings->defaults()->synchronize();
+    }
+    startBanner_ = bannerText(*bundle);
+    log().notice("💛💛 %{public}s", startBanner_);
+
+    // The emoji database; a text that does not decode stops inside.
+    const auto emojiInfos = emojis::builtInEmojiInfos();
+    auto emojiInfoManager = std::make_shared<const emojis::EmojiInfoManager>(emojiInfos);
+    log().notice("Emoji database: %ld rows", static_cast<long>(emojiInfos.size()));
+
+    // The image sources, catalogues, type, bag, drama, font, artwork and sack managers are not
+    // built yet; the savers get the managers that exist.
+    log().info("Emoji image sources, catalogues and their managers are not available yet");
+
+    chooseGpu();
+
+    emojiManagers = emojis::EmojiManagers{emojiInfoManager};
+    _registerSavers(*repertory);
+    settingsObserver_ = plat::NotificationCenter::defaultCenter().addObserver(
+        std::string(SaverSettingsDidChangeNotificationName), nullptr,
+        [weak = weak_from_this()](const plat::Notification& notification) {
+            if (auto brain = weak.lock())
+                brain->settingssDidChange(&notification);
+        });
+}
+
+void SaversBrain::chooseGpu() {
+    std::shared_ptr<plat::MTLDevice> device;
+    if (const auto wanted =
+            tz::tzStringForKey(*saverSettings->defaults(), EnvironmentSwitch::gpu)) {
+        auto devices = plat::MTLCopyAllDevices();
+        std::stable_sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) {
+            if (a->isLowPower() != b->isLowPower())
+                return a->isLowPower();
+            return a->name() < b->name();
+        });
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            log().notice("GPU #%ld: %s%s", static_cast<long>(i),
+                         devices[i]->isLowPower() ? "[LOWPOWER] " : "",
+                         "\"" + devices[i]->name() + "\"");
+        if (const auto position = plat::parseInt(*wanted, 10);
+            position && *position >= 0 && static_cast<std::size_t>(*position) < devices.size())
+            device = devices[static_cast<std::size_t>(*position)];
+    }
+    if (!device)
+        device = plat::MTLCreateSystemDefaultDevice();
+    if (!device)
+        plat::fatalError("no metal device");
+    log().info("Chosen GPU: %{public}s", device->name());
+
+    const auto bundle = saverBundle();
+    const auto libraryUrl = bundle->url(std::string("default"), std::string("metallib"));
+    if (!libraryUrl)
+        plat::fatalError("The bundle has no shader library \"default.metallib\"");
+    try {
+        metalLibrary = device->makeLibrary(*libraryUrl);
+    } catch (const plat::MTLLibraryError& error) {
+        plat::fatalError(std::string("The shader library cannot be loaded: ") + error.what());
+    }
+    metalDevice = std::move(device);
+}
+
+void SaversBrain::_registerSavers(Repertory& repertory) {
+    // The savers join the registry here, in their fixed order, as their subsystems are built;
+    // then the blank description and the Random page.
+    repertory.concludeRegistration();
+}
+
+void SaversBrain::registerSv(const std::shared_ptr<SaverWrapperView>& sv) {
+    liveViews();
+    _saverWrapperViewsArray.push_back(WeakWrapper{sv});
+}
+
+std::vector<std::shared_ptr<SaverWrapperView>> SaversBrain::liveViews() {
+    std::vector<std::shared_ptr<SaverWrapperView>> live;
+    std::erase_if(_saverWrapperViewsArray, [&](const WeakWrapper& entry) {
+        auto view = entry.value.lock();
+        if (!view)
+            return true;
+        live.push_back(std::move(view));
+        return false;
+    });
+    return live;
+}
+
+std::optional<std::size_t> SaversBrain::positionOf(const SaverWrapperView& sv) {
+    const auto live = liveViews();
+    for (std::size_t i = 0; i < live.size(); ++i)
+        if (live[i].get() == &sv)
+            return i;
+    return std::nullopt;
+}
+
+std::vector<std::string> SaversBrain::randomCandidates() const {
+    if (saverSettings->selectedCodesForRandomSaver &&
+        !saverSettings->selectedCodesForRandomSaver->empty())
+        return *saverSettings->selectedCodesForRandomSaver;
+    return repertory->codes_forAdvancingAndDefaultRandomAll();
+}
+
+std::string SaversBrain::drawRandomCode(const std::vector<std::string>& candidates) {
+    if (auto drawn = plat::randomElement(candidates))
+        return *drawn;
+    log().error("No saver to choose from; showing \"Blank\"");
+    return "Blank";
+}
+
+SaversBrain& TheSaversBrain() {
+    std::lock_guard lock(brainMutex());
+    auto& slot = brainSlot();
+    if (!slot) {
+        try {
+            slot = SaversBrain::make();
+        } catch (const std::exception& error) {
+            const std::string description = tz::properDescription(error);
+            saversBrainLogger().fault("TheSaversBrain.init(): %s", description);
+            plat::fatalError("TheSaversBrain.init(): " + description);
+        }
+    }
+    return *slot;
+}
+
+bool hasTheSaversBrain() {
+    std::lock_guard lock(brainMutex());
+    return brainSlot() != nullptr;
+}
+
+void replaceTheSaversBrainForTests(std::shared_ptr<SaversBrain> brain) {
+    std::lock_guard lock(brainMutex());
+    brainSlot() = std::move(brain);
+}
+
+} // namespace floxwyn

@@ -1,0 +1,108 @@
+#pragma once
+// The one coordinator of the screen saver in a process: the saver registry, the stored
+// settings, the emoji managers every saver receives, the weak list of live screen-saver views,
+// the rotation timer and the run-time key actions. It is made once, by the first view of the
+// process (TheSaversBrain()), and lives until the process ends. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emojis/sources/EmojiManagers.hpp"
+#include "platform/dispatch/DispatchSemaphore.hpp"
+#include "platform/dispatch/Timer.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/gpu/MTLDevice.hpp"
+#include "platform/gpu/MTLLibrary.hpp"
+#include "platform/log/Logger.hpp"
+
+namespace floxwyn {
+
+class Repertory;
+class SaverSettings;
+class SaverWrapperView;
+
+class SaversBrain final : public std::enable_shared_from_this<SaversBrain> {
+public:
+    // The start-up; throws what the emoji managers throw, every other failure stops.
+    static std::shared_ptr<SaversBrain> make();
+    ~SaversBrain();
+
+    std::shared_ptr<Repertory> repertory;
+    std::shared_ptr<SaverSettings> saverSettings;
+    // Empty until the start-up has built it.
+    std::optional<emojis::EmojiManagers> emojiManagers;
+    // The chosen GPU and its shader library; they go to the texture manager once it exists.
+    std::shared_ptr<plat::MTLDevice> metalDevice;
+    std::shared_ptr<plat::MTLLibrary> metalLibrary;
+
+    const std::string& startBanner() const { return startBanner_; }
+
+    // Records a view weakly; called by every view's construction.
+    void registerSv(const std::shared_ptr<SaverWrapperView>& sv);
+    // The live views in registration order; dead entries are dropped first.
+    std::vector<std::shared_ptr<SaverWrapperView>> liveViews();
+    // Compacts the list; the position of the first entry that is the given view.
+    std::optional<std::size_t> positionOf(const SaverWrapperView& sv);
+
+    const std::optional<std::string>& initialRepertoryCode_for_allMonitorsSame() const {
+        return _initialRepertoryCode_for_allMonitorsSame;
+    }
+    void setInitialRepertoryCode_for_allMonitorsSame(std::optional<std::string> code) {
+        _initialRepertoryCode_for_allMonitorsSame = std::move(code);
+    }
+
+    // Rotation and key actions.
+    void ensureChangeEffectTimer();
+    void invalidateChangeEffectTimer();
+    void publishAllNewCanvasViews();
+    void settingssDidChange(const plat::Notification* notification);
+    void advanceAllToNextEffectKeyAction();
+    void screenshotAction();
+    void resetKeyAction();
+    void toggleRunningPKey();
+
+    // The candidates of a Random draw: the stored selection, or the advancing list when none is
+    // stored or the stored one is empty.
+    std::vector<std::string> randomCandidates() const;
+
+    // A uniform draw; "Blank" (with a log line) when there is nothing to draw from.
+    static std::string drawRandomCode(const std::vector<std::string>& candidates);
+
+    const std::shared_ptr<plat::Timer>& changeEffectTimer() const { return _changeEffectTimer; }
+
+    struct PrivateTag {};
+    explicit SaversBrain(PrivateTag);
+
+private:
+    void startUp();
+    void chooseGpu();
+    void _registerSavers(Repertory& repertory);
+
+    struct WeakWrapper {
+        std::weak_ptr<SaverWrapperView> value;
+    };
+
+    std::vector<WeakWrapper> _saverWrapperViewsArray;
+    plat::DispatchSemaphore _fl_semaphore_resetKeyPress{1};
+    std::optional<std::string> _initialRepertoryCode_for_allMonitorsSame;
+    std::shared_ptr<plat::Timer> _changeEffectTimer;
+    std::string startBanner_;
+    plat::NotificationObserverToken settingsObserver_{};
+};
+
+// The process's brain, made on first use (safely under concurrent first access). A start-up
+// that throws is logged at fault level and stops the process.
+SaversBrain& TheSaversBrain();
+// Whether the brain has been made; nothing is made by asking.
+bool hasTheSaversBrain();
+// For tests: the brain that TheSaversBrain() answers from now on (nullptr: make a new one on
+// next use).
+void replaceTheSaversBrainForTests(std::shared_ptr<SaversBrain> brain);
+
+// The logger of the brain.
+const plat::Logger& saversBrainLogger();
+
+} // namespace floxwyn

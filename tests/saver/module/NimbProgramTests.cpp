@@ -1,0 +1,111 @@
+// Runs the floxwyn program on the built Floxwyn_Nimb bundle, headless.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/ScratchFolder.hpp"
+#include "platform/foundation/URL.hpp"
+#include "platform/graphics/CGImage.hpp"
+#include "platform/graphics/ImageIO.hpp"
+
+namespace floxwyn {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::testing::ScopedEnvironment;
+using plat::testing::ScratchFolder;
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+Outcome runProgram(const std::string& arguments) {
+    const std::string command = "'" FLOXWYN_PROGRAM "' " + arguments + " 2>&1";
+    Outcome outcome;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return outcome;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        outcome.output.append(buffer, n);
+    const int raw = pclose(pipe);
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return outcome;
+}
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+TEST(NimbProgram, HeadlessDisplaysAndPreviewShowBlackAndTheLogTellsTheStartUp) {
+    ScratchFolder scratch;
+    ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
+    ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
+    const auto out = scratch.path() / "frames";
+    const auto outcome = runProgram("--bundle " + quoted(FLOXWYN_NIMB_BUNDLE) +
+                                    " --headless 640x480,1280x720 --preview --frames 120"
+                                    " --every 60 --out " +
+                                    quoted(out));
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    for (const char* line : {"💛💛 Floxwyn Nimb started (com.floxwyn.Nimb, Version 1.0.0, Build 48).",
+                             "Emoji database: 3360 rows", "Chosen GPU: "}) {
+        EXPECT_NE(outcome.output.find(line), std::string::npos) << line << "\n" << outcome.output;
+    }
+    // Three views, each with the blank saver's canvas.
+    std::size_t canvases = 0;
+    for (auto at = outcome.output.find("Next up saver \"Blank\""); at != std::string::npos;
+         at = outcome.output.find("Next up saver \"Blank\"", at + 1))
+        ++canvases;
+    EXPECT_EQ(canvases, 3u) << outcome.output;
+
+    struct Frame {
+        const char* name;
+        std::size_t width, height;
+    };
+    const Frame frames[] = {
+        {"display-1", 640, 480}, {"display-2", 1280, 720}, {"preview", 320, 200}};
+    const std::array<std::uint8_t, 4> black{0, 0, 0, 255};
+    for (const auto& f : frames) {
+        for (const char* number : {"000060", "000120"}) {
+            const auto file = out / (std::string(f.name) + "-frame-" + number + ".png");
+            auto source =
+                plat::CGImageSource::createWithURL(plat::URL::fileURLWithPath(file.string()));
+            ASSERT_NE(source, nullptr) << file;
+            auto image = source->createImageAtIndex(0);
+            ASSERT_NE(image, nullptr) << file;
+            EXPECT_EQ(image->width(), f.width);
+            EXPECT_EQ(image->height(), f.height);
+            std::size_t notBlack = 0;
+            for (std::size_t y = 0; y < f.height; y += 7)
+                for (std::size_t x = 0; x < f.width; x += 7)
+                    notBlack += image->pixel(x, y) != black;
+            EXPECT_EQ(notBlack, 0u) << file;
+        }
+    }
+}
+
+TEST(NimbProgram, StoredSettingsSurviveTheRunAndTheBuildNumberIsStored) {
+    ScratchFolder scratch;
+    ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
+    const auto outcome =
+        runProgram("--bundle " + quoted(FLOXWYN_NIMB_BUNDLE) + " --headless 64x48 --frames 2");
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const auto preferences =
+        scratch.path() / "config" / "floxwyn" / "preferences" / "com.floxwyn.Nimb.plist";
+    ASSERT_TRUE(fs::exists(preferences)) << outcome.output;
+    // A second start finds build 48 and does not reset.
+    const auto again =
+        runProgram("--bundle " + quoted(FLOXWYN_NIMB_BUNDLE) + " --headless 64x48 --frames 2");
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.output.find("Resetting."), std::string::npos) << again.output;
+    EXPECT_NE(outcome.output.find("Found buildNumber"), std::string::npos) << outcome.output;
+}
+
+} // namespace
+} // namespace floxwyn
