@@ -79,7 +79,7 @@ endfunction()
 # libraries, which the host and every module link; a module loaded into the host binds to the
 # copies the host already has.
 set(FLOXWYN_PLATFORM_LIBRARIES plat_runtime plat_log plat_dispatch plat_foundation plat_graphics
-    plat_gpu plat_appkit plat_screensaver)
+    plat_gpu plat_appkit plat_screensaver plat_net)
 
 # floxwyn_saver_host(TARGET): the executable TARGET can load screen-saver modules.
 function(floxwyn_saver_host target)
