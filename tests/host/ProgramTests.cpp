@@ -22,32 +22,13 @@ namespace fs = std::filesystem;
 using plat::testing::ScopedEnvironment;
 using plat::testing::ScratchFolder;
 using testing::countOf;
+using testing::Outcome;
 using testing::readLines;
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
+using testing::quoted;
 
-// The paths come from the build and the test's scratch folder; quoted for the shell.
 Outcome runProgram(const std::string& arguments) {
-    const std::string command = "'" FLOXWYN_PROGRAM "' " + arguments + " 2>&1";
-    Outcome outcome;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return outcome;
-    }
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
-        outcome.output.append(buffer, n);
-    }
-    const int raw = pclose(pipe);
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return outcome;
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    return testing::runProgram(FLOXWYN_PROGRAM, arguments);
 }
 
 TEST(Program, HeadlessRunWritesThePatternFramesOfEveryDisplay) {

@@ -21,6 +21,7 @@
 #include "tolvane/coding/DateStamps.hpp"
 #include "tolvane/graphics/CGImageTolvane.hpp"
 #include "tolvane/system/Pascription.hpp"
+#include "tolvane/text/StringSplitting.hpp"
 
 namespace floxwyn {
 
@@ -28,16 +29,6 @@ namespace {
 
 const plat::Logger& log() {
     return saversBrainLogger();
-}
-
-std::string joined(const std::vector<std::string>& codes) {
-    std::string text;
-    for (const auto& code : codes) {
-        if (!text.empty())
-            text += ",";
-        text += code;
-    }
-    return text;
 }
 
 std::string modeName(SaverSettings::MultipleDisplayMode mode) {
@@ -126,7 +117,7 @@ void SaversBrain::publishAllNewCanvasViews() {
     const auto mode = saverSettings->multipleDisplayMode;
     log().info("publishAllNewCanvasViews: %s", modeName(mode));
     const auto candidates = randomCandidates();
-    log().info("Would choose random from: %s", joined(candidates));
+    log().info("Would choose random from: %s", tz::joinedC(candidates));
     const bool random = saverSettings->repertoryCode == "Random";
     const auto draw = [&] { return drawRandomCode(candidates); };
     std::string shared;

@@ -24,6 +24,7 @@
 #include "tolvane/system/DebugTags.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
 #include "tolvane/system/UserDefaultsTolvane.hpp"
+#include "tolvane/text/StringSplitting.hpp"
 
 namespace floxwyn {
 
@@ -32,16 +33,6 @@ namespace {
 const plat::Logger& log() {
     static const plat::Logger logger = saverLogger("SaversWrappeView");
     return logger;
-}
-
-std::string joined(const std::vector<std::string>& codes) {
-    std::string text;
-    for (const auto& code : codes) {
-        if (!text.empty())
-            text += ",";
-        text += code;
-    }
-    return text;
 }
 
 template <class T>
@@ -135,7 +126,7 @@ void SaverWrapperView::viewWillMoveToWindow(const std::shared_ptr<plat::NSWindow
         std::string code = settings.repertoryCode;
         if (code == "Random") {
             const auto candidates = brain.randomCandidates();
-            log().info("Choosing random from: %s", joined(candidates));
+            log().info("Choosing random from: %s", tz::joinedC(candidates));
             code = SaversBrain::drawRandomCode(candidates);
         }
         brain.setInitialRepertoryCode_for_allMonitorsSame(code);

@@ -1,13 +1,12 @@
 // Runs the floxwyn program on the built Floxwyn_Nimb bundle, headless.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "host/SaverTestSupport.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/graphics/CGImage.hpp"
@@ -20,27 +19,11 @@ namespace fs = std::filesystem;
 using plat::testing::ScopedEnvironment;
 using plat::testing::ScratchFolder;
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
+using host::testing::Outcome;
+using host::testing::quoted;
 
 Outcome runProgram(const std::string& arguments) {
-    const std::string command = "'" FLOXWYN_PROGRAM "' " + arguments + " 2>&1";
-    Outcome outcome;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return outcome;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        outcome.output.append(buffer, n);
-    const int raw = pclose(pipe);
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return outcome;
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    return host::testing::runProgram(FLOXWYN_PROGRAM, arguments);
 }
 
 TEST(NimbProgram, HeadlessDisplaysAndPreviewShowBlackAndTheLogTellsTheStartUp) {
