@@ -65,7 +65,9 @@ void BrainTest::SetUp() {
                   "that use them.\n");
     bundle = plat::Bundle::forPath(scratch.path() / "Floxwyn_Nimb.saver");
     ASSERT_NE(bundle, nullptr);
-    ASSERT_EQ(plat::Bundle::withIdentifier("com.floxwyn.Nimb"), bundle);
+    // Bundles stay known for the process: these tests run one per process, as CTest runs them.
+    ASSERT_EQ(plat::Bundle::withIdentifier("com.floxwyn.Nimb"), bundle)
+        << "an earlier test's saver bundle is still known in this process";
     tz::TolvaneLocalization::resetForTesting();
     // Any state but initial: canvases then only log instead of starting the real check.
     setUpdateState(ScreenSaverUpdateManager::UpdateQueryProgress::noUpdateAvailable());
