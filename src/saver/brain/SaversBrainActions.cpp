@@ -98,6 +98,12 @@ void SaversBrain::ensureChangeEffectTimer() {
     const auto interval = saverSettings->effectChangeInterval;
     if (saverSettings->repertoryCode != "Random" || !interval || *interval <= 0)
         return;
+    if (*interval / 60 == 0) {
+        // Less than a second (a hand-edited value) would re-install every canvas without pause.
+        log().error("Change interval of %ld ticks is below one second: no rotation",
+                    static_cast<long>(*interval));
+        return;
+    }
     const double seconds = static_cast<double>(*interval / 60);
     _changeEffectTimer =
         plat::Timer::scheduledTimer(seconds, false, [brain = shared_from_this()](plat::Timer&) {
@@ -156,11 +162,14 @@ void SaversBrain::settingssDidChange(const plat::Notification* notification) {
 void SaversBrain::advanceAllToNextEffectKeyAction() {
     log().info("pauseAll");
     invalidateChangeEffectTimer();
+    const auto codes = repertory->codes_forAdvancingAndDefaultRandomAll();
+    if (codes.empty()) {
+        // Nothing would install new canvases: paused ones would stay paused for good.
+        log().info("No saver to advance to");
+        return;
+    }
     for (const auto& canvas : nonPreviewCanvases(*this))
         canvas->pauseMe();
-    const auto codes = repertory->codes_forAdvancingAndDefaultRandomAll();
-    if (codes.empty())
-        return;
     std::size_t position = 0;
     for (std::size_t i = 0; i < codes.size(); ++i)
         if (codes[i] == saverSettings->repertoryCode) {

@@ -99,16 +99,15 @@ std::string SaverWrapperView::subviewsTrace() const {
            (subviews().empty() ? std::string("nil") : plat::describe(subviews().front()->frame()));
 }
 
-std::string SaverWrapperView::windowMoveTrace() const {
-    return "window " + debugText(window()) + " -> %s, superview=" + debugText(superview()) + ", " +
-           subviewsTrace();
+std::string
+SaverWrapperView::windowMoveTrace(const std::shared_ptr<plat::NSWindow>& newWindow) const {
+    return "window " + debugText(window()) + " -> " + debugText(newWindow) +
+           ", superview=" + debugText(superview()) + ", " + subviewsTrace();
 }
 
 void SaverWrapperView::viewWillMoveToWindow(const std::shared_ptr<plat::NSWindow>& newWindow) {
     const auto trace = [&] {
-        std::string text = windowMoveTrace();
-        text.replace(text.find("%s"), 2, debugText(newWindow));
-        sslog("viewWillMoveTW", text, flag_sslog_enabled_);
+        sslog("viewWillMoveTW", windowMoveTrace(newWindow), flag_sslog_enabled_);
     };
     trace();
     plat::ScreenSaverView::viewWillMoveToWindow(newWindow);

@@ -66,7 +66,7 @@ private:
     // The installation itself; only while holding the install semaphore.
     void _semaphored_setupNextCanvasView(double scale,
                                          const std::shared_ptr<ScreenSaverDescription>& ssd);
-    std::string windowMoveTrace() const;
+    std::string windowMoveTrace(const std::shared_ptr<plat::NSWindow>& newWindow) const;
     std::string subviewsTrace() const;
 
     CanvasViewRef canvasView_;

@@ -134,6 +134,7 @@ TEST_P(SaversBrainNoTimerTest, NoRotationWithoutRandomOrAPositiveInterval) {
 INSTANTIATE_TEST_SUITE_P(Cases, SaversBrainNoTimerTest,
                          ::testing::Values(NoTimerCase{"RandomIntervalZero", "Random", 0},
                                            NoTimerCase{"RandomNegative", "Random", -3600},
+                                           NoTimerCase{"RandomBelowOneSecond", "Random", 59},
                                            NoTimerCase{"RandomNoInterval", "Random", std::nullopt},
                                            NoTimerCase{"FixedCode", "Alpha", 3600}),
                          [](const auto& info) { return std::string(info.param.name); });
