@@ -116,6 +116,15 @@ NSFontRef NSFont::monospacedSystemFont(CGFloat size, CGFloat weight) {
                                           false, false);
 }
 
+NSFontRef NSFont::monospacedDigitSystemFont(CGFloat size, CGFloat weight) {
+    return std::make_shared<const NSFont>(".SystemFont", systemFamily, size, weight, false, false,
+                                          true);
+}
+
+NSFontRef NSFont::menuFont(CGFloat size) {
+    return systemFont(size);
+}
+
 NSFontRef NSFont::named(const std::string& name, CGFloat size) {
     std::string family = name;
     Style style;
@@ -137,7 +146,7 @@ NSFontRef NSFont::named(const std::string& name, CGFloat size) {
 
 NSFontRef NSFont::withSize(CGFloat size) const {
     return std::make_shared<const NSFont>(fontName_, familyName_, size, weight_, italic_,
-                                          substitute_);
+                                          substitute_, monospacedDigits_);
 }
 
 namespace {

@@ -27,6 +27,11 @@ public:
     static NSFontRef systemFont(CGFloat size, CGFloat weight = Weight::regular);
     static NSFontRef boldSystemFont(CGFloat size);
     static NSFontRef monospacedSystemFont(CGFloat size, CGFloat weight = Weight::regular);
+    // The system font with figures of one width (the OpenType feature "tnum"), so numbers that
+    // change in place do not jitter.
+    static NSFontRef monospacedDigitSystemFont(CGFloat size, CGFloat weight = Weight::regular);
+    // Menus draw in the system font.
+    static NSFontRef menuFont(CGFloat size);
     // Never nullptr: a missing family gives the documented substitute.
     static NSFontRef named(const std::string& name, CGFloat size);
     static CGFloat systemFontSize() { return 13; }
@@ -38,6 +43,8 @@ public:
     CGFloat weight() const { return weight_; }
     bool isItalic() const { return italic_; }
     bool isSubstitute() const { return substitute_; }
+    // Digits laid out with tabular figures.
+    bool hasMonospacedDigits() const { return monospacedDigits_; }
 
     // Metrics from the laid-out font, in points.
     CGFloat ascender() const;
@@ -47,13 +54,14 @@ public:
     NSFontRef withSize(CGFloat size) const;
 
     NSFont(std::string fontName, std::string familyName, CGFloat pointSize, CGFloat weight,
-           bool italic, bool substitute)
+           bool italic, bool substitute, bool monospacedDigits = false)
         : fontName_(std::move(fontName))
         , familyName_(std::move(familyName))
         , pointSize_(pointSize)
         , weight_(weight)
         , italic_(italic)
-        , substitute_(substitute) {}
+        , substitute_(substitute)
+        , monospacedDigits_(monospacedDigits) {}
 
 private:
     std::string fontName_;
@@ -62,6 +70,7 @@ private:
     CGFloat weight_;
     bool italic_;
     bool substitute_;
+    bool monospacedDigits_;
 };
 
 } // namespace plat

@@ -97,6 +97,35 @@ void addColor(PangoAttrList* list, const NSColor& color, bool background, guint 
         pango_attr_list_insert(list, attribute);
     }
 }
+// Points to pango units, with out-of-range and non-finite values kept to what pango can hold.
+int pangoUnits(CGFloat points) {
+    if (!std::isfinite(points) || points <= 0)
+        return 0;
+    return static_cast<int>(std::lround(std::min(points, 100000.0) * PANGO_SCALE));
+}
+
+PangoTabAlign tabAlign(NSTextAlignment alignment) {
+    switch (alignment) {
+    case NSTextAlignment::right:
+        return PANGO_TAB_RIGHT;
+    case NSTextAlignment::center:
+        return PANGO_TAB_CENTER;
+    default:
+        return PANGO_TAB_LEFT;
+    }
+}
+
+void setTabs(PangoLayout* layout, std::vector<NSTextTab> stops) {
+    std::stable_sort(stops.begin(), stops.end(), [](const NSTextTab& a, const NSTextTab& b) {
+        return pangoUnits(a.location) < pangoUnits(b.location);
+    });
+    PangoTabArray* tabs = pango_tab_array_new(static_cast<gint>(stops.size()), FALSE);
+    for (std::size_t i = 0; i < stops.size(); ++i)
+        pango_tab_array_set_tab(tabs, static_cast<gint>(i), tabAlign(stops[i].alignment),
+                                pangoUnits(stops[i].location));
+    pango_layout_set_tabs(layout, tabs);
+    pango_tab_array_free(tabs);
+}
 } // namespace
 
 PangoLayout* makeLayout(PangoContext* context, const NSAttributedString& text, double width,
@@ -123,6 +152,12 @@ PangoLayout* makeLayout(PangoContext* context, const NSAttributedString& text, d
                  false, start, end);
         if (run.attributes.backgroundColor)
             addColor(list, *run.attributes.backgroundColor, true, start, end);
+        if (run.attributes.font && run.attributes.font->hasMonospacedDigits()) {
+            PangoAttribute* features = pango_attr_font_features_new("tnum");
+            features->start_index = start;
+            features->end_index = end;
+            pango_attr_list_insert(list, features);
+        }
         if (!paragraphSet && run.attributes.paragraphStyle) {
             paragraph = *run.attributes.paragraphStyle;
             paragraphSet = true;
@@ -136,6 +171,10 @@ PangoLayout* makeLayout(PangoContext* context, const NSAttributedString& text, d
     pango_layout_set_attributes(layout, list);
     pango_attr_list_unref(list);
     pango_layout_set_spacing(layout, static_cast<int>(paragraph.lineSpacing * PANGO_SCALE));
+    if (paragraph.firstLineHeadIndent > 0)
+        pango_layout_set_indent(layout, pangoUnits(paragraph.firstLineHeadIndent));
+    if (!paragraph.tabStops.empty())
+        setTabs(layout, paragraph.tabStops);
     switch (paragraph.alignment) {
     case NSTextAlignment::center:
         pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
@@ -184,7 +223,20 @@ namespace {
 CGSize extents(PangoLayout* layout) {
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    return {logical.width / double(PANGO_SCALE), logical.height / double(PANGO_SCALE)};
+    int width = logical.width;
+    // A left-aligned first-line indent is part of the text's width: the widest line counts
+    // from the left edge.
+    if (pango_layout_get_indent(layout) > 0 &&
+        pango_layout_get_alignment(layout) == PANGO_ALIGN_LEFT) {
+        PangoLayoutIter* lines = pango_layout_get_iter(layout);
+        do {
+            PangoRectangle line;
+            pango_layout_iter_get_line_extents(lines, nullptr, &line);
+            width = std::max(width, line.x + line.width);
+        } while (pango_layout_iter_next_line(lines));
+        pango_layout_iter_free(lines);
+    }
+    return {width / double(PANGO_SCALE), logical.height / double(PANGO_SCALE)};
 }
 
 void drawLayout(const NSAttributedString& text, const CGRect& rect, bool wrap, bool clip,

@@ -3,9 +3,17 @@
 // into the current graphics context. Texts are laid out top down from the top of their
 // rectangle. Without usesLineFragmentOrigin a text is measured and drawn without wrapping; with
 // it, lines wrap at the rectangle's width. Bounding rectangles start at (0, 0).
+//
+// Tabs: a paragraph style without tab stops keeps the layout's default tab interval, a stop
+// every eight space widths of the text's font. Explicit stops are measured in points from the
+// left edge of the text (not from the indent) and are used in order of location; a tab after
+// the last stop goes on at the last stop's interval (the distance between the last two stops,
+// or the one stop's location). The first-line head indent moves the first line of every
+// paragraph to the right; the other lines start at the left edge.
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,12 +34,26 @@ enum class NSLineBreakMode {
     byTruncatingMiddle = 5
 };
 
+// A tab stop. Left, natural and justified stops start the text after the tab at the location,
+// right stops end it there, centred stops centre it there. The options are kept with the stop
+// and do not change the layout.
+struct NSTextTab {
+    NSTextAlignment alignment = NSTextAlignment::left;
+    CGFloat location = 0;
+    std::map<std::string, std::string> options;
+    friend bool operator==(const NSTextTab&, const NSTextTab&) = default;
+};
+
 struct NSParagraphStyle {
     NSTextAlignment alignment = NSTextAlignment::natural;
     NSLineBreakMode lineBreakMode = NSLineBreakMode::byWordWrapping;
     CGFloat lineSpacing = 0;
     // Greater than 0: every line is this high.
     CGFloat maximumLineHeight = 0;
+    // Points; negative values count as 0.
+    CGFloat firstLineHeadIndent = 0;
+    // Empty: the default tab interval.
+    std::vector<NSTextTab> tabStops;
     friend bool operator==(const NSParagraphStyle&, const NSParagraphStyle&) = default;
 };
 
