@@ -36,8 +36,8 @@ std::shared_ptr<plat::NSTextField> makeInfoLabel() {
     label->setSelectable(true);
     label->setWantsLayer(true);
     label->layer()->setBackgroundColor(tz::nsColor::fromHex("F3C04E")->cgColor());
-    // The system font's digits are of one width already, so the seconds do not jitter.
-    label->setFont(plat::NSFont::systemFont(20, plat::NSFont::Weight::regular));
+    // Figures of one width, so the seconds and the frame number do not jitter.
+    label->setFont(plat::NSFont::monospacedDigitSystemFont(20, plat::NSFont::Weight::regular));
     label->setTextColor(tz::darkenedColor(plat::NSColor::red(), 0.5));
     label->setHidden(true);
     return label;

@@ -4,13 +4,14 @@
 
 namespace floxwyn {
 
-plat::NSMutableAttributedString attributedStringWith(std::string_view a, double, std::string_view b,
+plat::NSMutableAttributedString attributedStringWith(std::string_view a, double tabAt,
+                                                     std::string_view b,
                                                      const plat::NSFontRef& font) {
     plat::NSParagraphStyle style;
-    style.alignment = plat::NSTextAlignment::left;
+    style.firstLineHeadIndent = 0.1;
+    style.tabStops = {plat::NSTextTab{plat::NSTextAlignment::left, tabAt, {}}};
     plat::NSTextAttributes attributes;
-    // The menu font is the system font here.
-    attributes.font = font ? font : plat::NSFont::systemFont(14);
+    attributes.font = font ? font : plat::NSFont::menuFont(14);
     attributes.paragraphStyle = style;
     plat::NSMutableAttributedString result(std::string(a), attributes);
     result.append(plat::NSAttributedString("\t" + std::string(b), attributes));

@@ -9,11 +9,7 @@
 namespace floxwyn {
 
 // Both texts in the font (the menu font of size 14 when none is given) with a paragraph style
-// of one left tab stop at tabAt points.
-//
-// The platform's text layer has no tab stops or head indents yet: the style carries what it can
-// (left alignment) and the tab stays in the text, so the columns line up once the layer lays
-// out tabs.
+// of one left tab stop at tabAt points and a first-line head indent of 0.1 points.
 plat::NSMutableAttributedString attributedStringWith(std::string_view a, double tabAt,
                                                      std::string_view b,
                                                      const plat::NSFontRef& font = nullptr);

@@ -331,11 +331,20 @@ TEST(AttributedStringWithTest, TwoColumnsSeparatedByATabInOneFont) {
     const auto title = floxwyn::attributedStringWith("🐶🐱", 104, "Pets");
     EXPECT_EQ(title.string(), "🐶🐱\tPets");
     ASSERT_FALSE(title.runs().empty());
+    plat::NSParagraphStyle expected;
+    expected.firstLineHeadIndent = 0.1;
+    expected.tabStops = {plat::NSTextTab{plat::NSTextAlignment::left, 104, {}}};
     for (const auto& run : title.runs()) {
         ASSERT_NE(run.attributes.font, nullptr);
         EXPECT_DOUBLE_EQ(run.attributes.font->pointSize(), 14);
-        EXPECT_TRUE(run.attributes.paragraphStyle.has_value());
+        EXPECT_EQ(run.attributes.font->familyName(), plat::NSFont::menuFont(14)->familyName());
+        ASSERT_TRUE(run.attributes.paragraphStyle.has_value());
+        EXPECT_EQ(*run.attributes.paragraphStyle, expected);
     }
+    // The second column starts at the tab stop.
+    const double pets =
+        plat::NSAttributedString("Pets", title.runs().front().attributes).size().width;
+    EXPECT_NEAR(title.size().width, 104 + pets, 0.5);
     std::size_t covered = 0;
     for (const auto& run : title.runs())
         covered += run.length;
@@ -344,8 +353,12 @@ TEST(AttributedStringWithTest, TwoColumnsSeparatedByATabInOneFont) {
     const auto font = plat::NSFont::boldSystemFont(9);
     const auto own = floxwyn::attributedStringWith("a", 202, "b", font);
     EXPECT_EQ(own.string(), "a\tb");
-    for (const auto& run : own.runs())
+    for (const auto& run : own.runs()) {
         EXPECT_EQ(run.attributes.font, font);
+        ASSERT_TRUE(run.attributes.paragraphStyle.has_value());
+        ASSERT_EQ(run.attributes.paragraphStyle->tabStops.size(), 1u);
+        EXPECT_DOUBLE_EQ(run.attributes.paragraphStyle->tabStops[0].location, 202);
+    }
 }
 
 } // namespace
