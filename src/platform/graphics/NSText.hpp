@@ -40,7 +40,7 @@ enum class NSLineBreakMode {
 struct NSTextTab {
     NSTextAlignment alignment = NSTextAlignment::left;
     CGFloat location = 0;
-    std::map<std::string, std::string> options;
+    std::map<std::string, std::string> options = {};
     friend bool operator==(const NSTextTab&, const NSTextTab&) = default;
 };
 
@@ -53,7 +53,7 @@ struct NSParagraphStyle {
     // Points; negative values count as 0.
     CGFloat firstLineHeadIndent = 0;
     // Empty: the default tab interval.
-    std::vector<NSTextTab> tabStops;
+    std::vector<NSTextTab> tabStops = {};
     friend bool operator==(const NSParagraphStyle&, const NSParagraphStyle&) = default;
 };
 
