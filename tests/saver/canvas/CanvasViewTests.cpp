@@ -146,6 +146,7 @@ TEST_F(CanvasViewTest, TheInfoLabelIsAHiddenSelectableLabelOnAYellowLayer) {
     EXPECT_EQ(label->layer()->backgroundColor(), tz::nsColor::fromHex("F3C04E")->cgColor());
     EXPECT_EQ(*label->textColor(), *tz::darkenedColor(plat::NSColor::red(), 0.5));
     EXPECT_DOUBLE_EQ(label->font()->pointSize(), 20);
+    EXPECT_TRUE(label->font()->hasMonospacedDigits());
 }
 
 TEST_F(CanvasViewTest, InitAndDeinitWriteTraceLinesWithTheIdentityMarks) {
