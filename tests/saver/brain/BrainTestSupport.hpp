@@ -87,6 +87,11 @@ private:
 };
 
 // A view and the window it lives in.
+// The stored raw values of the display modes.
+constexpr std::int64_t onlyMain = 0;
+constexpr std::int64_t allMonitorsSame = 1;
+constexpr std::int64_t allMonitorsDifferent = 2;
+
 struct ShownView {
     std::shared_ptr<SaverWrapperView> view;
     std::shared_ptr<plat::NSWindow> window;

@@ -23,10 +23,6 @@ namespace {
 
 using plat::CGRect;
 
-constexpr std::int64_t onlyMain = 0;
-constexpr std::int64_t allMonitorsSame = 1;
-constexpr std::int64_t allMonitorsDifferent = 2;
-
 class SaversBrainActionsTest : public BrainTest {
 protected:
     std::vector<ShownView> showViews(int count) {

@@ -20,10 +20,6 @@ namespace {
 
 using plat::CGRect;
 
-constexpr std::int64_t onlyMain = 0;
-constexpr std::int64_t allMonitorsSame = 1;
-constexpr std::int64_t allMonitorsDifferent = 2;
-
 class SaverWrapperViewTest : public BrainTest {
 protected:
     std::vector<ShownView> showThree() {
