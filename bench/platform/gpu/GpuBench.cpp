@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gpu/Metal.hpp"
+#include "support/InstancedQuadLibrary.hpp"
 
 using namespace plat;
 
@@ -16,33 +17,7 @@ namespace {
 constexpr std::size_t slices = 1875;
 constexpr std::size_t side = 160;
 
-const char* const library = R"(FLOXWYN SHADER LIBRARY 1
-@vertex v_quads
-struct Quad { vec4 rect; uvec4 slice; };
-layout(std430, binding = 1) readonly buffer Quads { Quad quads[]; };
-layout(location = 0) out vec2 uv;
-layout(location = 1) flat out uint slice;
-const vec2 corners[6] = vec2[](vec2(0, 0), vec2(0, 1), vec2(1, 1), vec2(1, 1), vec2(1, 0),
-                               vec2(0, 0));
-void main() {
-    vec2 c = corners[gl_VertexID];
-    Quad q = quads[gl_InstanceID];
-    gl_Position = vec4(mix(q.rect.x, q.rect.z, c.x), mix(q.rect.w, q.rect.y, c.y), 0.5, 1.0);
-    uv = c;
-    slice = q.slice.x;
-}
-@fragment f_quads
-layout(binding = 0) uniform sampler2DArray emojis;
-layout(location = 0) in vec2 uv;
-layout(location = 1) flat in uint slice;
-layout(location = 0) out vec4 colour;
-void main() { colour = texture(emojis, vec3(uv, float(slice))); }
-)";
-
-struct Quad {
-    std::array<float, 4> rect;
-    std::array<std::uint32_t, 4> slice;
-};
+using floxwyn::testsupport::Quad;
 
 std::shared_ptr<MTLTexture> makeArray(MTLDevice& device) {
     MTLTextureDescriptor descriptor;
@@ -81,7 +56,7 @@ void BM_Frame3000InstancedQuads1080p(benchmark::State& state) {
     std::vector<std::uint8_t> bytes(side * side * 4, 0xC0);
     uploadSlices(*array, bytes);
     MTLRenderPipelineDescriptor pipelineDescriptor;
-    auto functions = device->makeLibrary(library);
+    auto functions = device->makeLibrary(floxwyn::testsupport::instancedQuadLibrary);
     pipelineDescriptor.vertexFunction = functions->makeFunction("v_quads");
     pipelineDescriptor.fragmentFunction = functions->makeFunction("f_quads");
     auto& colour = pipelineDescriptor.colorAttachments[0];

@@ -30,41 +30,12 @@
 #include "platform/appkit/X11Presenter.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "platform/graphics/Graphics.hpp"
+#include "support/InstancedQuadLibrary.hpp"
 
 namespace plat {
 namespace {
 
-// Buffer 1: one {rect (x0, y0, x1, y1 in NDC); slice} per instance, a unit square of 6
-// vertices each. Texture 0: the 2-D array, t = 0 is its top row.
-const char* const quadLibrary = R"(FLOXWYN SHADER LIBRARY 1
-@common
-struct Quad { vec4 rect; uvec4 slice; };
-@vertex v_tiles
-layout(std430, binding = 1) readonly buffer Quads { Quad quads[]; };
-layout(location = 0) out vec2 uv;
-layout(location = 1) flat out uint slice;
-const vec2 corners[6] = vec2[](vec2(0, 0), vec2(0, 1), vec2(1, 1), vec2(1, 1), vec2(1, 0),
-                               vec2(0, 0));
-void main() {
-    Quad q = quads[gl_InstanceID];
-    vec2 c = corners[gl_VertexID];
-    gl_Position = vec4(mix(q.rect.x, q.rect.z, c.x), mix(q.rect.w, q.rect.y, c.y), 0.5, 1.0);
-    uv = c;
-    slice = q.slice.x;
-}
-@fragment f_tiles
-layout(binding = 0) uniform sampler2DArray tiles;
-layout(location = 0) in vec2 uv;
-layout(location = 1) flat in uint slice;
-layout(location = 0) out vec4 colour;
-void main() { colour = texture(tiles, vec3(uv, float(slice))); }
-)";
-
-struct Quad {
-    std::array<float, 4> rect;
-    std::array<std::uint32_t, 4> slice;
-};
-static_assert(sizeof(Quad) == 32);
+using floxwyn::testsupport::Quad;
 
 using Pixel = std::array<std::uint8_t, 4>;
 constexpr std::size_t tileSize = 16;
@@ -94,10 +65,10 @@ public:
             tiles_->replace(makeRegion2D(0, 0, tileSize, tileSize), 0, s, bytes.data(),
                             tileSize * 4, tileSize * tileSize * 4);
         }
-        auto library = device->makeLibrary(quadLibrary);
+        auto library = device->makeLibrary(floxwyn::testsupport::instancedQuadLibrary);
         MTLRenderPipelineDescriptor pipeline;
-        pipeline.vertexFunction = library->makeFunction("v_tiles");
-        pipeline.fragmentFunction = library->makeFunction("f_tiles");
+        pipeline.vertexFunction = library->makeFunction("v_quads");
+        pipeline.fragmentFunction = library->makeFunction("f_quads");
         pipeline.colorAttachments[0].pixelFormat = MTLPixelFormat::bgra8Unorm;
         pipeline.depthAttachmentPixelFormat = MTLPixelFormat::depth32Float;
         pipeline_ = device->makeRenderPipelineState(pipeline);
