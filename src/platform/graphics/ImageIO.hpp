@@ -1,12 +1,24 @@
 #pragma once
-// Image files: destinations that encode one image as PNG or JPEG into data or a file, and
+// Image files: destinations that encode images as PNG, JPEG or GIF into data or a file, and
 // sources that read PNG and JPEG with their metadata. A failed finalize writes no file.
+//
+// A PNG destination for more than one image, or whose image carries APNG properties, writes an
+// animated PNG: every frame the full size of the first, drawn over nothing (blend "source"), its
+// delay the fraction with a 16-bit denominator nearest to the delay time, the loop count of
+// the first frame (0: endless, the default). The first frame is also the default image, so
+// readers without animation show it. A GIF destination writes GIF89a: each frame quantised to
+// at most 256 colours, alpha below one half transparent, disposed to the background, its delay
+// in hundredths of a second (rounded, at least 1), and a NETSCAPE2.0 loop block when the first
+// frame has a loop count.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/URL.hpp"
 #include "platform/graphics/CGImage.hpp"
@@ -16,6 +28,7 @@ namespace plat {
 
 inline constexpr std::string_view kUTTypePNG = "public.png";
 inline constexpr std::string_view kUTTypeJPEG = "public.jpeg";
+inline constexpr std::string_view kUTTypeGIF = "com.compuserve.gif";
 
 inline constexpr std::string_view kCGImagePropertyPNGAuthor = "Author";
 inline constexpr std::string_view kCGImagePropertyPNGTitle = "Title";
@@ -26,10 +39,22 @@ inline constexpr std::string_view kCGImagePropertyExifUserComment = "UserComment
 // The JPEG quality when none is given.
 inline constexpr double kDefaultJPEGQuality = 0.9;
 
+// The timing entries of an animation frame: kCGImagePropertyAPNGDelayTime and
+// kCGImagePropertyAPNGLoopCount in the PNG dictionary, kCGImagePropertyGIFDelayTime and
+// kCGImagePropertyGIFLoopCount in the GIF dictionary.
+struct CGImageAnimationProperties {
+    std::optional<double> delayTime; // seconds
+    std::optional<double> loopCount; // 0: endless
+};
+
 // The property dictionary of one image, with its sub-dictionaries as typed fields.
 struct CGImageProperties {
     // kCGImagePropertyPNGDictionary: text entries (all text chunks when reading).
     std::optional<std::map<std::string, std::string>> png;
+    // kCGImagePropertyPNGDictionary: the APNG entries (writing).
+    std::optional<CGImageAnimationProperties> apng;
+    // kCGImagePropertyGIFDictionary (writing).
+    std::optional<CGImageAnimationProperties> gif;
     // kCGImagePropertyExifDictionary.
     std::optional<std::map<std::string, std::string>> exif;
     // kCGImageDestinationLossyCompressionQuality, 0..1 (writing JPEG).
@@ -42,28 +67,33 @@ struct CGImageProperties {
 
 class CGImageDestination final {
 public:
-    // nullptr for another type than PNG or JPEG or a count other than 1.
+    // nullptr for another type than PNG, JPEG or GIF, a count of 0, or a JPEG count other
+    // than 1.
     static std::shared_ptr<CGImageDestination>
     createWithData(std::shared_ptr<Data> data, std::string_view type, std::size_t count);
     // nullptr also when the URL is not a file URL or its folder does not exist.
     static std::shared_ptr<CGImageDestination> createWithURL(const URL& url, std::string_view type,
                                                              std::size_t count);
 
+    // Images beyond the count are ignored.
     void addImage(std::shared_ptr<CGImage> image, const CGImageProperties& properties = {});
-    // Encodes and writes; false when no image was added, encoding failed or the file could not
-    // be written. The data target is left untouched on failure.
+    // Encodes and writes; false when fewer images than the count were added, a frame differs
+    // in size from the first, a delay or loop count cannot be stored, encoding failed or the
+    // file could not be written. The data target is left untouched on failure.
     bool finalize();
 
     CGImageDestination(std::string type, std::shared_ptr<Data> data,
-                       std::optional<std::string> path);
+                       std::optional<std::string> path, std::size_t count = 1);
 
 private:
     std::string type_;
     std::shared_ptr<Data> data_;
     std::optional<std::string> path_;
-    std::shared_ptr<CGImage> image_;
-    CGImageProperties properties_;
+    std::size_t count_ = 1;
+    std::vector<std::pair<std::shared_ptr<CGImage>, CGImageProperties>> images_;
     bool finalized_ = false;
+
+    std::optional<std::vector<std::uint8_t>> encoded() const;
 };
 
 class CGImageSource final {
