@@ -3,6 +3,7 @@
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
+#include <cctype>
 #include <cstdlib>
 
 namespace plat {
@@ -21,15 +22,16 @@ Locale Locale::current() {
     return posix();
 }
 
-std::optional<std::string> Locale::localizedLanguageName(std::string_view languageCode) const {
-    const std::string code(languageCode);
-    if (code.empty())
-        return std::nullopt;
+namespace {
+
+using DisplayFunction = int32_t (*)(const char*, const char*, UChar*, int32_t, UErrorCode*);
+
+// ICU's display name of the code as a locale part; ICU echoes a code it has no name for.
+std::optional<std::string> displayName(DisplayFunction function, const std::string& localeText,
+                                       const std::string& code, const std::string& inLocale) {
     UChar name[128];
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length =
-        uloc_getDisplayLanguage(code.c_str(), identifier_.c_str(), name, 128, &status);
-    // ICU echoes a code it has no name for.
+    const int32_t length = function(localeText.c_str(), inLocale.c_str(), name, 128, &status);
     if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0)
         return std::nullopt;
     char utf8[512];
@@ -42,6 +44,32 @@ std::optional<std::string> Locale::localizedLanguageName(std::string_view langua
     if (result == code)
         return std::nullopt;
     return result;
+}
+
+bool isPlainCode(const std::string& code) {
+    if (code.empty() || code.size() > 8)
+        return false;
+    for (const char c : code)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> Locale::localizedLanguageName(std::string_view languageCode) const {
+    const std::string code(languageCode);
+    if (code.empty())
+        return std::nullopt;
+    return displayName(uloc_getDisplayLanguage, code, code, identifier_);
+}
+
+std::optional<std::string> Locale::localizedRegionName(std::string_view regionCode) const {
+    const std::string code(regionCode);
+    // A region is only a region behind a language part: "und_DE".
+    if (!isPlainCode(code))
+        return std::nullopt;
+    return displayName(uloc_getDisplayCountry, "und_" + code, code, identifier_);
 }
 
 } // namespace plat

@@ -23,6 +23,8 @@ public:
 
     // The name of a language code ("de") in this locale's language; nothing when unknown.
     std::optional<std::string> localizedLanguageName(std::string_view languageCode) const;
+    // The name of a region code ("DE") in this locale's language; nothing when unknown.
+    std::optional<std::string> localizedRegionName(std::string_view regionCode) const;
 
     friend bool operator==(const Locale&, const Locale&) = default;
 
