@@ -81,6 +81,17 @@ endfunction()
 set(FLOXWYN_PLATFORM_LIBRARIES plat_runtime plat_log plat_dispatch plat_foundation plat_graphics
     plat_gpu plat_appkit plat_screensaver plat_net)
 
+# The installed layout below the prefix (see FloxwynInstall.cmake). The installed program finds
+# its libraries and its bundle relative to itself, so the folders must be relative.
+include(GNUInstallDirs)
+set(FLOXWYN_INSTALL_LIBDIR lib/floxwyn)
+set(FLOXWYN_INSTALL_BUNDLEDIR ${CMAKE_INSTALL_DATADIR}/floxwyn)
+foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_DATADIR)
+    if(IS_ABSOLUTE "${${dir}}")
+        message(FATAL_ERROR "${dir} must be relative to the install prefix: ${${dir}}")
+    endif()
+endforeach()
+
 # floxwyn_saver_host(TARGET): the executable TARGET can load screen-saver modules.
 function(floxwyn_saver_host target)
     target_link_libraries(${target} PRIVATE ${FLOXWYN_PLATFORM_LIBRARIES} ${CMAKE_DL_LIBS})

@@ -71,7 +71,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, b
     };
     auto setMode = [&](DisplayMode mode) {
         if (modeGiven && options.mode != mode) {
-            return false;
+            // xscreensaver's settings program previews a hack as "--root --window-id ID": the
+            // given window wins over the root.
+            const bool rootAndWindow =
+                (mode == DisplayMode::root && options.mode == DisplayMode::windowID) ||
+                (mode == DisplayMode::windowID && options.mode == DisplayMode::root);
+            if (!rootAndWindow) {
+                return false;
+            }
+            if (mode == DisplayMode::root) {
+                return true;
+            }
         }
         options.mode = mode;
         modeGiven = true;

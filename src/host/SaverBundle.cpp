@@ -10,6 +10,9 @@
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/screensaver/PrincipalClassRegistry.hpp"
 
+#ifndef FLOXWYN_INSTALLED_BUNDLE_DIR_FROM_PROGRAM
+#error "FLOXWYN_INSTALLED_BUNDLE_DIR_FROM_PROGRAM must lead from the program's folder to bundles"
+#endif
 #ifndef FLOXWYN_BUILD_TREE_BUNDLE_DIR
 #error "FLOXWYN_BUILD_TREE_BUNDLE_DIR must name the folder of the bundle in the build tree"
 #endif
@@ -43,6 +46,13 @@ bool fail(std::string* error, std::string message) {
 
 std::vector<fs::path> bundleSearchPath() {
     std::vector<fs::path> result;
+    // An installed program takes the bundle installed with it, wherever the prefix is.
+    std::error_code ec;
+    if (const fs::path program = fs::read_symlink("/proc/self/exe", ec); !ec) {
+        result.push_back(
+            (program.parent_path() / FLOXWYN_INSTALLED_BUNDLE_DIR_FROM_PROGRAM / defaultBundleName)
+                .lexically_normal());
+    }
     result.emplace_back(fs::path(FLOXWYN_BUILD_TREE_BUNDLE_DIR) / defaultBundleName);
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
         result.emplace_back(fs::path(home) / ".local" / "share" / "floxwyn" / defaultBundleName);

@@ -19,8 +19,9 @@ namespace floxwyn::host {
 // The name of the system's bundle folder.
 inline constexpr const char* defaultBundleName = "Floxwyn_Nimb.saver";
 
-// Where a bundle is looked for when none is given, in order: the build tree, the user's
-// ~/.local/share/floxwyn/, the system prefix's share/floxwyn/.
+// Where a bundle is looked for when none is given, in order: share/floxwyn/ of the prefix the
+// program is installed in (beside its bin/), the build tree, the user's ~/.local/share/floxwyn/,
+// the configured prefix's share/floxwyn/.
 std::vector<std::filesystem::path> bundleSearchPath();
 
 // The given path when there is one (it must exist); otherwise the first folder of the search

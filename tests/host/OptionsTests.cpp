@@ -64,6 +64,15 @@ TEST(HostOptions, RootUnderXscreensaverMeansItsWindow) {
     ASSERT_TRUE(single);
     EXPECT_EQ(single->mode, DisplayMode::windowID);
     EXPECT_EQ(single->windowID, 77u);
+    // The settings program's preview names its window beside --root, in either order.
+    const Args previews[] = {{"--root", "--window-id", "0x200bd9"},
+                             {"--window-id", "0x200bd9", "-root"}};
+    for (const auto& args : previews) {
+        auto preview = parseOptions(args, true, "0x200bd9", nullptr);
+        ASSERT_TRUE(preview) << ::testing::PrintToString(args);
+        EXPECT_EQ(preview->mode, DisplayMode::windowID);
+        EXPECT_EQ(preview->windowID, 0x200bd9u);
+    }
 }
 
 TEST(HostOptions, WindowTakesAnOptionalSize) {
@@ -100,6 +109,7 @@ TEST(HostOptions, RefusesBadCommandLinesWithAReason) {
         {{"--out"}, std::nullopt, "needs a folder"},
         {{"--bundle"}, std::nullopt, "needs the path"},
         {{"--fullscreen", "--root"}, std::nullopt, "one display option"},
+        {{"--window-id", "7", "--fullscreen"}, std::nullopt, "one display option"},
         {{"--window", "--out", "/tmp/x"}, std::nullopt, "headless display only"},
         {{"--frobnicate"}, std::nullopt, "unknown option \"--frobnicate\""},
         {{}, "not-a-window", "XSCREENSAVER_WINDOW"},

@@ -102,15 +102,19 @@ TEST(SaverBundle, LocatesTheGivenPathOrSearchesInOrder) {
     EXPECT_NE(error.find("no screen-saver bundle at"), std::string::npos) << error;
 
     const auto path = bundleSearchPath();
-    ASSERT_EQ(path.size(), 3u);
-    EXPECT_EQ(path[1], scratch.path() / ".local" / "share" / "floxwyn" / "Floxwyn_Nimb.saver");
+    ASSERT_EQ(path.size(), 4u);
+    // First the bundle installed with the program: <prefix>/share/floxwyn/ for <prefix>/bin/.
+    const fs::path program = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(path[0],
+              program.parent_path().parent_path() / "share" / "floxwyn" / "Floxwyn_Nimb.saver");
+    EXPECT_EQ(path[2], scratch.path() / ".local" / "share" / "floxwyn" / "Floxwyn_Nimb.saver");
     for (const auto& folder : path) {
         EXPECT_EQ(folder.filename(), "Floxwyn_Nimb.saver");
     }
-    // The user's copy is found when the build tree has none.
-    if (!fs::exists(path[0])) {
-        fs::create_directories(path[1]);
-        EXPECT_EQ(locateBundle(std::nullopt, &error), path[1]) << error;
+    // The user's copy is found when neither the program's prefix nor the build tree has one.
+    if (!fs::exists(path[0]) && !fs::exists(path[1])) {
+        fs::create_directories(path[2]);
+        EXPECT_EQ(locateBundle(std::nullopt, &error), path[2]) << error;
     }
 }
 

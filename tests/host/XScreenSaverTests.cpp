@@ -1,5 +1,5 @@
-// The program as the only hack of the xscreensaver daemon, on a virtual X server of the test's
-// own. The daemon starts no hacks for root, so it runs as a user the test makes and removes.
+// The installed program as the only hack of the xscreensaver daemon, on a virtual X server of the
+// test's own. The daemon starts no hacks for root, so it runs as a user the test makes and removes.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/InstallSupport.hpp"
 #include "host/SaverTestSupport.hpp"
 #include "host/XvfbSupport.hpp"
 #include "platform/foundation/URL.hpp"
@@ -116,43 +117,42 @@ private:
     fs::path home_;
 };
 
-// A copy of the program, its libraries, the test bundle and the sanitizer suppressions in a
-// folder any user can read: the build tree need not be.
-struct ProgramCopy {
-    fs::path root;
-    fs::path program, libraries, bundle, sanitizers;
+// The release program installed into a prefix any user can read, with the release tree's test
+// saver beside it: the build trees need not be readable by the test user, and the daemon runs
+// the program as a user runs an installed one, on its own run paths.
+struct InstalledProgram {
+    fs::path root, prefix, program, bundle;
+    bool ready = false;
 
-    explicit ProgramCopy(const fs::path& folder)
+    explicit InstalledProgram(const fs::path& folder)
         : root(folder)
-        , program(folder / "floxwyn")
-        , libraries(folder / "lib")
-        , bundle(folder / "FloxwynTestSaver.saver")
-        , sanitizers(folder / "sanitizers") {
-        const fs::path built(FLOXWYN_PROGRAM);
-        const fs::path buildTree = built.parent_path().parent_path().parent_path();
-        const fs::path sourceTree = fs::path(__FILE__).parent_path().parent_path().parent_path();
-        fs::create_directories(libraries);
-        fs::copy_file(built, program);
-        // Program and test saver link the platform's shared libraries only.
-        for (const auto& entry : fs::directory_iterator(buildTree / "src" / "platform")) {
-            const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file() && name.find(".so") != std::string::npos &&
-                name.rfind("lib", 0) == 0) {
-                fs::copy_file(entry.path(), libraries / name, fs::copy_options::skip_existing);
+        , prefix(folder / "prefix")
+        , program(prefix / "bin" / "floxwyn")
+        , bundle(folder / "FloxwynTestSaver.saver") {
+        if (!testing::installRelease(prefix)) {
+            return;
+        }
+        // Sanitized code cannot load into the release program: the release tree's test saver.
+        const fs::path built = testing::releaseTree() / "bundles" / "FloxwynTestSaver.saver";
+        if (!fs::is_directory(built / "Contents")) {
+            ADD_FAILURE() << "no test saver in the release tree at " << built
+                          << "; configure it with -DFLOXWYN_TEST_SAVER=ON (scripts/test does)";
+            return;
+        }
+        fs::copy(built, bundle, fs::copy_options::recursive);
+        const auto readable = [](const fs::path& path) {
+            const auto perms = fs::status(path).permissions();
+            auto added = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+            if ((perms & fs::perms::owner_exec) != fs::perms::none) {
+                added |= fs::perms::group_exec | fs::perms::others_exec;
             }
-        }
-        fs::copy(FLOXWYN_TEST_BUNDLE, bundle, fs::copy_options::recursive);
-        fs::copy(sourceTree / "cmake" / "sanitizers", sanitizers, fs::copy_options::recursive);
+            fs::permissions(path, added, fs::perm_options::add);
+        };
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            fs::permissions(entry.path(), entry.is_directory() || entry.path() == program
-                                              ? fs::perms::owner_all | fs::perms::group_read |
-                                                    fs::perms::group_exec | fs::perms::others_read |
-                                                    fs::perms::others_exec
-                                              : fs::perms::owner_read | fs::perms::owner_write |
-                                                    fs::perms::group_read | fs::perms::others_read);
+            readable(entry.path());
         }
-        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
+        readable(root);
+        ready = true;
     }
 };
 
@@ -210,7 +210,9 @@ TEST(XScreenSaver, TheDaemonRunsTheProgramAsItsHackInItsWindow) {
             fs::remove_all(folder, ec);
         }
     } cleanup{folder};
-    const ProgramCopy copy(folder / "program");
+    fs::create_directories(folder / "installed");
+    const InstalledProgram installed(folder / "installed");
+    ASSERT_TRUE(installed.ready);
     // What the hack writes goes to a folder of the user's.
     const fs::path out = folder / "out";
     fs::create_directories(out);
@@ -231,18 +233,14 @@ TEST(XScreenSaver, TheDaemonRunsTheProgramAsItsHackInItsWindow) {
                 "mode: one\n"
                 "selected: 0\n"
                 "programs: \"Floxwyn\" "
-             << copy.program.string() << " --bundle " << copy.bundle.string() << " --root 2>>"
-             << hackOutput.string() << " \\n\\\n\n";
+             << installed.program.string() << " --bundle " << installed.bundle.string()
+             << " --root 2>>" << hackOutput.string() << " \\n\\\n\n";
     }
     user->own(settings);
 
     const std::vector<std::pair<std::string, std::string>> environment = {
         {"DISPLAY", x.name()},
-        {"LD_LIBRARY_PATH", copy.libraries.string()},
         {"FLOXWYN_TEST_SAVER_LOG", callLog.string()},
-        {"LSAN_OPTIONS", "suppressions=" + (copy.sanitizers / "lsan.supp").string()},
-        {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:suppressions=" +
-                              (copy.sanitizers / "ubsan.supp").string()},
     };
     const auto asUser = [&](std::vector<std::string> command) {
         std::vector<std::string> argv = {"runuser", "-u",  user->name(),
