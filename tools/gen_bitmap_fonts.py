@@ -250,7 +250,9 @@ def heart_grid():
 
 
 def artwork_json(grid):
-    return {f"line{r:03d}": "".join("X" if lit else " " for lit in row) for r, row in enumerate(grid)}
+    return {
+        f"line{r:03d}": "".join("X" if lit else " " for lit in row) for r, row in enumerate(grid)
+    }
 
 
 def write_json(path, value):
@@ -273,8 +275,10 @@ def main() -> int:
         write_json(fonts_out / f"{name}.json", font_json(name, PcfFont(args.fonts_dir / source)))
 
     name, word, source = PRODUCT_NAME
-    write_json(artworks_out / f"{name}.json", artwork_json(word_grid(PcfFont(args.fonts_dir / source), word)))
-    write_json(artworks_out / "HeartSmall.json", artwork_json([[c == "X" for c in row] for row in HEART_SMALL]))
+    product = word_grid(PcfFont(args.fonts_dir / source), word)
+    write_json(artworks_out / f"{name}.json", artwork_json(product))
+    small = [[c == "X" for c in row] for row in HEART_SMALL]
+    write_json(artworks_out / "HeartSmall.json", artwork_json(small))
     write_json(artworks_out / "Heart.json", artwork_json(heart_grid()))
     return 0
 
