@@ -35,6 +35,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -105,6 +106,7 @@ std::string packageVersion(const fs::path& package) {
 // One image file of a package, matched to its database row.
 struct Item {
     fs::path file;
+    emojis::EmojiIdentifier eid;
     std::string target; // the regular rule's name of the row's scalars
     bool damaged = false;
 };
@@ -143,11 +145,8 @@ Summary match(const std::string& brand, const fs::path& folder, const std::strin
             summary.leftOut.push_back(name);
             continue;
         }
-        summary.items.push_back({file, reader.filename(row->emoji().uint32s()), false});
+        summary.items.push_back({file, eid, reader.filename(row->emoji().uint32s()), false});
     }
-    for (const auto& eid : database.eids())
-        if (!taken.contains(eid))
-            summary.rowsWithoutImage.push_back(eid.description());
     return summary;
 }
 
@@ -200,7 +199,8 @@ bool copyDecodable(const fs::path& from, const fs::path& to) {
 }
 
 template <class Lay>
-void layOut(Summary& summary, const fs::path& heightFolder, Lay lay) {
+void layOut(Summary& summary, const fs::path& heightFolder,
+            const emojis::EmojiInfoManager& database, Lay lay) {
     const auto start = std::chrono::steady_clock::now();
     onAllCores(summary.items.size(), [&](std::size_t i) {
         Item& item = summary.items[i];
@@ -208,23 +208,31 @@ void layOut(Summary& summary, const fs::path& heightFolder, Lay lay) {
     });
     summary.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::unordered_set<emojis::EmojiIdentifier> laidOut;
     for (const auto& item : summary.items) {
         if (item.damaged) {
             summary.damaged.push_back(item.file.filename().string());
             std::error_code ignored;
             fs::remove(heightFolder / item.target, ignored);
         } else {
-            ++summary.laidOut;
+            laidOut.insert(item.eid);
         }
     }
+    summary.laidOut = laidOut.size();
+    for (const auto& eid : database.eids())
+        if (!laidOut.contains(eid))
+            summary.rowsWithoutImage.push_back(eid.description());
 }
 
+// At most the first 20 names.
 void printList(const char* what, const std::vector<std::string>& names) {
     if (names.empty())
         return;
     std::cout << "  " << what << ":";
-    for (const auto& name : names)
-        std::cout << " " << name;
+    for (std::size_t i = 0; i < names.size() && i < 20; ++i)
+        std::cout << " " << names[i];
+    if (names.size() > 20)
+        std::cout << " and " << names.size() - 20 << " more";
     std::cout << "\n";
 }
 
@@ -319,9 +327,9 @@ int main(int argc, char** argv) {
     fs::create_directories(temporary / "NotoEmoji" / "64");
 
     Summary tw = match("Twemoji", svgs, ".svg", database);
-    layOut(tw, temporary / "Twemoji" / std::to_string(twemojiHeidth), renderSvg);
+    layOut(tw, temporary / "Twemoji" / std::to_string(twemojiHeidth), database, renderSvg);
     Summary noto = match("NotoEmoji", pngs, ".png", database);
-    layOut(noto, temporary / "NotoEmoji" / "64", copyDecodable);
+    layOut(noto, temporary / "NotoEmoji" / "64", database, copyDecodable);
 
     const bool licences =
         writeText(temporary / "Twemoji" / "LICENSE.txt",
