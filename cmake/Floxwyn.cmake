@@ -157,3 +157,32 @@ function(floxwyn_bundle)
         DEPENDS ${ARG_LIBRARY_TARGET}
         COMMENT "Laying out ${ARG_NAME}.saver")
 endfunction()
+
+# The emoji artwork: npm packages that scripts/setup installs here, shared by both flavours.
+set(FLOXWYN_EMOJI_ARTWORK_DIR ${PROJECT_SOURCE_DIR}/build/emoji-artwork CACHE PATH
+    "Where scripts/setup installs the emoji artwork packages")
+
+# floxwyn_emoji_assets(NAME): lays out the artwork as NAME.saver/Contents/Resources/EmojiAssets
+# with the program layout_emoji_assets; it runs again only when that program or a package
+# changes (and then renders only when the program's bytes or a package differ).
+function(floxwyn_emoji_assets name)
+    set(packages ${FLOXWYN_EMOJI_ARTWORK_DIR}/node_modules)
+    set(manifests ${packages}/@twemoji/svg/package.json
+                  ${packages}/emoji-datasource-google/package.json)
+    foreach(manifest ${manifests})
+        if(NOT EXISTS ${manifest})
+            message(FATAL_ERROR "The emoji artwork is missing (${manifest}): run scripts/setup")
+        endif()
+    endforeach()
+    set(apache /usr/share/common-licenses/Apache-2.0)
+    set(assets ${PROJECT_BINARY_DIR}/bundles/${name}.saver/Contents/Resources/EmojiAssets)
+    set(stamp ${PROJECT_BINARY_DIR}/${name}_emoji_assets.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND layout_emoji_assets --packages ${packages} --apache-license ${apache}
+                --out ${assets} --stamp ${stamp}
+        DEPENDS layout_emoji_assets ${manifests} ${apache}
+        COMMENT "Laying out the emoji artwork of ${name}.saver"
+        VERBATIM)
+    add_custom_target(${name}_emoji_assets ALL DEPENDS ${stamp})
+    add_dependencies(${name}_bundle ${name}_emoji_assets)
+endfunction()

@@ -13,6 +13,11 @@ namespace plat::detail {
 
 namespace {
 
+bool withinDecodingLimits(std::size_t width, std::size_t height) {
+    return width <= kImageDecodingMaximumSide && height <= kImageDecodingMaximumSide &&
+           width * height <= kImageDecodingMaximumPixels;
+}
+
 std::uint8_t unpremultiply(std::uint8_t v, std::uint8_t a) {
     if (a == 0)
         return 0;
@@ -213,9 +218,13 @@ std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> bytes, bool 
         return std::nullopt;
     }
     png_set_read_fn(png, &state->reader, pngRead);
+    if (pixels)
+        png_set_user_limits(png, kImageDecodingMaximumSide, kImageDecodingMaximumSide);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
+    if (pixels && !withinDecodingLimits(width, height))
+        png_error(png, "image too large");
     const int colorType = png_get_color_type(png, info);
     result.width = width;
     result.height = height;
@@ -276,6 +285,10 @@ std::optional<DecodedImage> decodeJPEG(std::span<const std::uint8_t> bytes, bool
     result.width = info.image_width;
     result.height = info.image_height;
     collectExif(info, result);
+    if (pixels && !withinDecodingLimits(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
     if (pixels) {
         info.out_color_space = JCS_RGB;
         jpeg_start_decompress(&info);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/graphics/CGImage.hpp"
+#include "platform/graphics/ImageIO.hpp"
 
 namespace plat::detail {
 
@@ -65,7 +66,8 @@ struct QuantizedPixels {
 QuantizedPixels quantize(std::span<const std::array<std::uint8_t, 3>> pixels,
                          std::size_t maxColors);
 
-// With pixels = false only the header and metadata are read.
+// With pixels = false only the header and metadata are read. Pixels are decoded only within
+// the limits of kImageDecodingMaximumSide and kImageDecodingMaximumPixels (ImageIO.hpp).
 std::optional<DecodedImage> decode(std::span<const std::uint8_t> bytes, bool pixels = true);
 
 } // namespace plat::detail

@@ -11,6 +11,7 @@
 // in hundredths of a second (rounded, at least 1), and a NETSCAPE2.0 loop block when the first
 // frame has a loop count.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,13 @@ inline constexpr std::string_view kCGImagePropertyPNGTitle = "Title";
 inline constexpr std::string_view kCGImagePropertyPNGDescription = "Description";
 inline constexpr std::string_view kCGImagePropertyPNGSoftware = "Software";
 inline constexpr std::string_view kCGImagePropertyExifUserComment = "UserComment";
+
+// Decoding refuses an image whose header claims more pixels on a side or in all than these,
+// before anything is allocated for its pixels: it decodes to nothing, like a damaged file
+// (images, bitmap representations and sources alike). Reading only the properties is not
+// limited.
+inline constexpr std::size_t kImageDecodingMaximumSide = 16384;
+inline constexpr std::size_t kImageDecodingMaximumPixels = 64'000'000;
 
 // The JPEG quality when none is given.
 inline constexpr double kDefaultJPEGQuality = 0.9;
