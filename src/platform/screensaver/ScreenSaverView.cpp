@@ -54,11 +54,8 @@ void ScreenSaverView::keyDown(const NSEvent& event) {
     }
 }
 
-void ScreenSaverView::keyUp(const NSEvent& event) {
-    if (!requestStop()) {
-        NSView::keyUp(event);
-    }
-}
+// Ending the run on a release would make every key the saver uses work once and then quit.
+void ScreenSaverView::keyUp(const NSEvent&) {}
 
 std::string ScreenSaverView::description() const {
     return format("<%s: %p; preview %d>", objectClassName(this, typeid(*this)).c_str(),

@@ -4,9 +4,10 @@
 //
 // - The host calls animateOneFrame() every animationTimeInterval seconds while the view is
 //   animating; the largest double means never (the view drives itself, e.g. with a GPU view).
-// - A key event the view does not handle itself reaches the base keyDown/keyUp, which ends the
-//   screen saver: the host's stop request runs (when the host set none, the key goes on along
-//   the responder chain).
+// - A key-down the view does not handle itself reaches the base keyDown, which ends the screen
+//   saver: the host's stop request runs (when the host set none, the key goes on along the
+//   responder chain). The base keyUp does nothing: a key that did its work on the way down
+//   must not end the saver on the way up.
 // - performGammaFade is a class property on the platform; here it is a virtual the host asks of
 //   the instance it made.
 

@@ -67,7 +67,7 @@ TEST(ScreenSaverView, IntervalAcceptsNeverAndRefusesNonPositiveValues) {
     EXPECT_DEATH(view.setAnimationTimeInterval(-1), "animationTimeInterval must be positive");
 }
 
-TEST(ScreenSaverView, UnhandledKeysRequestTheStopAndHandledOnesDoNot) {
+TEST(ScreenSaverView, UnhandledKeyDownsRequestTheStopKeyUpsAndHandledOnesDoNot) {
     auto window = std::make_shared<NSWindow>(CGRect(0, 0, 100, 100));
     auto view = std::make_shared<KeyedView>(CGRect(0, 0, 100, 100), false);
     window->setContentView(view);
@@ -81,7 +81,8 @@ TEST(ScreenSaverView, UnhandledKeysRequestTheStopAndHandledOnesDoNot) {
     window->sendEvent(key(NSEvent::EventType::keyDown, "q", 12));
     EXPECT_EQ(stops, 1);
     window->sendEvent(key(NSEvent::EventType::keyUp, "a", 0));
-    EXPECT_EQ(stops, 2);
+    window->sendEvent(key(NSEvent::EventType::keyUp, "q", 12));
+    EXPECT_EQ(stops, 1);
 }
 
 TEST(ScreenSaverView, WithoutAStopHandlerKeysGoOnAlongTheChain) {
