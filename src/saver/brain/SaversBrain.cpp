@@ -198,9 +198,25 @@ std::optional<std::size_t> SaversBrain::positionOf(const SaverWrapperView& sv) {
 }
 
 std::vector<std::string> SaversBrain::randomCandidates() const {
-    if (saverSettings->selectedCodesForRandomSaver &&
-        !saverSettings->selectedCodesForRandomSaver->empty())
-        return *saverSettings->selectedCodesForRandomSaver;
+    if (const auto& stored = saverSettings->selectedCodesForRandomSaver;
+        stored && !stored->empty()) {
+        // "Random" would stop the program in its factory; an unknown code would show the
+        // fallback saver instead of one the user chose.
+        std::vector<std::string> usable;
+        std::string dropped;
+        for (const auto& code : *stored) {
+            if (code != RandomSaverCode && (*repertory)[code]) {
+                usable.push_back(code);
+            } else if (dropped.size() <= 300) {
+                dropped += (dropped.empty() ? "\"" : ",\"") + loggableValue(code, 100) + "\"";
+            }
+        }
+        if (!dropped.empty())
+            log().error("Random candidates without a saver are left out: %{public}s",
+                        loggableValue(dropped));
+        if (!usable.empty())
+            return usable;
+    }
     return repertory->codes_forAdvancingAndDefaultRandomAll();
 }
 

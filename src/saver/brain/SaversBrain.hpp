@@ -64,8 +64,8 @@ public:
     void resetKeyAction();
     void toggleRunningPKey();
 
-    // The candidates of a Random draw: the stored selection, or the advancing list when none is
-    // stored or the stored one is empty.
+    // The candidates of a Random draw: the stored selection without "Random" and codes the
+    // registry lacks (one error line names them), or the advancing list when nothing is left.
     std::vector<std::string> randomCandidates() const;
 
     // A uniform draw; "Blank" (with a log line) when there is nothing to draw from.

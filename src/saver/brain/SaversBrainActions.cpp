@@ -14,6 +14,7 @@
 #include "platform/runtime/Date.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/Random.hpp"
+#include "saver/SaverLog.hpp"
 #include "saver/brain/SaversBrain.hpp"
 #include "saver/canvas/Repertory.hpp"
 #include "saver/host/SaverWrapperView.hpp"
@@ -123,7 +124,7 @@ void SaversBrain::publishAllNewCanvasViews() {
     const auto mode = saverSettings->multipleDisplayMode;
     log().info("publishAllNewCanvasViews: %s", modeName(mode));
     const auto candidates = randomCandidates();
-    log().info("Would choose random from: %s", tz::joinedC(candidates));
+    log().info("Would choose random from: %s", loggableValue(tz::joinedC(candidates)));
     const bool random = saverSettings->repertoryCode == "Random";
     const auto draw = [&] { return drawRandomCode(candidates); };
     std::string shared;
@@ -143,7 +144,7 @@ void SaversBrain::publishAllNewCanvasViews() {
             code = draw();
         else
             code = saverSettings->repertoryCode;
-        log().info("display %ld gets: %s", static_cast<long>(i), "\"" + code + "\"");
+        log().info("display %ld gets: %s", static_cast<long>(i), "\"" + loggableValue(code) + "\"");
         const auto window = views[i]->window();
         views[i]->semaphored_setupNextCanvasView(window ? window->backingScaleFactor() : 2.0, code);
     }

@@ -125,7 +125,7 @@ void SaverWrapperView::viewWillMoveToWindow(const std::shared_ptr<plat::NSWindow
         std::string code = settings.repertoryCode;
         if (code == "Random") {
             const auto candidates = brain.randomCandidates();
-            log().info("Choosing random from: %s", tz::joinedC(candidates));
+            log().info("Choosing random from: %s", loggableValue(tz::joinedC(candidates)));
             code = SaversBrain::drawRandomCode(candidates);
         }
         brain.setInitialRepertoryCode_for_allMonitorsSame(code);
@@ -162,7 +162,7 @@ void SaverWrapperView::semaphored_setupNextCanvasView(double scale, const std::s
         const std::string fallback(WombrelSaverDef::FallbackScreenSaverCode);
         log().error("Cannot get screen saver description for %{public}s. Using Fallback "
                     "%{public}s.",
-                    "\"" + code + "\"", "\"" + fallback + "\"");
+                    "\"" + loggableValue(code) + "\"", "\"" + fallback + "\"");
         description = (*brain.repertory)[fallback];
         if (!description) {
             // Until the fallback saver is built, the blank saver stands in for it.

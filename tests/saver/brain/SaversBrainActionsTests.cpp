@@ -87,6 +87,22 @@ TEST_F(SaversBrainActionsTest, RotationFiresAfterTheIntervalInstallsEverywhereAn
         EXPECT_TRUE(entry.view->canvasView()->isRunning());
 }
 
+TEST_F(SaversBrainActionsTest, RotationLeavesOutAStoredRandomCandidate) {
+    // A damaged file: drawing "Random" would stop the program at every start.
+    storeSettings("Random", allMonitorsDifferent, std::vector<std::string>{"Random"}, 60);
+    startBrainWithTestSavers();
+    const auto views = showViews(2);
+    for (int rotation = 1; rotation <= 5; ++rotation) {
+        const auto before = canvasesOf(views);
+        advance(1.0);
+        EXPECT_TRUE(allReplaced(views, before)) << rotation;
+        for (const auto& entry : views)
+            EXPECT_NE(entry.code(), "Random");
+    }
+    EXPECT_EQ(countLogged("Would choose random from: Alpha,Beta,Gamma,Speckle"), 5u);
+    EXPECT_EQ(countLogged("Random candidates without a saver are left out: \"Random\""), 2u + 5u);
+}
+
 TEST_F(SaversBrainActionsTest, TheIntervalCountsWholeSecondsOfSixtyTicks) {
     // 36000 ticks: ten minutes; 119 ticks: one second, the remainder dropped.
     for (const auto& [ticks, seconds] : {std::pair{36000, 600.0}, std::pair{119, 1.0}}) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "saver/canvas/Repertory.hpp"
 #include "saver/settings/SaverSettings.hpp"
 #include "tolvane/system/UserDefaultsTolvane.hpp"
+#include "tolvane/text/StringSplitting.hpp"
 
 namespace floxwyn::testing {
 namespace {
@@ -132,10 +134,64 @@ TEST_P(SaverWrapperViewUnknownCodeTest, ACodeWithoutDescriptionShowsTheFallbackW
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SaverWrapperViewUnknownCodeTest,
-                         ::testing::Values(UnknownCodeCase{"Stored", "Removed", std::nullopt},
-                                           UnknownCodeCase{"Drawn", "Random",
-                                                           std::vector<std::string>{"Removed"}}),
+                         ::testing::Values(UnknownCodeCase{"Stored", "Removed", std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct CandidateCase {
+    const char* name;
+
+    // The case's name in test output instead of its bytes.
+    friend void PrintTo(const CandidateCase& c, std::ostream* os) { *os << c.name; }
+    std::vector<std::string> stored;
+    const char* drawnFrom;
+    const char* leftOut;
+};
+
+class SaverWrapperViewCandidateTest : public SaverWrapperViewTest,
+                                      public ::testing::WithParamInterface<CandidateCase> {};
+
+TEST_P(SaverWrapperViewCandidateTest, StoredCandidatesWithoutASaverAreLeftOutWithOneError) {
+    storeSettings("Random", onlyMain, GetParam().stored);
+    startBrainWithTestSavers();
+    const auto view = showNewView();
+    EXPECT_EQ(countLogged(std::string("Choosing random from: ") + GetParam().drawnFrom), 1u);
+    EXPECT_EQ(countLogged(std::string("Random candidates without a saver are left out: ") +
+                          GetParam().leftOut),
+              1u);
+    EXPECT_EQ(countLogged("left out"), 1u);
+    EXPECT_FALSE(logged("Cannot get screen saver description"));
+    const auto drawnFrom = tz::splitByC(GetParam().drawnFrom);
+    EXPECT_NE(std::find(drawnFrom.begin(), drawnFrom.end(), view.code()), drawnFrom.end())
+        << view.code();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SaverWrapperViewCandidateTest,
+    ::testing::Values(
+        CandidateCase{"OnlyRandom", {"Random"}, "Alpha,Beta,Gamma,Speckle", "\"Random\""},
+        CandidateCase{"RandomAndBlank", {"Random", "Blank"}, "Blank", "\"Random\""},
+        CandidateCase{"RemovedCodes",
+                      {"Removed", "Beta", "Random", "Gone"},
+                      "Beta",
+                      "\"Removed\",\"Random\",\"Gone\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaverWrapperViewTest, StoredValuesAreLoggedCut) {
+    const std::string huge(5'000'000, 'x');
+    storeSettings(huge, onlyMain);
+    startBrainWithTestSavers();
+    EXPECT_EQ(showNewView().code(), "Speckle");
+    storeSettings("Random", onlyMain, std::vector<std::string>{huge, "Random", "Beta"});
+    startBrainWithTestSavers();
+    EXPECT_EQ(showNewView().code(), "Beta");
+
+    std::size_t cut = 0;
+    for (const auto& line : loggedLines()) {
+        EXPECT_LT(line.size(), 1000u) << line.substr(0, 200);
+        cut += line.find("xxx\xE2\x80\xA6\"") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(cut, 2u) << "the unknown stored code and the left-out candidate";
+}
 
 TEST_F(SaverWrapperViewTest, RandomWithNoSaverToDrawShowsBlank) {
     // Fresh settings: the default choice is Random, and only Blank and Random are registered.
@@ -343,21 +399,19 @@ TEST_F(SaverWrapperViewTest, ACanvasKeyNobodyUsesOrWithoutACanvasBeepsAndStillRe
     EXPECT_TRUE(second.canvas()->flag_drawVersionInfo());
 }
 
-TEST_F(SaverWrapperViewTest, TheKeyUpOfXIsSwallowedEveryOtherKeyUpEndsTheHost) {
+TEST_F(SaverWrapperViewTest, NoKeyUpEndsTheHostOnlyTheKeyDownOfAKeyNobodyUses) {
     storeSettings("Alpha", onlyMain);
     startBrainWithTestSavers();
     const auto entry = showNewView();
     int stops = 0;
     entry.view->setStopRequestHandler([&] { ++stops; });
-    releaseKey(*entry.view, "x");
-    EXPECT_EQ(stops, 0);
-    releaseKey(*entry.view, "y");
-    EXPECT_EQ(stops, 1);
+    for (const char* used : {"p", "p", ",", "r", "s", "d", "i", "x", "y"})
+        releaseKey(*entry.view, std::string(used));
     releaseKey(*entry.view, std::nullopt);
-    EXPECT_EQ(stops, 2);
-    // Its key-down is no key of the saver.
+    EXPECT_EQ(stops, 0);
+    // The key-down of "x" is no key of the saver.
     pressKey(*entry.view, "x");
-    EXPECT_EQ(stops, 3);
+    EXPECT_EQ(stops, 1);
 }
 
 struct HostKeyCase {
