@@ -1,5 +1,5 @@
-// The floxwyn program with the Floxwyn_Nimb bundle, full screen on two monitors of a virtual X
-// server of the test's own.
+// The floxwyn program with the Floxwyn_Nimb bundle on a virtual X server of the test's own: full
+// screen on two monitors, and in a window that gets keys.
 
 // clang-format off
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 // clang-format on
 
 #include <string>
+#include <vector>
 
 #include "host/SaverTestSupport.hpp"
 #include "host/XvfbSupport.hpp"
@@ -78,6 +79,70 @@ TEST(NimbDisplays, FullScreenOnTwoMonitorsShowsBlackOnBothAndEndsOnAKey) {
         ++blankCanvases;
     EXPECT_EQ(blankCanvases, 2u) << log;
     EXPECT_TRUE(waitFor([&] { return x.pixelAt(800, 500) == 0xffffffu; })) << "windows stayed";
+}
+
+TEST(NimbDisplays, TheSaversKeysKeepItRunningThroughTheirReleaseAndAnUnusedKeyEndsIt) {
+    VirtualX x("1280x1024");
+    if (!x.display())
+        GTEST_SKIP() << "cannot start Xvfb";
+    Display* d = x.display();
+    ScratchFolder scratch;
+    const std::string outputPath = (scratch.path() / "output.txt").string();
+    const pid_t program =
+        spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--window", "640x480"},
+              {{"DISPLAY", x.name()},
+               {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
+               {"FLOXWYN_LOG_LEVEL", "info"}},
+              outputPath);
+    ASSERT_GT(program, 0);
+    const auto output = [&] {
+        std::string text;
+        for (const auto& line : readLines(outputPath))
+            text += line + "\n";
+        return text;
+    };
+    const auto count = [&](const std::string& text) {
+        const std::string log = output();
+        std::size_t n = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    struct Ender {
+        pid_t pid;
+        ~Ender() { endChild(pid); }
+    } ender{program};
+
+    std::vector<Window> windows;
+    ASSERT_TRUE(waitFor([&] {
+        windows = x.topLevelWindows();
+        return windows.size() == 1 && count("Next up saver \"Blank\"") == 1 &&
+               count("startAnim") == 1;
+    })) << output();
+    // No window manager: the test gives the window the focus, as one would.
+    XSetInputFocus(d, windows[0], RevertToParent, CurrentTime);
+    const auto tap = [&](KeySym keysym) {
+        const KeyCode code = XKeysymToKeycode(d, keysym);
+        XTestFakeKeyEvent(d, code, True, 0);
+        XTestFakeKeyEvent(d, code, False, 0);
+        XSync(d, False);
+    };
+
+    tap(XK_p);
+    EXPECT_TRUE(waitFor([&] { return count("toggleRunningPKey() ") == 1; })) << output();
+    tap(XK_comma);
+    EXPECT_TRUE(waitFor([&] { return count("pauseAll") == 1; })) << output();
+    // Both releases have arrived by now; give them time to do harm.
+    EXPECT_EQ(waitForExit(program, 1.0), std::nullopt) << "a key's release ended the saver\n"
+                                                       << output();
+    EXPECT_EQ(count("stopAnim"), 0u) << output();
+
+    tap(XK_q);
+    const auto status = waitForExit(program, 20);
+    ASSERT_TRUE(status.has_value()) << "a key no one uses did not end the saver\n" << output();
+    ender.pid = -1;
+    EXPECT_EQ(*status, 0) << output();
+    EXPECT_EQ(count("stopAnim"), 1u) << output();
 }
 
 } // namespace
