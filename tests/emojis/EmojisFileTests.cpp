@@ -111,6 +111,39 @@ TEST(EmojisFileText, MismatchedHalvesThrowWithTheLine) {
     EXPECT_THROW((void)EmojisFile::fromText(withSurrogate.text()), EmojisFile::Lrror);
 }
 
+TEST_F(EmojisFileTest, CrLfLineEndsReadAsLfAndWritingStaysLf) {
+    const EmojisFile file = EmojisFile::fromEmojis(
+        {Emoji(V{0x1F600}), Emoji::fromString("\u2764\uFE0F"), Emoji(V{0x1F1E9, 0x1F1EA})});
+    std::string crLf;
+    for (char c : file.text() + "\n")
+        crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string p = path("crlf.emojis");
+    write(p, crLf);
+    const EmojisFile back = EmojisFile::from(plat::URL::fileURLWithPath(p));
+    EXPECT_EQ(back, file);
+    back.persistTo(plat::URL::fileURLWithPath(p));
+    EXPECT_EQ(read(p), file.text());
+}
+
+TEST(EmojisFileText, ACarriageReturnThatEndsNoLineIsPartOfIt) {
+    struct Case {
+        std::string text, line;
+    };
+    const Case cases[] = {
+        {"\U0001F600\r [1F600]", "\U0001F600\r [1F600]"},
+        {"\U0001F600 [1F600]\r\r\n", "\U0001F600 [1F600]\r"},
+        {"\U0001F600 [1F600]\r", "\U0001F600 [1F600]\r"},
+    };
+    for (const Case& c : cases) {
+        try {
+            (void)EmojisFile::fromText(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const EmojisFile::Lrror& error) {
+            EXPECT_EQ(error.line(), c.line);
+        }
+    }
+}
+
 TEST_F(EmojisFileTest, MissingFileThrowsTheReadError) {
     EXPECT_ANY_THROW((void)EmojisFile::from(plat::URL::fileURLWithPath(path("missing.emojis"))));
 }

@@ -25,6 +25,25 @@ std::optional<std::uint32_t> parseHex(std::string_view piece) {
     return value;
 }
 
+// The non-empty lines, cut at every line feed. An editor may save the file with CR LF line
+// ends: one carriage return before a line feed belongs to the line end (split by characters,
+// "\r\n" is one character and the whole file one line).
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.empty())
+            lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
 } // namespace
 
 EmojisFile::Lrror::Lrror(Kind kind, std::string line)
@@ -86,7 +105,7 @@ EmojisFile EmojisFile::from(const plat::URL& url) {
 
 EmojisFile EmojisFile::fromText(std::string_view text) {
     std::vector<Element> elements;
-    for (std::string_view line : tz::splitByNL(text)) {
+    for (std::string_view line : linesOf(text)) {
         std::vector<std::string> pieces = tz::components(line, " [");
         if (pieces.size() != 2) {
             elements.push_back({valuesOf(pieces.front())});
