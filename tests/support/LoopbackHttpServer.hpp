@@ -1,13 +1,15 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for tests: one thread accepts connections on a port the
 // system picks, reads one request per connection, answers it through the test's handler and
-// closes the connection. It records every request it saw.
+// closes the connection. It records every request it saw. With TLS it answers HTTPS, with a
+// certificate for 127.0.0.1 made on the spot that nobody trusts unless given it.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,17 +31,25 @@ public:
         std::map<std::string, std::string> headers;
         // The answer is held back this long (the server stays stoppable meanwhile).
         std::chrono::milliseconds delay{0};
+        // Without Content-Length the body ends where the connection closes.
+        bool announceLength = true;
     };
     using Handler = std::function<Response(const Request&)>;
 
-    explicit LoopbackHttpServer(Handler handler);
+    enum class Scheme { http, https };
+
+    explicit LoopbackHttpServer(Handler handler, Scheme scheme = Scheme::http);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     int port() const { return port_; }
-    // "http://127.0.0.1:PORT/"
+    // "http://127.0.0.1:PORT/" or "https://127.0.0.1:PORT/"
     std::string baseAddress() const;
+    // The HTTPS server's certificate in PEM form; empty for HTTP.
+    const std::string& certificatePem() const { return certificatePem_; }
+    // TLS handshakes completed (HTTPS).
+    int handshakes() const { return handshakes_; }
 
     std::vector<Request> requests() const;
     std::size_t requestCount() const;
@@ -48,9 +58,14 @@ public:
 
 private:
     void serve();
-    void answer(int connection);
+    struct Tls;
+    struct Connection;
+    void answer(Connection& connection);
 
     Handler handler_;
+    std::unique_ptr<Tls> tls_;
+    std::string certificatePem_;
+    std::atomic<int> handshakes_{0};
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};

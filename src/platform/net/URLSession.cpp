@@ -71,10 +71,19 @@ std::int64_t urlErrorCode(CURLcode code) {
 struct Transfer {
     Data body;
     std::map<std::string, std::string> headers;
+    std::size_t maximumBodyBytes = 0;
+    bool tooLong = false;
 };
 
 std::size_t collectBody(char* bytes, std::size_t size, std::size_t count, void* context) {
-    static_cast<Transfer*>(context)->body.append(bytes, size * count);
+    auto& transfer = *static_cast<Transfer*>(context);
+    if (size * count > transfer.maximumBodyBytes - transfer.body.size()) {
+        // Any other count than the one given ends the transfer.
+        transfer.tooLong = true;
+        transfer.body = Data();
+        return 0;
+    }
+    transfer.body.append(bytes, size * count);
     return size * count;
 }
 
@@ -97,6 +106,10 @@ bool isWebScheme(const URLRequest& request) {
         return false;
     const auto scheme = lowercased(*request.url->scheme());
     return scheme == "http" || scheme == "https";
+}
+
+bool isHttps(const URLRequest& request) {
+    return request.url && request.url->scheme() && lowercased(*request.url->scheme()) == "https";
 }
 
 } // namespace
@@ -125,8 +138,11 @@ void URLSessionDataTask::resume() {
 void URLSessionDataTask::run() {
     initialiseCurlOnce();
     const auto address = request_.url->absoluteString();
+    const auto& configuration = session_->configuration();
     Transfer transfer;
+    transfer.maximumBodyBytes = configuration.maximumBodyBytes;
     char message[CURL_ERROR_SIZE] = {};
+    const bool secure = isHttps(request_);
 
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -138,11 +154,18 @@ void URLSessionDataTask::run() {
     }
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_blob trusted{const_cast<char*>(configuration.additionalTrustedCertificatesPem.data()),
+                      configuration.additionalTrustedCertificatesPem.size(), CURL_BLOB_NOCOPY};
+    if (!configuration.additionalTrustedCertificatesPem.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &trusted);
+    // An announced length beyond the limit fails before any of the body is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(configuration.maximumBodyBytes));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     const double seconds = request_.timeoutInterval > 0 ? request_.timeoutInterval : 60.0;
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
@@ -185,8 +208,16 @@ void URLSessionDataTask::run() {
     auto self = shared_from_this();
     if (result != CURLE_OK) {
         std::string description = message[0] ? trimmed(message) : curl_easy_strerror(result);
+        std::int64_t code = urlErrorCode(result);
+        if (transfer.tooLong || result == CURLE_FILESIZE_EXCEEDED) {
+            code = NSURLErrorDataLengthExceedsMaximum;
+            description = "the answer is longer than " +
+                          std::to_string(configuration.maximumBodyBytes) + " bytes";
+        } else if (secure && result == CURLE_UNSUPPORTED_PROTOCOL) {
+            description = "refused a redirect from https to another scheme (" + description + ")";
+        }
         session_->delegateQueue()->async(
-            [self, error = urlError(urlErrorCode(result), std::move(description), address)] {
+            [self, error = urlError(code, std::move(description), address)] {
                 self->completion_(std::nullopt, std::nullopt, error);
             });
         return;
@@ -199,16 +230,20 @@ void URLSessionDataTask::run() {
         });
 }
 
-URLSession::URLSession(PassKey, std::shared_ptr<DispatchQueue> delegateQueue)
-    : delegateQueue_(std::move(delegateQueue)) {}
+URLSession::URLSession(PassKey, std::shared_ptr<DispatchQueue> delegateQueue,
+                       URLSessionConfiguration configuration)
+    : delegateQueue_(std::move(delegateQueue))
+    , configuration_(std::move(configuration)) {}
 
 const std::shared_ptr<URLSession>& URLSession::shared() {
     static const auto session = make(DispatchQueue::make("URLSession.shared"));
     return session;
 }
 
-std::shared_ptr<URLSession> URLSession::make(std::shared_ptr<DispatchQueue> delegateQueue) {
-    return std::make_shared<URLSession>(PassKey{}, std::move(delegateQueue));
+std::shared_ptr<URLSession> URLSession::make(std::shared_ptr<DispatchQueue> delegateQueue,
+                                             URLSessionConfiguration configuration) {
+    return std::make_shared<URLSession>(PassKey{}, std::move(delegateQueue),
+                                        std::move(configuration));
 }
 
 std::shared_ptr<URLSessionDataTask>

@@ -5,8 +5,12 @@
 //
 // - Only "http" and "https" addresses are fetched; any other completes with an error
 //   (NSURLErrorUnsupportedURL) without touching the network. Redirects are followed (at most
-//   ten, and only to http or https).
+//   ten, and only to http or https); a transfer that starts on https stays on https, since a
+//   redirect to plain http would let anyone on the path answer for the site
+//   (NSURLErrorUnsupportedURL).
 // - Certificates and host names are always verified against the system's trust store.
+// - A body longer than the session's maximumBodyBytes ends the transfer with
+//   NSURLErrorDataLengthExceedsMaximum; what had arrived is dropped, not held.
 // - timeoutInterval bounds the whole transfer; a transfer that takes longer completes with
 //   NSURLErrorTimedOut. There is no cache: every request goes to the server, and the policies
 //   that ignore caches also ask intermediaries not to answer from theirs.
@@ -20,9 +24,11 @@
 #include "platform/runtime/Data.hpp"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace plat {
 
@@ -35,10 +41,18 @@ inline constexpr std::int64_t NSURLErrorCannotConnectToHost = -1004;
 inline constexpr std::int64_t NSURLErrorNetworkConnectionLost = -1005;
 inline constexpr std::int64_t NSURLErrorHTTPTooManyRedirects = -1007;
 inline constexpr std::int64_t NSURLErrorBadServerResponse = -1011;
+inline constexpr std::int64_t NSURLErrorDataLengthExceedsMaximum = -1103;
 inline constexpr std::int64_t NSURLErrorSecureConnectionFailed = -1200;
 inline constexpr std::int64_t NSURLErrorServerCertificateUntrusted = -1202;
 
 class URLSession;
+
+struct URLSessionConfiguration {
+    // Far above the small answers the saver asks for.
+    std::size_t maximumBodyBytes = 64 * 1024;
+    // Certificates (PEM) trusted beside the system's store, for a test's own HTTPS server.
+    std::string additionalTrustedCertificatesPem;
+};
 
 class URLSessionDataTask final : public std::enable_shared_from_this<URLSessionDataTask> {
 public:
@@ -67,19 +81,23 @@ public:
     // The process's session; its completions run on the serial queue "URLSession.shared".
     static const std::shared_ptr<URLSession>& shared();
     // A session whose completions run on the given queue.
-    static std::shared_ptr<URLSession> make(std::shared_ptr<DispatchQueue> delegateQueue);
+    static std::shared_ptr<URLSession> make(std::shared_ptr<DispatchQueue> delegateQueue,
+                                            URLSessionConfiguration configuration = {});
 
     const std::shared_ptr<DispatchQueue>& delegateQueue() const { return delegateQueue_; }
+    const URLSessionConfiguration& configuration() const { return configuration_; }
 
     // A task for the request; it does nothing until resumed.
     std::shared_ptr<URLSessionDataTask> dataTask(URLRequest request,
                                                  URLSessionDataTask::Completion completion);
 
     struct PassKey {};
-    URLSession(PassKey, std::shared_ptr<DispatchQueue> delegateQueue);
+    URLSession(PassKey, std::shared_ptr<DispatchQueue> delegateQueue,
+               URLSessionConfiguration configuration);
 
 private:
     std::shared_ptr<DispatchQueue> delegateQueue_;
+    URLSessionConfiguration configuration_;
 };
 
 } // namespace plat

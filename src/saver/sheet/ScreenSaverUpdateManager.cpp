@@ -35,10 +35,11 @@ constexpr const char* productName = "Floxwyn Nimb";
 std::mutex siteMutex;
 std::optional<std::string> siteOverride;
 
-// The body as the log shows it: its text when it is UTF-8, else "nil".
+// The body as the log shows it: its text when it is UTF-8, else "nil"; cut after 200
+// characters, as anything may answer in place of the site.
 std::string bodyText(const plat::Data& data) {
     const auto text = data.asStringView();
-    return plat::unicode::isValidUtf8(text) ? std::string(text) : std::string("nil");
+    return plat::unicode::isValidUtf8(text) ? loggableValue(text, 200) : std::string("nil");
 }
 
 tz::Version installedVersion() {

@@ -220,3 +220,85 @@ TEST(URLSession, ResumingTwiceTransfersOnce) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(server.requestCount(), 1u);
 }
+
+namespace {
+
+// A session that trusts the test's own HTTPS server.
+std::shared_ptr<plat::URLSession> trusting(const LoopbackHttpServer& server) {
+    plat::URLSessionConfiguration configuration;
+    configuration.additionalTrustedCertificatesPem = server.certificatePem();
+    return plat::URLSession::make(plat::DispatchQueue::make("test.trusting"), configuration);
+}
+
+} // namespace
+
+TEST(URLSession, HttpsRedirectsStayOnHttps) {
+    LoopbackHttpServer plain([](const LoopbackHttpServer::Request&) {
+        return LoopbackHttpServer::Response{200, R"({"version":"99.0.0"})", {}};
+    });
+    LoopbackHttpServer secure(
+        [&plain](const LoopbackHttpServer::Request& request) {
+            if (request.target == "/down")
+                return LoopbackHttpServer::Response{302, "", {{"Location", plain.baseAddress()}}};
+            if (request.target == "/along")
+                return LoopbackHttpServer::Response{302, "", {{"Location", "/arrived"}}};
+            return LoopbackHttpServer::Response{200, "secure " + request.target, {}};
+        },
+        LoopbackHttpServer::Scheme::https);
+    const auto session = trusting(secure);
+
+    const auto along = fetch(requestFor(secure.baseAddress() + "along"), session);
+    ASSERT_FALSE(along.error) << along.error->description();
+    EXPECT_EQ(bodyText(along), "secure /arrived");
+
+    // Anyone on the path could answer the plain request for the site.
+    const auto down = fetch(requestFor(secure.baseAddress() + "down"), session);
+    ASSERT_TRUE(down.error);
+    EXPECT_FALSE(down.data);
+    EXPECT_EQ(down.error->code(), plat::NSURLErrorUnsupportedURL);
+    EXPECT_EQ(plain.requestCount(), 0u);
+    EXPECT_EQ(secure.requestCount(), 3u);
+
+    // Plain http may still move to https.
+    LoopbackHttpServer up([&secure](const LoopbackHttpServer::Request&) {
+        return LoopbackHttpServer::Response{302, "", {{"Location", secure.baseAddress() + "up"}}};
+    });
+    const auto upgraded = fetch(requestFor(up.baseAddress()), session);
+    ASSERT_FALSE(upgraded.error) << upgraded.error->description();
+    EXPECT_EQ(bodyText(upgraded), "secure /up");
+}
+
+TEST(URLSession, ABodyBeyondTheLimitFailsTheTransfer) {
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "with Content-Length" : "until the connection closes");
+        LoopbackHttpServer server([announced](const LoopbackHttpServer::Request& request) {
+            const std::size_t size = std::stoul(request.target.substr(1));
+            LoopbackHttpServer::Response response{200, std::string(size, 'v'), {}};
+            response.announceLength = announced;
+            return response;
+        });
+        const auto limit = plat::URLSessionConfiguration().maximumBodyBytes;
+        EXPECT_EQ(limit, 64u * 1024u);
+        const auto atLimit = fetch(requestFor(server.baseAddress() + std::to_string(limit)));
+        ASSERT_FALSE(atLimit.error) << atLimit.error->description();
+        EXPECT_EQ(atLimit.data->size(), limit);
+
+        for (const std::size_t size : {limit + 1, std::size_t{1} << 20}) {
+            const auto beyond = fetch(requestFor(server.baseAddress() + std::to_string(size)));
+            ASSERT_TRUE(beyond.error) << size;
+            EXPECT_EQ(beyond.error->code(), plat::NSURLErrorDataLengthExceedsMaximum) << size;
+            EXPECT_FALSE(beyond.data) << size;
+            EXPECT_FALSE(beyond.response) << size;
+        }
+    }
+    // A session of its own sets its own limit.
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) {
+        return LoopbackHttpServer::Response{200, "eleven byte", {}};
+    });
+    plat::URLSessionConfiguration small;
+    small.maximumBodyBytes = 10;
+    const auto outcome = fetch(requestFor(server.baseAddress()),
+                               plat::URLSession::make(plat::DispatchQueue::make("small"), small));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code(), plat::NSURLErrorDataLengthExceedsMaximum);
+}

@@ -183,6 +183,34 @@ TEST_F(UpdateCheckTest, JsonWithoutVersionAndBodyThatIsNoTextFail) {
     }
 }
 
+TEST_F(UpdateCheckTest, ALongBodyThatIsNoJsonIsKeptAndLoggedCut) {
+    installVersion("1.2.0");
+    const std::string page = "<html>" + std::string(20000, 'm') + "</html>";
+    LoopbackHttpServer server(answering(200, page));
+    plat::LogCapture capture;
+    const auto progress = queryAgainst(server);
+    ASSERT_EQ(progress.kase(), Progress::Case::failed);
+    EXPECT_THAT(progress.text(), ::testing::EndsWith(": " + page.substr(0, 200) + "\u2026"));
+    std::size_t lines = 0;
+    for (const auto& entry : capture.entries()) {
+        if (entry.revealedMessage.find("Error deserializing JSON") == std::string::npos)
+            continue;
+        ++lines;
+        EXPECT_THAT(entry.revealedMessage,
+                    ::testing::EndsWith("Received: " + page.substr(0, 200) + "\u2026"));
+    }
+    EXPECT_EQ(lines, 1u);
+}
+
+TEST_F(UpdateCheckTest, AnAnswerOfAMebibyteFails) {
+    installVersion("1.2.0");
+    LoopbackHttpServer server(
+        answering(200, R"({"version":"9.0.0","padding":")" + std::string(1 << 20, 'p') + "\"}"));
+    const auto progress = queryAgainst(server);
+    ASSERT_EQ(progress.kase(), Progress::Case::failed);
+    EXPECT_THAT(progress.text(), ::testing::HasSubstr("longer than 65536 bytes"));
+}
+
 TEST_F(UpdateCheckTest, NetworkErrorFailsWithItsDescription) {
     installVersion("1.2.0");
     std::string base;
