@@ -5,8 +5,9 @@
 // (getrandom, cryptographically secure). Tests install a deterministic generator for their
 // thread with ScopedRandomOverride, so draw sequences are reproducible. The draw algorithms
 // are exact, so a seeded sequence of words always gives the same values:
-// - a bounded integer draw is a multiply-high of a word by the bound, rejecting the low part
-//   below (2^w - bound) mod bound; a closed range covering every value takes the raw word;
+// - a bounded integer draw, for every width of integer, is the high 64 bits of a whole 64-bit
+//   word times the bound, rejecting a low part below (2^64 - bound) mod bound; a closed range
+//   covering every value of the type takes one raw word (its low bits);
 // - a floating-point draw scales a (significand + 1)-bit integer by ulp/2; the half-open draw
 //   redraws when rounding reaches the upper bound, the closed draw picks the upper bound when
 //   the integer equals 2^(significand + 1);
@@ -51,7 +52,8 @@ private:
 // A small deterministic generator (SplitMix64) for tests and seeded runs.
 class SeededRandomNumberGenerator final : public RandomNumberGenerator {
 public:
-    explicit SeededRandomNumberGenerator(std::uint64_t seed) : state_(seed) {}
+    explicit SeededRandomNumberGenerator(std::uint64_t seed)
+        : state_(seed) {}
     std::uint64_t next() override;
 
 private:
@@ -67,19 +69,18 @@ T nextWord(RandomNumberGenerator& generator) {
 // A uniform draw in 0 ..< upperBound; upperBound must not be 0.
 template <std::unsigned_integral T>
 T nextBelow(T upperBound, RandomNumberGenerator& generator = systemRandom()) {
+    static_assert(std::numeric_limits<T>::digits <= 64);
     precondition(upperBound != 0, "upperBound cannot be zero.");
-    constexpr int width = std::numeric_limits<T>::digits;
-    static_assert(width <= 64);
-    using Wide = std::conditional_t<(width <= 32), std::uint64_t, UInt128>;
-    auto multiply = [upperBound](T word) { return static_cast<Wide>(word) * upperBound; };
-    auto low = [](Wide m) { return static_cast<T>(m); };
-    Wide m = multiply(nextWord<T>(generator));
-    if (low(m) < upperBound) {
-        const T threshold = static_cast<T>(static_cast<T>(T(0) - upperBound) % upperBound);
-        while (low(m) < threshold)
-            m = multiply(nextWord<T>(generator));
+    // Narrower types draw with whole words too: a draw depends on all 64 bits of its word.
+    const auto bound = static_cast<std::uint64_t>(upperBound);
+    auto multiply = [bound](std::uint64_t word) { return static_cast<UInt128>(word) * bound; };
+    UInt128 m = multiply(generator.next());
+    if (static_cast<std::uint64_t>(m) < bound) {
+        const std::uint64_t threshold = (std::uint64_t(0) - bound) % bound;
+        while (static_cast<std::uint64_t>(m) < threshold)
+            m = multiply(generator.next());
     }
-    return static_cast<T>(m >> width);
+    return static_cast<T>(m >> 64);
 }
 
 // A uniform integer in lower ..< upper; the range must not be empty.

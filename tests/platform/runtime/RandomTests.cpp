@@ -11,7 +11,8 @@ namespace {
 // Plays back a fixed list of words, so a draw's algorithm can be checked word by word.
 class ScriptedGenerator final : public plat::RandomNumberGenerator {
 public:
-    explicit ScriptedGenerator(std::vector<std::uint64_t> words) : words_(std::move(words)) {}
+    explicit ScriptedGenerator(std::vector<std::uint64_t> words)
+        : words_(std::move(words)) {}
     std::uint64_t next() override { return words_.at(position_++); }
     std::size_t used() const { return position_; }
 
@@ -64,6 +65,22 @@ TEST(Random, BoundedDrawIsMultiplyHighWithRejection) {
     // A closed range over every value takes the raw word.
     ScriptedGenerator full({0x8000000000000000ULL});
     EXPECT_EQ(plat::randomInClosedRange<std::int64_t>(INT64_MIN, INT64_MAX, full), INT64_MIN);
+}
+
+TEST(Random, NarrowerTypesDrawFromTheWholeWord) {
+    // The high word of 2^63 times an odd bound is half of it, rounded down, whatever the width.
+    constexpr std::uint64_t half = std::uint64_t(1) << 63;
+    ScriptedGenerator g({half, half, half, half, half, 1});
+    EXPECT_EQ(plat::nextBelow<std::uint32_t>(101, g), 50u);
+    EXPECT_EQ(plat::nextBelow<std::uint8_t>(201, g), 100u);
+    EXPECT_EQ(plat::randomInClosedRange<std::int32_t>(0, 100, g), 50);
+    EXPECT_EQ(plat::randomInClosedRange<std::int16_t>(-10, 10, g), 0);
+    EXPECT_EQ(plat::randomInClosedRange(0.0f, 2.0f, g), 1.0f);
+    EXPECT_EQ(g.used(), 5u);
+    // A word whose low bits are all zero is a draw like any other.
+    ScriptedGenerator high({std::uint64_t(0xFFFFFFFF) << 32});
+    EXPECT_EQ(plat::nextBelow<std::uint32_t>(2, high), 1u);
+    EXPECT_EQ(high.used(), 1u);
 }
 
 TEST(Random, BoundedDrawsStayInRange) {

@@ -56,6 +56,63 @@ TEST(RandomDrawsExact, BoundedDrawsTakeTheHighWordOfTheProduct) {
     EXPECT_EQ(words.used(), 4u);
 }
 
+// Words for the closed draw over 2^53 + 1 steps (double): k = 0, k = 1, k = 2^53 (the upper
+// end), k = 3 * 2^51 and k = 2^52; the low parts of their products pass the rejection.
+constexpr std::uint64_t kZero = 2047, kOne = 2049, kTop = ~std::uint64_t{0};
+constexpr std::uint64_t kThreeQuarters = std::uint64_t{3} << 62, kHalf = std::uint64_t{1} << 63;
+
+TEST(RandomDrawsExact, TheClosedUnitDrawReachesBothEnds) {
+    ScriptedRandom words({kZero, kTop, kHalf, kOne, 0, kZero});
+    plat::ScopedRandomOverride use(words);
+    EXPECT_EQ(tz::random0to1<double>(), 0.0);
+    EXPECT_EQ(tz::random0to1<double>(), 1.0);
+    EXPECT_EQ(tz::random0to1<double>(), 0.5);
+    EXPECT_EQ(tz::random0to1<double>(), 0x1p-53);
+    EXPECT_EQ(words.used(), 4u);
+    // The word 0 has a low part below 2^64 mod (2^53 + 1): it is drawn again.
+    EXPECT_EQ(tz::random0to1<double>(), 0.0);
+    EXPECT_EQ(words.used(), 6u);
+}
+
+TEST(RandomDrawsExact, ProbabilityOfZeroNeedsAnExactZero) {
+    ScriptedRandom words({kZero, kOne, kTop, kTop, kOne, kHalf, kHalf});
+    plat::ScopedRandomOverride use(words);
+    EXPECT_TRUE(tz::Bool::probability(0));
+    EXPECT_FALSE(tz::Bool::probability(0)); // 2^-53 is above 0
+    EXPECT_TRUE(tz::Bool::probability(1));
+    EXPECT_FALSE(tz::Bool::probability(0.999999));
+    EXPECT_TRUE(tz::Bool::probability(0x1p-53));
+    EXPECT_TRUE(tz::Bool::probability_percent(50));
+    EXPECT_FALSE(tz::Bool::probability_percent(49.999));
+    EXPECT_EQ(words.used(), 7u);
+}
+
+TEST(RandomDrawsExact, NarrowerTypesTakeTheHighWordOfOneWholeWord) {
+    ScriptedRandom words({kHalf, 1, kHalf, kHalf, kTop});
+    plat::ScopedRandomOverride use(words);
+    EXPECT_EQ(tz::randomed(2.0f), 1.0f);
+    EXPECT_EQ(words.used(), 1u) << "the word 1 is left";
+    (void)words.next();
+    EXPECT_EQ(tz::randomPercentage<std::int32_t>(), 50);
+    EXPECT_EQ(tz::randomed_minus2Plus(4.0f), 0.0f);
+    EXPECT_EQ(tz::randomPercentage<float>(), 100.0f); // k = 2^24, the upper end
+    EXPECT_EQ(words.used(), 5u);
+}
+
+TEST(RandomDrawsExact, GaussianDrawsUseTheClosedDrawFromMinusOneToOne) {
+    // u1 = 0.5 and u2 = 0: s = 0.25, z1 = 0.5 sqrt(8 ln 4) = 1.665, z2 = 0.
+    ScriptedRandom words({kThreeQuarters, kHalf, kThreeQuarters, kHalf, kThreeQuarters, kHalf, kTop,
+                          kTop, kThreeQuarters, kHalf});
+    plat::ScopedRandomOverride use(words);
+    EXPECT_EQ(tz::Int::random_gauss(2, 10), 9);                       // round(9.16)
+    EXPECT_EQ(tz::Int::random_gauss(1, 10), 5);                       // z1 beyond 1: z2
+    EXPECT_EQ(tz::Int::random_gaussCollectOverflowValues(1, 10), 10); // z1 clamped to 1
+    EXPECT_EQ(words.used(), 6u);
+    // u1 = u2 = 1 gives s = 2, outside the unit circle: the pair is drawn again.
+    EXPECT_EQ(tz::Int::random_gauss(2, 10), 9);
+    EXPECT_EQ(words.used(), 10u);
+}
+
 TEST(RandomDrawsExact, DiceTossBelowOneDrawsNothing) {
     ScriptedRandom none;
     plat::ScopedRandomOverride use(none);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -77,10 +78,27 @@ TEST(PseudoRandomGenerators, DeviceSeedingGivesDifferentStreams) {
     EXPECT_NE(take(m1, 4), take(m2, 4));
 }
 
-TEST(DevRandom, EmptyBufferReadsNothing) {
+TEST(DevRandom, EmptyBufferReadsNothingAndAValueReadsItsSize) {
+    // A pipe in place of the device shows what was taken: every byte left stays in it, and an
+    // empty, non-blocking pipe would make any read of nothing fail (and stop the program).
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
     tz::DevRandom device;
+    device.fd = std::make_shared<tz::DevRandom::FileDescriptor>(ends[0]);
     device.randomizeBuffer({});
-    SUCCEED();
+
+    ASSERT_EQ(::write(ends[1], "abcdefghij", 10), 10);
+    device.randomizeBuffer({});
+    std::uint8_t one = 0;
+    device.randomizeValue(one);
+    EXPECT_EQ(one, 'a');
+    std::uint64_t word = 0;
+    device.randomizeValue(word);
+    EXPECT_EQ(word, 0x6968676665646362u) << "bcdefghi, little-endian";
+    char rest[4] = {};
+    EXPECT_EQ(::read(ends[0], rest, sizeof rest), 1);
+    EXPECT_EQ(rest[0], 'j');
+    ::close(ends[1]);
 }
 
 TEST(DevRandom, RandomizeValueOverwritesEveryByte) {
