@@ -258,9 +258,10 @@ bool Host::frame() {
             break;
         }
     }
+    // A still picture is not composited and sent to the X server again.
     for (auto& display : displays_) {
         if (display.presenter) {
-            display.presenter->present();
+            display.presenter->presentIfNeeded();
         }
     }
     return writeFrames();

@@ -2,13 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host/SaverBundle.hpp"
 #include "host/SaverTestSupport.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/gpu/Metal.hpp"
+#include "platform/screensaver/PrincipalClassRegistry.hpp"
+#include "platform/screensaver/ScreenSaverView.hpp"
 
 namespace floxwyn::host {
+namespace {
+
+// A saver that drives its own frames, as the real one does, and shows a still picture.
+class StillSaver : public plat::ScreenSaverView {
+public:
+    StillSaver(const plat::CGRect& frame, bool isPreview)
+        : ScreenSaverView(frame, isPreview) {
+        setAnimationTimeInterval(never);
+    }
+};
+
+} // namespace
+
+FLOXWYN_REGISTER_SAVER(StillSaver)
+
 namespace {
 
 using plat::testing::ScopedEnvironment;
@@ -143,6 +162,25 @@ TEST_F(HostTest, AKeyDuringTheRunEndsItAtTheNextFrame) {
     EXPECT_TRUE(host.run(run));
     EXPECT_TRUE(host.stopRequested());
     EXPECT_LT(host.frameCount(), 3u);
+}
+
+TEST_F(HostTest, AStillPictureIsCompositedOnceAndItsFramesAreStillWritten) {
+    Host host("StillSaver", device);
+    std::string error;
+    ASSERT_TRUE(host.setUpHeadless({{32, 24}}, false, &error)) << error;
+    if (!host.displays()[0].presenter) {
+        GTEST_SKIP() << "no GPU device";
+    }
+    RunOptions run;
+    run.frames = 12;
+    run.every = 6;
+    run.outDir = scratch.path() / "frames";
+    ASSERT_TRUE(host.run(run));
+    EXPECT_EQ(host.frameCount(), 12u);
+    EXPECT_EQ(host.displays()[0].presenter->compositedFrames(), 1u);
+    for (const char* name : {"display-1-frame-000006.png", "display-1-frame-000012.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(*run.outDir / name)) << name;
+    }
 }
 
 TEST_F(HostTest, AnUnknownPrincipalClassIsAnErrorNotACrash) {

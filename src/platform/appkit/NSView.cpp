@@ -27,6 +27,10 @@ NSView::NSView(const CGRect& frame)
     : frame_(frame) {}
 
 NSView::~NSView() {
+    if (layer_) {
+        // Whoever still holds the layer must not reach this view.
+        layer_->setChangeHandler(nullptr);
+    }
     for (auto& child : subviews_) {
         child->superview_.reset();
     }
@@ -299,7 +303,9 @@ bool NSView::isHiddenOrHasHiddenAncestor() const {
 void NSView::setWantsLayer(bool wants) {
     if (wants && !layer_) {
         layer_ = std::make_shared<CALayer>();
-    } else if (!wants) {
+        layer_->setChangeHandler([this] { noteChanged(); });
+    } else if (!wants && layer_) {
+        layer_->setChangeHandler(nullptr);
         layer_.reset();
     }
     noteChanged();

@@ -109,7 +109,7 @@ public:
     }
     bool canDrawSubviewsIntoLayer() const { return canDrawSubviewsIntoLayer_; }
     void setCanDrawSubviewsIntoLayer(bool on) { canDrawSubviewsIntoLayer_ = on; }
-    // Changing the layer's colour directly does not mark anything; tell the window it changed.
+    // Tells the window that the layer changed (the layer's own setters do that already).
     void layerDidChange();
 
     // Drawing.

@@ -254,6 +254,13 @@ std::shared_ptr<MTLDrawable> WindowPresenter::nextDrawable(const NSView& view, s
     std::lock_guard lock(mutex_);
     GpuView& gpu = gpuViews_[&view];
     if (gpu.width != width || gpu.height != height || gpu.slots.empty()) {
+        if (gpu.slots.empty() && isMainThread()) {
+            // The last scene has no place for this view's frames yet: the window's next
+            // present makes one.
+            if (auto window = window_.lock()) {
+                window->setNeedsPresent();
+            }
+        }
         gpu.width = width;
         gpu.height = height;
         gpu.slots.clear();

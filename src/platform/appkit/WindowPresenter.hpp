@@ -2,6 +2,10 @@
 // The window presenter: turns a window's view tree into pixels with OpenGL on the GPU thread of
 // a device.
 //
+// A still window costs nothing: presentIfNeeded() composites only when the window changed (a
+// view needs display, moved, was hidden or shown, its layer changed, a GPU view got its first
+// drawable, the X server exposed the window), and a GPU view's frame is composited by itself.
+//
 // present() runs on the main thread: views that need display are drawn with cairo into bitmaps
 // of their pixel size (kept until they need display again), the tree is flattened into a list of
 // rectangles (layer backgrounds, drawn bitmaps, GPU views' last presented drawables), each

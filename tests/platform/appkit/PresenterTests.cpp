@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/appkit/MTKView.hpp"
 #include "platform/appkit/NSTextField.hpp"
@@ -184,6 +186,72 @@ TEST_F(PresenterTest, GpuViewShowsItsLastDrawableAndTheTimerDrivesIt) {
     window->setBackingScaleFactor(2.0);
     view->setFrameSize(CGSize{20, 10});
     EXPECT_EQ(delegate->sizes.back(), (CGSize{40, 20}));
+}
+
+TEST_F(PresenterTest, AStillWindowIsCompositedOnlyAfterAChange) {
+    auto window = std::make_shared<NSWindow>(CGRect(0, 0, 32, 16));
+    window->setBackingScaleFactor(1.0);
+    auto presenter = WindowPresenter::makeOffscreen(window, device);
+    auto square = std::make_shared<SquareView>(CGRect(0, 0, 16, 16));
+    auto layered = std::make_shared<NSView>(CGRect(16, 0, 16, 16));
+    layered->setWantsLayer(true);
+    window->contentView()->addSubview(square);
+    window->contentView()->addSubview(layered);
+    presenter->presentIfNeeded();
+    ASSERT_EQ(presenter->compositedFrames(), 1u);
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"a view needs display", [&] { square->setNeedsDisplay(true); }},
+        {"a layer's colour", [&] { layered->layer()->setBackgroundColor(CGColor::rgb(0, 0, 1)); }},
+        {"a view moved", [&] { square->setFrameOrigin(CGPoint(0, 8)); }},
+        {"a view hidden", [&] { square->setHidden(true); }},
+        {"a view removed", [&] { layered->removeFromSuperview(); }},
+    };
+    std::uint64_t expected = 1;
+    for (const auto& change : changes) {
+        change.make();
+        expected += std::string(change.name) == "nothing" ? 0 : 1;
+        for (int tick = 0; tick < 3; ++tick) {
+            presenter->presentIfNeeded();
+        }
+        EXPECT_EQ(presenter->compositedFrames(), expected) << change.name;
+        if (std::string(change.name) == "a layer's colour") {
+            EXPECT_EQ(presenter->frameImage()->pixel(24, 8), rgba(0, 0, 255));
+        }
+    }
+    EXPECT_EQ(square->draws, 2) << "drawn once more, when it needed display";
+
+    // A layer that outlives its view tells nobody.
+    auto layer = layered->layer();
+    layered.reset();
+    layer->setBackgroundColor(CGColor::rgb(1, 1, 1));
+}
+
+TEST_F(PresenterTest, AGpuViewsFirstFrameShowsWithoutAnotherChange) {
+    auto window = std::make_shared<NSWindow>(CGRect(0, 0, 16, 16));
+    window->setBackingScaleFactor(1.0);
+    auto presenter = WindowPresenter::makeOffscreen(window, device);
+    auto delegate = std::make_shared<ClearingDelegate>(device->makeCommandQueue());
+    auto view = std::make_shared<MTKView>(CGRect(0, 0, 16, 16), device);
+    view->setDelegate(delegate);
+    view->setPaused(true);
+    window->contentView()->addSubview(view);
+    presenter->presentIfNeeded(); // before the view has any frame
+    view->draw();
+    presenter->presentIfNeeded();
+    EXPECT_EQ(presenter->frameImage()->pixel(8, 8), rgba(0, 255, 0));
+    // Later frames are composited as they are presented; the window itself stays still.
+    const auto composited = presenter->compositedFrames();
+    delegate->clear = MTLClearColor{1, 0, 0, 1};
+    view->draw();
+    presenter->presentIfNeeded();
+    EXPECT_EQ(presenter->compositedFrames(), composited + 1);
+    EXPECT_EQ(presenter->frameImage()->pixel(8, 8), rgba(255, 0, 0));
 }
 
 TEST_F(PresenterTest, DrawablesRunOutWhileAllAreInFlight) {
