@@ -1,4 +1,5 @@
 #include "tolvane/observable/OptionallyFilteredOptionallySortedArray_BasedOnKerray.hpp"
+#include "tolvane/observable/OptionallyFilteredSet_BasedOnKerray.hpp"
 
 #include "ObservableTestSupport.hpp"
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -502,6 +504,76 @@ std::shared_ptr<Log> mirror(View& view, Mirror& m) {
     return owner;
 }
 
+using SetView = tz::OptionallyFilteredSet_BasedOnKerray<Item>;
+
+// The set view's reports replayed onto a map from name to version.
+struct SetMirror {
+    std::map<std::string, Item> members;
+    std::string fault;
+    void reread(const SetView& view) {
+        members.clear();
+        for (const Item& e : view)
+            members.emplace(e.name, e);
+    }
+    void insert(const Item& e) { members.emplace(e.name, e); } // a held member stays
+    void remove(const Item& e) {
+        if (members.erase(e.name) == 0 && fault.empty())
+            fault = "removed a non-member " + e.name;
+    }
+    void update(const Item& e) {
+        if (!members.contains(e.name) && fault.empty())
+            fault = "updated a non-member " + e.name;
+        members.insert_or_assign(e.name, e);
+    }
+};
+
+std::shared_ptr<Log> mirror(SetView& view, SetMirror& m) {
+    auto owner = makeLog();
+    SetMirror* p = &m;
+    view.observers.createNew(owner, [p](tz::OptionallyFilteredSet_BasedOnKerrayObserver<Item>& o) {
+        o.filterChanged = [p](SetView& v) { p->reread(v); };
+        o.replacedContent = [p](SetView& v) { p->reread(v); };
+        o.removedAll = [p](SetView&) { p->members.clear(); };
+        o.inserted = [p](SetView&, const Item& e) { p->insert(e); };
+        o.insertedMultiple = [p](SetView&, const SetView::Set& s) {
+            for (const Item& e : s)
+                p->insert(e);
+        };
+        o.removed = [p](SetView&, const Item& e) { p->remove(e); };
+        o.removedMultiple = [p](SetView&, const SetView::Set& s) {
+            for (const Item& e : s)
+                p->remove(e);
+        };
+        o.updated = [p](SetView&, const Item& e) { p->update(e); };
+        o.updatedMultiple = [p](SetView&, const SetView::Set& s) {
+            for (const Item& e : s)
+                p->update(e);
+        };
+    });
+    return owner;
+}
+
+std::string setDisagreement(const Kerray& base, const SetView& view, const SetMirror& m) {
+    std::map<std::string, Item> expected;
+    for (const Item& e : base.array()) {
+        if (!view.filterBlock() || view.filterBlock()(e))
+            expected.emplace(e.name, e);
+    }
+    SetMirror actual;
+    actual.reread(view);
+    const auto same = [](const auto& a, const auto& b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return sameVersion(x.second, y.second);
+               });
+    };
+    if (!same(actual.members, expected))
+        return "not the rebuild's members";
+    if (!m.fault.empty())
+        return m.fault;
+    return same(m.members, expected) ? "" : "the mirror drifted";
+}
+
 // What a view rebuilt from the base would hold, in the base's order.
 std::vector<Item> rebuilt(const Kerray& base, const View& view) {
     std::vector<Item> out;
@@ -591,10 +663,15 @@ void runModel(unsigned seed, bool meddle) {
         View::make(base, nullptr, std::nullopt), View::make(base, notThree, std::nullopt),
         View::make(base, nullptr, byRank), View::make(base, notThree, byRankReversed),
         View::make(base, small, byRank)};
+    std::vector<std::shared_ptr<SetView>> setViews = {SetView::make(base, notThree),
+                                                      SetView::make(base, nullptr)};
+    std::vector<SetMirror> setMirrors(setViews.size());
     std::vector<Mirror> mirrors(views.size());
     std::vector<std::shared_ptr<Log>> owners;
     for (std::size_t v = 0; v < views.size(); ++v)
         owners.push_back(mirror(*views[v], mirrors[v]));
+    for (std::size_t v = 0; v < setViews.size(); ++v)
+        owners.push_back(mirror(*setViews[v], setMirrors[v]));
 
     int next = 0;
     const auto fresh = [&] {
@@ -685,6 +762,7 @@ void runModel(unsigned seed, bool meddle) {
             what = "filter of the changing view";
             const View::FilterBlock filters[] = {nullptr, notThree, small, evenRank};
             views.back()->setFilterBlock(filters[pick(4)]);
+            setViews.back()->setFilterBlock(filters[pick(4)]);
         } else {
             what = "sort block of the changing view";
             const std::optional<SortBlock> sorts[] = {std::nullopt, byRank, byRankReversed};
@@ -693,6 +771,10 @@ void runModel(unsigned seed, bool meddle) {
         ASSERT_EQ(baseMirror.fault, "") << "base after step " << step << " (" << what << ")";
         ASSERT_TRUE(sameVersions(baseMirror.content, base->array()))
             << "mirror of the base after step " << step << " (" << what << ")";
+        for (std::size_t v = 0; v < setViews.size(); ++v) {
+            ASSERT_EQ(setDisagreement(*base, *setViews[v], setMirrors[v]), "")
+                << "set view " << v << " after step " << step << " (" << what << ")";
+        }
         for (std::size_t v = 0; v < views.size(); ++v) {
             const auto problem = disagreement(*base, *views[v]);
             ASSERT_EQ(problem, "") << "view " << v << " after step " << step << " (" << what << ")";
