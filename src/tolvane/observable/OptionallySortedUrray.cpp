@@ -1,0 +1,27 @@
+#include "tolvane/observable/OptionallySortedUrray.hpp"
+
+#include "tolvane/system/Fatal.hpp"
+
+namespace tz {
+
+std::string OptionallySortedUrrayArrayErrors::textualForm() const {
+    const char* name =
+        kind_ == Case::elementAlreadyPresent ? "elementAlreadyPresent" : "indexOutOfBounds";
+    return std::string(name) + "(" + quotedText(text_) + ")";
+}
+
+namespace detail {
+
+void urrayStop(const std::string& message) {
+    fatal(message);
+}
+
+void ExclusiveAccess::require() const {
+    if (active_)
+        fatal("Simultaneous accesses to an OptionallySortedUrray, but modification requires "
+              "exclusive access.");
+}
+
+} // namespace detail
+
+} // namespace tz
