@@ -44,6 +44,22 @@ std::string formatNumber(double value, int digits, bool zeroPads) {
 } // namespace
 
 std::string ByteCountFormatter::string(std::int64_t fromByteCount) const {
+    std::string text = shortString(fromByteCount);
+    if (includesActualByteCount && text.find("byte") == std::string::npos) {
+        const std::uint64_t magnitude = fromByteCount < 0
+                                            ? 0 - static_cast<std::uint64_t>(fromByteCount)
+                                            : static_cast<std::uint64_t>(fromByteCount);
+        std::string exact = std::to_string(magnitude);
+        for (int i = static_cast<int>(exact.size()) - 3; i > 0; i -= 3)
+            exact.insert(static_cast<std::size_t>(i), ",");
+        if (fromByteCount < 0)
+            exact = "-" + exact;
+        text += " (" + exact + (fromByteCount == 1 || fromByteCount == -1 ? " byte)" : " bytes)");
+    }
+    return text;
+}
+
+std::string ByteCountFormatter::shortString(std::int64_t fromByteCount) const {
     const double base =
         countStyle == CountStyle::memory || countStyle == CountStyle::binary ? 1024.0 : 1000.0;
     const bool negative = fromByteCount < 0;

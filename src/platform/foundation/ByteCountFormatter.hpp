@@ -42,6 +42,10 @@ public:
     CountStyle countStyle = CountStyle::file;
     bool zeroPadsFractionDigits = false;
     bool allowsNonnumericFormatting = true; // "Zero KB" rather than "0 KB"
+    bool includesActualByteCount = false;
+
+private:
+    std::string shortString(std::int64_t fromByteCount) const;
 };
 
 } // namespace plat

@@ -1,13 +1,51 @@
 #include "platform/runtime/Date.hpp"
 
 #include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 namespace plat {
 
 Date Date::now() {
-    const auto since1970 = std::chrono::duration<double>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto since1970 =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch());
     return fromTimeIntervalSince1970(since1970.count());
+}
+
+std::string describe(Date date) {
+    const double since1970 = std::floor(date.timeIntervalSince1970());
+    // Beyond about 292 billion years the days no longer fit the arithmetic below.
+    if (!std::isfinite(since1970) || std::fabs(since1970) > 9.0e18) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%g seconds after 2001-01-01 00:00:00 +0000",
+                      date.timeIntervalSinceReferenceDate);
+        return buffer;
+    }
+    const auto seconds = static_cast<std::int64_t>(since1970);
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    // Days to a proleptic Gregorian civil date.
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer,
+                  "%04" PRId64 "-%02" PRId64 "-%02" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64
+                  " +0000",
+                  year, month, day, rest / 3600, rest / 60 % 60, rest % 60);
+    return buffer;
 }
 
 } // namespace plat

@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <functional>
+#include <string>
 
 namespace plat {
 
@@ -36,6 +37,11 @@ struct Date {
     friend constexpr bool operator==(Date, Date) = default;
     friend constexpr auto operator<=>(Date, Date) = default;
 };
+
+// The date in UTC to the whole second, as the platform describes dates:
+// "2001-01-01 00:00:00 +0000", on the proleptic Gregorian calendar; years past 9999 keep all
+// their digits.
+std::string describe(Date date);
 
 // A length of time in seconds.
 struct Duration {

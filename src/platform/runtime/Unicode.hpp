@@ -40,6 +40,8 @@ std::string repairUtf8(std::string_view bytes);
 std::optional<std::string> decodeUtf8(std::span<const std::uint8_t> bytes);
 std::optional<std::string> decodeAscii(std::span<const std::uint8_t> bytes);
 std::string decodeLatin1(std::span<const std::uint8_t> bytes); // every byte is a character
+// Mac OS Roman, every byte a character (0xDB is the euro sign, 0xF0 U+F8FF).
+std::string decodeMacRoman(std::span<const std::uint8_t> bytes);
 // UTF-16 in the given byte order; with useByteOrderMark a leading FE FF or FF FE decides the
 // order instead and is dropped. An odd length or an unpaired surrogate gives nothing.
 std::optional<std::string> decodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian,

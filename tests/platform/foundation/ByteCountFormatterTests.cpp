@@ -52,3 +52,19 @@ TEST(ByteCountFormatterTest, AllowedUnitsAndZeroPadding) {
 }
 
 } // namespace
+
+TEST(ByteCountFormatterTest, TheActualByteCountFollowsTextsNotInBytes) {
+    ByteCountFormatter formatter(ByteCountFormatter::useAll, Style::file, false);
+    formatter.includesActualByteCount = true;
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {1500000, "1.5 MB (1,500,000 bytes)"},
+        {2048, "2 KB (2,048 bytes)"},
+        {999, "999 bytes"},
+        {1, "1 byte"},
+        {0, "Zero KB (0 bytes)"},
+        {-1500, "-2 KB (-1,500 bytes)"},
+        {INT64_MIN, "-9.22 EB (-9,223,372,036,854,775,808 bytes)"},
+    };
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(formatter.string(count), text) << count;
+}

@@ -128,6 +128,10 @@ TEST(UnicodeTest, StrictAndLenientDecoding) {
     EXPECT_EQ(u::decodeAscii(bytes("caf\u00e9")), std::nullopt);
 
     EXPECT_EQ(u::decodeLatin1(bytes("caf\xe9 \xff")), "caf\u00e9 \u00ff");
+
+    // Every byte is a character: ASCII unchanged, the upper half by the Mac OS Roman table.
+    EXPECT_EQ(u::decodeMacRoman(bytes(std::string("caf\x8e \xa9\0\xdb\xf0\xff", 10))),
+              std::string("caf\u00e9 \u00a9\0\u20ac\uf8ff\u02c7", 17));
 }
 
 TEST(UnicodeTest, Utf16RoundTripAndByteOrder) {
