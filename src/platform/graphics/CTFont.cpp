@@ -264,8 +264,10 @@ std::vector<CTFontDescriptor> CTFontManagerCreateFontDescriptorsFromURL(const UR
     const FT_Long count = face->num_faces;
     FT_Done_Face(face);
     for (FT_Long i = 0; i < count; ++i) {
+        // A collection with a face that cannot be opened is damaged as a whole: which face is
+        // which can no longer be trusted.
         if (FT_New_Face(freeType.library, path.c_str(), i, &face) != 0)
-            continue;
+            return {};
         const std::string family = face->family_name ? face->family_name : "";
         const std::string style = face->style_name ? face->style_name : "";
         FT_Done_Face(face);

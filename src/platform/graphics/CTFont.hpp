@@ -76,8 +76,8 @@ using CTFontAttributeValue = std::variant<URL, std::string, double>;
 CTFontDescriptor CTFontDescriptorCreateWithNameAndSize(std::string name, CGFloat size);
 
 // The faces of a font file or collection, in face order, without a size; none for a missing
-// file or one FreeType cannot open. A face of a collection that FreeType cannot open is left
-// out.
+// file or one FreeType cannot open, a collection of which FreeType cannot open every face
+// included.
 std::vector<CTFontDescriptor> CTFontManagerCreateFontDescriptorsFromURL(const URL& fileURL);
 
 // The file URL and display name of the face (resolving a family name; none when it resolves to

@@ -2,6 +2,7 @@
 #include "emojis/sources/AppleColorEmojiFontBridge.hpp"
 #include "emojis/sources/FontTestSupport.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
+#include "platform/graphics/NSImage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,31 @@ TEST(FontBridge, EveryEmojiOfTheDatabaseInTwoStrikes) {
     EXPECT_TRUE(std::is_sorted(bridge.eids().begin(), bridge.eids().end()));
 }
 
+TEST(FontBridge, DamagedFontsGiveNoBridgeOrOneWithoutTheDroppedRecords) {
+    const std::pair<const char*, bool> cases[] = {
+        {"bad-head-magic.ttf", false},         {"no-sbix.ttf", false},
+        {"sbix-strike-count.ttf", false},      {"sbix-strike-past-end.ttf", false},
+        {"sbix-decreasing-offsets.ttf", true}, {"sbix-four-byte-record.ttf", true},
+        {"sbix-record-past-end.ttf", true},    {"sbix-same-ppem.ttf", true},
+        {"post-names-past-end.ttf", true},     {"name-record-outside.ttf", true},
+        {"post-format-3.ttf", true},
+    };
+    for (const auto& [font, readable] : cases) {
+        const auto bridge = AppleColorEmojiFontBridge::make(faceOf(font));
+        ASSERT_EQ(bridge.has_value(), readable) << font;
+        if (!bridge)
+            continue;
+        // Every picture the bridge offers can be asked for; undecodable ones give no image.
+        for (const auto ppem : bridge->ace().ppems())
+            for (const auto& e : bridge->eids())
+                if (const auto bytes = bridge->dataFor(e, ppem))
+                    (void)plat::NSImage::fromData(*bytes);
+    }
+    EXPECT_TRUE(AppleColorEmojiFontBridge::make(faceOf("post-format-3.ttf"))->eids().empty());
+    EXPECT_EQ(AppleColorEmojiFontBridge::make(faceOf("name-record-outside.ttf"))->eids(),
+              bridgeOf("fixture.ttf").eids());
+}
+
 TEST(FontBridge, TwoStrikesOfOneSizeServeTheFirst) {
     const auto bridge = bridgeOf("sbix-same-ppem.ttf");
     EXPECT_EQ(bridge._ppem_2_eid_2_GlyphPosition().size(), 2u);
@@ -291,6 +317,14 @@ TEST(FontBridge, TheFaceOfAFontFile) {
     EXPECT_EQ(
         linesOf(capture, "CTFontDescriptor", plat::LogLevel::error, false),
         std::vector<std::string>{"☢️ " + text.string() + " holds no font that can be read."});
+    // A collection whose second face lies past its end is not read at all, rather than taking
+    // the first face for the emoji face.
+    capture.clear();
+    EXPECT_FALSE(ctFontDescriptor::from(fontURL("collection-face-past-end.ttc")));
+    EXPECT_EQ(linesOf(capture, "CTFontDescriptor", plat::LogLevel::error),
+              std::vector<std::string>{"☢️ " +
+                                       testFont("collection-face-past-end.ttc").string() +
+                                       " holds no font that can be read."});
 
     EXPECT_EQ(&ctFontDescriptor::appleColorEmoji(), &ctFontDescriptor::appleColorEmoji());
     EXPECT_EQ(ctFontDescriptor::appleColorEmoji().family(), "Apple Color Emoji");

@@ -29,7 +29,7 @@ std::uint32_t tag(const char* text) {
            (std::uint32_t(std::uint8_t(text[2])) << 8) | std::uint32_t(std::uint8_t(text[3]));
 }
 
-TEST(CTFont, AFileListsTheFacesFreeTypeCanOpen) {
+TEST(CTFont, AFileListsItsFacesWhenFreeTypeCanOpenThemAll) {
     struct Case {
         const char* file;
         std::vector<std::string> families;
@@ -37,8 +37,8 @@ TEST(CTFont, AFileListsTheFacesFreeTypeCanOpen) {
     const Case cases[] = {
         {"fixture.ttf", {"Apple Color Emoji"}},
         {"collection.ttc", {"Floxwyn Zero", "Apple Color Emoji"}},
-        // The second face's offset lies past the end: only the first is left.
-        {"collection-face-past-end.ttc", {"Floxwyn Zero"}},
+        // The second face's offset lies past the end: the collection is damaged.
+        {"collection-face-past-end.ttc", {}},
         {"no-such-font.ttf", {}},
     };
     for (const auto& c : cases) {
