@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace plat::detail {
 
@@ -30,8 +31,10 @@ std::uint8_t premultiply(std::uint8_t v, std::uint8_t a) {
 
 // ---- PNG ----
 
+// Reads the segments one after the other, as one stream.
 struct PngReader {
-    std::span<const std::uint8_t> bytes;
+    std::vector<std::span<const std::uint8_t>> segments;
+    std::size_t segment = 0;
     std::size_t position = 0;
 };
 
@@ -44,10 +47,76 @@ void pngFlush(png_structp) {}
 
 void pngRead(png_structp png, png_bytep data, png_size_t length) {
     auto* in = static_cast<PngReader*>(png_get_io_ptr(png));
-    if (in->position + length > in->bytes.size())
-        png_error(png, "truncated PNG");
-    std::memcpy(data, in->bytes.data() + in->position, length);
-    in->position += length;
+    while (length > 0) {
+        if (in->segment >= in->segments.size())
+            png_error(png, "truncated PNG");
+        const auto& segment = in->segments[in->segment];
+        const std::size_t n = std::min<std::size_t>(length, segment.size() - in->position);
+        std::memcpy(data, segment.data() + in->position, n);
+        data += n;
+        length -= n;
+        in->position += n;
+        if (in->position == segment.size())
+            ++in->segment, in->position = 0;
+    }
+}
+
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+bool isTextChunk(const std::uint8_t* type) {
+    return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 ||
+           std::memcmp(type, "iTXt", 4) == 0;
+}
+
+// libpng's header read stops at the first image-data chunk, and text may follow the image
+// data. For a properties read, libpng is given the file up to its first image-data chunk, then
+// every whole text chunk after the image data, then an empty image-data chunk header: it parses
+// (and checks) those text chunks as though they stood before the image, and decodes no pixel.
+std::vector<std::span<const std::uint8_t>>
+headerAndTrailingText(std::span<const std::uint8_t> bytes) {
+    static const std::uint8_t emptyImageData[8] = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+    std::optional<std::size_t> firstImageData;
+    std::vector<std::span<const std::uint8_t>> trailing;
+    std::size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const std::size_t length = bigEndian32(bytes.data() + at);
+        if (length > bytes.size() - at - 12)
+            break; // a truncated chunk ends the walk
+        const std::uint8_t* type = bytes.data() + at + 4;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (!firstImageData)
+                firstImageData = at;
+        } else if (firstImageData && isTextChunk(type)) {
+            trailing.push_back(bytes.subspan(at, length + 12));
+        }
+        at += length + 12;
+    }
+    if (!firstImageData)
+        return {bytes};
+    std::vector<std::span<const std::uint8_t>> segments{bytes.first(*firstImageData)};
+    segments.insert(segments.end(), trailing.begin(), trailing.end());
+    segments.emplace_back(emptyImageData, sizeof emptyImageData);
+    return segments;
+}
+
+std::string latin1ToUTF8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out.push_back(c);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return out;
 }
 
 void pngWarning(png_structp, png_const_charp) {}
@@ -175,11 +244,14 @@ std::map<std::string, std::string> parseExif(std::span<const std::uint8_t> app1)
                                    std::map<std::string, std::string>& into) {
     png_textp texts = nullptr;
     const int count = png_get_text(png, info, &texts, nullptr);
-    for (int i = 0; i < count; ++i)
-        into[texts[i].key] =
-            std::string(texts[i].text ? texts[i].text : "",
-                        texts[i].compression >= PNG_ITXT_COMPRESSION_NONE ? texts[i].itxt_length
-                                                                          : texts[i].text_length);
+    for (int i = 0; i < count; ++i) {
+        const png_text& entry = texts[i];
+        // Keywords are Latin-1 in every text chunk; the text of tEXt and zTXt too, of iTXt UTF-8.
+        const bool international = entry.compression >= PNG_ITXT_COMPRESSION_NONE;
+        const std::string_view text(entry.text ? entry.text : "",
+                                    international ? entry.itxt_length : entry.text_length);
+        into[latin1ToUTF8(entry.key)] = international ? std::string(text) : latin1ToUTF8(text);
+    }
 }
 
 [[gnu::noinline]] void collectExif(jpeg_decompress_struct& info, DecodedImage& into) {
@@ -208,7 +280,8 @@ std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> bytes, bool 
         std::vector<png_bytep> rows;
     };
     const auto state = std::make_unique<State>();
-    state->reader.bytes = bytes;
+    state->reader.segments =
+        pixels ? std::vector<std::span<const std::uint8_t>>{bytes} : headerAndTrailingText(bytes);
     state->result.format = ImageFormat::png;
     auto& result = state->result;
     auto& rgba = state->rgba;

@@ -57,7 +57,9 @@ struct CGImageAnimationProperties {
 
 // The property dictionary of one image, with its sub-dictionaries as typed fields.
 struct CGImageProperties {
-    // kCGImagePropertyPNGDictionary: text entries (all text chunks when reading).
+    // kCGImagePropertyPNGDictionary: text entries. Written as iTXt (UTF-8); read from every
+    // tEXt, zTXt and iTXt chunk, before the image data or after it, in UTF-8 (tEXt and zTXt
+    // hold Latin-1). Of two entries with one keyword the later in the file wins.
     std::optional<std::map<std::string, std::string>> png;
     // kCGImagePropertyPNGDictionary: the APNG entries (writing).
     std::optional<CGImageAnimationProperties> apng;
