@@ -78,6 +78,11 @@ TEST(SpriteMapTexture, IdentifiersThatAreNotNormalisedStopTheProgram) {
                      "not all are normalized");
 }
 
+TEST(SpriteMap, AMapOfNoPlaneOrAPlaneOfNoCellStopsTheProgram) {
+    EXPECT_DEATH(SpriteMap({}), "at least one plane");
+    EXPECT_DEATH(SpriteMapTexture(planeImage(2, 1, 4, 4), {0, 1}, {}, "Apple"), "at least 1 x 1");
+}
+
 TEST(SpriteMap, PlanesCombineWithTheLastOccurrenceWinning) {
     // Plane 0: 625 identifiers; plane 1: 10, its third also in plane 0.
     auto second = someEids(10, 0x1F900);
