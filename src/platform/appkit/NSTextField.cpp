@@ -30,16 +30,22 @@ std::shared_ptr<NSTextField> NSTextField::labelWithString(const std::string& tex
     return label;
 }
 
+void NSTextField::textChanged() {
+    metrics_.reset();
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay(true);
+}
+
 void NSTextField::setStringValue(std::string text) {
     if (text != stringValue_) {
         stringValue_ = std::move(text);
-        setNeedsDisplay(true);
+        textChanged();
     }
 }
 
 void NSTextField::setFont(NSFontRef font) {
     font_ = font ? std::move(font) : NSFont::systemFont(NSFont::systemFontSize());
-    setNeedsDisplay(true);
+    textChanged();
 }
 
 void NSTextField::setTextColor(NSColorRef color) {
@@ -73,11 +79,26 @@ NSTextAttributes NSTextField::attributes() const {
     return a;
 }
 
+const NSTextLineMetrics& NSTextField::metrics() const {
+    if (!metrics_) {
+        metrics_ = lineMetricsWithAttributes(stringValue_, attributes());
+    }
+    return *metrics_;
+}
+
 CGSize NSTextField::intrinsicContentSize() const {
-    const CGSize text = sizeWithAttributes(stringValue_, attributes());
+    const CGSize text = metrics().size;
     const CGFloat lineHeight = font_->lineHeight();
     return CGSize{std::ceil(text.width + 2 * kHorizontalInset),
                   std::ceil(std::max(text.height, lineHeight))};
+}
+
+CGFloat NSTextField::firstBaselineOffsetFromTop() const {
+    const NSTextLineMetrics& m = metrics();
+    const CGFloat height = intrinsicContentSize().height;
+    // draw() centres the text: its top lies this far below the field's top.
+    const CGFloat top = height - std::floor((height - m.size.height) / 2) - m.size.height;
+    return top + m.firstBaseline;
 }
 
 void NSTextField::sizeToFit() {
@@ -98,7 +119,7 @@ void NSTextField::draw(const CGRect&) {
         return;
     }
     const NSTextAttributes a = attributes();
-    const CGSize text = sizeWithAttributes(stringValue_, a);
+    const CGSize text = metrics().size;
     // Vertically centred; the text rectangle is laid out from its top.
     const CGFloat y = std::floor((b.size.height - text.height) / 2);
     const CGRect rect(kHorizontalInset, y,

@@ -4,6 +4,7 @@
 // selectable and bezeled flags are kept for callers that set them.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/appkit/NSView.hpp"
@@ -42,9 +43,12 @@ public:
     bool isSelectable() const { return selectable_; }
     void setSelectable(bool on) { selectable_ = on; }
 
-    // The text's size plus the cell's inset of 2 points left and right, rounded up.
-    CGSize intrinsicContentSize() const;
-    CGSize fittingSize() const { return intrinsicContentSize(); }
+    // The text's size plus the cell's inset of 2 points left and right, rounded up; the height
+    // is at least the font's line height. Measured once per change of text or font.
+    CGSize intrinsicContentSize() const override;
+    // Where the first line's baseline lies below the top of a field of its intrinsic height,
+    // as draw() places the text.
+    CGFloat firstBaselineOffsetFromTop() const override;
     // Keeps the origin, takes the intrinsic size.
     void sizeToFit();
 
@@ -53,6 +57,8 @@ public:
 
 private:
     NSTextAttributes attributes() const;
+    const NSTextLineMetrics& metrics() const;
+    void textChanged();
 
     std::string stringValue_;
     NSFontRef font_;
@@ -64,6 +70,7 @@ private:
     bool bordered_ = false;
     bool editable_ = true;
     bool selectable_ = true;
+    mutable std::optional<NSTextLineMetrics> metrics_;
 };
 
 using NSTextFieldRef = std::shared_ptr<NSTextField>;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/appkit/LayoutEngine.hpp"
+#include "platform/appkit/NSLayoutGuide.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/TextForms.hpp"
@@ -31,6 +33,20 @@ NSView::~NSView() {
         // Whoever still holds the layer must not reach this view.
         layer_->setChangeHandler(nullptr);
     }
+    if (layoutEngine_) {
+        layoutEngine_->detach();
+        layoutEngine_.reset();
+    }
+    // The whole subtree goes: what is installed here names nothing that stays.
+    auto installed = std::move(constraints_);
+    constraints_.clear();
+    for (auto& c : installed) {
+        c->uninstall();
+    }
+    for (auto& guide : layoutGuides_) {
+        guide->owner_ = nullptr;
+        guide->owningView_.reset();
+    }
     for (auto& child : subviews_) {
         child->superview_.reset();
     }
@@ -52,6 +68,7 @@ void NSView::setFrameOrigin(const CGPoint& origin) {
         return;
     }
     frame_.origin = origin;
+    noteLayoutMoved();
     noteChanged();
 }
 
@@ -62,6 +79,7 @@ void NSView::setFrameSize(const CGSize& size) {
     const CGSize old = frame_.size;
     frame_.size = size;
     needsDisplay_ = true;
+    noteLayoutMoved();
     if (autoresizesSubviews_) {
         resizeSubviews(old);
     }
@@ -117,7 +135,7 @@ void resizeAxis(CGFloat& origin, CGFloat& length, CGFloat oldSuper, CGFloat newS
 
 void NSView::resize(const CGSize& oldSuperviewSize) {
     auto parent = superview();
-    if (!parent || autoresizingMask_ == NSAutoresizingMask::none) {
+    if (!parent || !translatesMask_ || autoresizingMask_ == NSAutoresizingMask::none) {
         return;
     }
     const CGSize newSuper = parent->frame_.size;
@@ -201,13 +219,23 @@ void NSView::addSubview(const std::shared_ptr<NSView>& view) {
             noteChanged();
             return;
         }
+        view->prepareToLeaveTree();
         if (auto w = old->window(); w && w != newWindow) {
             w->viewWillLeave(*view);
         }
         old->removeSubview(view.get());
     }
+    // A root joins another tree: its engine goes, its constraints join the new tree's.
+    if (view->layoutEngine_) {
+        view->layoutEngine_->detach();
+        view->layoutEngine_.reset();
+    }
+    view->layoutPending_ = view->layoutStale_ = false;
     subviews_.push_back(view);
     view->superview_ = self;
+    if (view->subtreeHasConstraints()) {
+        invalidateLayout();
+    }
     if (view->window() != newWindow) {
         view->setWindowOfTree(newWindow);
     }
@@ -230,11 +258,15 @@ void NSView::removeFromSuperview() {
     }
     auto keep = sharedView();
     viewWillMoveToSuperview(nullptr);
+    prepareToLeaveTree();
     if (window()) {
         setWindowOfTree(nullptr);
     }
     parent->removeSubview(this);
     superview_.reset();
+    if (subtreeHasConstraints()) {
+        layoutStale_ = layoutPending_ = true;
+    }
     viewDidMoveToSuperview();
     parent->noteChanged();
 }
@@ -329,6 +361,250 @@ std::shared_ptr<NSResponder> NSView::nextResponder() const {
         return parent;
     }
     return contentOf_.lock();
+}
+
+// Layout ----------------------------------------------------------------------------------------
+
+NSView* NSView::layoutRoot() {
+    NSView* v = this;
+    while (auto parent = v->superview_.lock()) {
+        v = parent.get();
+    }
+    return v;
+}
+
+const NSView* NSView::layoutRoot() const {
+    return const_cast<NSView*>(this)->layoutRoot();
+}
+
+LayoutEngine* NSView::liveLayoutEngine() {
+    if (engine_) {
+        return engine_;
+    }
+    NSView* root = layoutRoot();
+    return root->layoutEngine_ && !root->layoutEngine_->isDetached() ? root->layoutEngine_.get()
+                                                                     : nullptr;
+}
+
+void NSView::noteLayoutNeeded() {
+    NSView* root = layoutRoot();
+    if (!root->layoutPending_) {
+        root->layoutPending_ = true;
+        root->noteChanged();
+    }
+}
+
+// A translated view or the root has a new frame: an input of the layout moved. The engine's own
+// pass takes the moves it causes in the same pass.
+void NSView::noteLayoutMoved() {
+    if (engine_ && engine_->itemMoved(*this) && !engine_->isLayingOut()) {
+        noteLayoutNeeded();
+    }
+}
+
+void NSView::invalidateLayout() {
+    NSView* root = layoutRoot();
+    if (root->layoutEngine_) {
+        root->layoutEngine_->detach();
+        root->layoutEngine_.reset();
+    }
+    root->layoutStale_ = true;
+    root->noteLayoutNeeded();
+}
+
+bool NSView::subtreeHasConstraints() const {
+    if (!constraints_.empty()) {
+        return true;
+    }
+    return std::any_of(subviews_.begin(), subviews_.end(),
+                       [](const auto& v) { return v->subtreeHasConstraints(); });
+}
+
+bool NSView::subtreeTakesPartInLayout() const {
+    if (engine_ || !constraints_.empty()) {
+        return true;
+    }
+    if (std::any_of(layoutGuides_.begin(), layoutGuides_.end(),
+                    [](const auto& g) { return g->engine_ != nullptr; })) {
+        return true;
+    }
+    return std::any_of(subviews_.begin(), subviews_.end(),
+                       [](const auto& v) { return v->subtreeTakesPartInLayout(); });
+}
+
+// Before the view leaves its superview: constraints that tie its subtree to the rest of the
+// tree are deactivated, and the tree's engine is built again without the subtree.
+void NSView::prepareToLeaveTree() {
+    std::vector<NSLayoutConstraintRef> crossing;
+    auto collect = [&](const LayoutItem& item) {
+        for (NSLayoutConstraint* c : item.naming_) {
+            NSView* ancestor = c->installedOn();
+            if (ancestor && ancestor != this && !ancestor->isDescendant(*this)) {
+                crossing.push_back(c->shared_from_this());
+            }
+        }
+    };
+    std::vector<const NSView*> pending{this};
+    while (!pending.empty()) {
+        const NSView* v = pending.back();
+        pending.pop_back();
+        collect(*v);
+        for (const auto& g : v->layoutGuides_) {
+            collect(*g);
+        }
+        for (const auto& child : v->subviews_) {
+            pending.push_back(child.get());
+        }
+    }
+    for (auto& c : crossing) {
+        c->setActive(false);
+    }
+    if (subtreeTakesPartInLayout()) {
+        invalidateLayout();
+    }
+}
+
+void NSView::setTranslatesAutoresizingMaskIntoConstraints(bool on) {
+    if (translatesMask_ == on) {
+        return;
+    }
+    translatesMask_ = on;
+    if (engine_) {
+        invalidateLayout();
+    }
+}
+
+CGSize NSView::intrinsicContentSize() const {
+    return CGSize{noIntrinsicMetric, noIntrinsicMetric};
+}
+
+void NSView::invalidateIntrinsicContentSize() {
+    if (engine_) {
+        engine_->intrinsicContentSizeInvalidated(*this);
+        noteLayoutNeeded();
+    }
+}
+
+NSView::Priority NSView::contentHuggingPriority(Orientation orientation) const {
+    return hugging_[orientation == Orientation::horizontal ? 0 : 1];
+}
+
+void NSView::setContentHuggingPriority(Priority priority, Orientation orientation) {
+    Priority& slot = hugging_[orientation == Orientation::horizontal ? 0 : 1];
+    if (slot != priority) {
+        slot = priority;
+        invalidateIntrinsicContentSize();
+    }
+}
+
+NSView::Priority NSView::contentCompressionResistancePriority(Orientation orientation) const {
+    return compression_[orientation == Orientation::horizontal ? 0 : 1];
+}
+
+void NSView::setContentCompressionResistancePriority(Priority priority, Orientation orientation) {
+    Priority& slot = compression_[orientation == Orientation::horizontal ? 0 : 1];
+    if (slot != priority) {
+        slot = priority;
+        invalidateIntrinsicContentSize();
+    }
+}
+
+void NSView::addConstraint(const NSLayoutConstraintRef& constraint) {
+    if (constraint) {
+        constraint->setActive(true);
+    }
+}
+
+void NSView::addConstraints(const std::vector<NSLayoutConstraintRef>& constraints) {
+    NSLayoutConstraint::activate(constraints);
+}
+
+void NSView::removeConstraint(const NSLayoutConstraintRef& constraint) {
+    if (constraint) {
+        constraint->setActive(false);
+    }
+}
+
+void NSView::removeConstraints(const std::vector<NSLayoutConstraintRef>& constraints) {
+    NSLayoutConstraint::deactivate(constraints);
+}
+
+void NSView::addLayoutGuide(const std::shared_ptr<NSLayoutGuide>& guide) {
+    precondition(guide != nullptr, "NSView.addLayoutGuide: no guide");
+    if (guide->owner_ == this) {
+        return;
+    }
+    if (auto previous = guide->owningView()) {
+        previous->removeLayoutGuide(guide);
+    }
+    guide->owner_ = this;
+    guide->owningView_ = sharedView();
+    layoutGuides_.push_back(guide);
+}
+
+void NSView::removeLayoutGuide(const std::shared_ptr<NSLayoutGuide>& guide) {
+    if (!guide || guide->owner_ != this) {
+        return;
+    }
+    std::vector<NSLayoutConstraintRef> naming;
+    for (NSLayoutConstraint* c : guide->naming_) {
+        naming.push_back(c->shared_from_this());
+    }
+    NSLayoutConstraint::deactivate(naming);
+    if (guide->engine_) {
+        invalidateLayout();
+    }
+    std::erase(layoutGuides_, guide);
+    guide->owner_ = nullptr;
+    guide->owningView_.reset();
+}
+
+bool NSView::needsLayout() const {
+    return layoutRoot()->layoutPending_;
+}
+
+void NSView::setNeedsLayout(bool needs) {
+    if (needs) {
+        noteLayoutNeeded();
+    }
+}
+
+void NSView::layoutSubtreeIfNeeded() {
+    layoutRoot()->runLayoutPass();
+}
+
+void NSView::runLayoutPass() {
+    if (!layoutPending_) {
+        return;
+    }
+    layoutPending_ = false;
+    if (layoutStale_ || !layoutEngine_) {
+        layoutStale_ = false;
+        if (layoutEngine_) {
+            layoutEngine_->detach();
+            layoutEngine_.reset();
+        }
+        if (!subtreeHasConstraints()) {
+            return;
+        }
+        layoutEngine_ = std::make_shared<LayoutEngine>(*this, LayoutEngine::Mode::live);
+        layoutEngine_->build();
+    }
+    // Kept alive through the frames' callbacks, which may change the tree.
+    auto engine = layoutEngine_;
+    engine->layout();
+}
+
+bool NSView::hasAmbiguousLayout() {
+    layoutSubtreeIfNeeded();
+    LayoutEngine* engine = liveLayoutEngine();
+    return engine && engine->isAmbiguous(*this);
+}
+
+CGSize NSView::fittingSize() {
+    LayoutEngine engine(*this, LayoutEngine::Mode::fitting);
+    engine.build();
+    return engine.fittingSize();
 }
 
 std::string NSView::description() const {

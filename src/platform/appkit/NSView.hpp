@@ -11,7 +11,17 @@
 //   pixels, only when the view needs display; the result is kept until it needs display again.
 // - Resizing a view resizes its subviews by their autoresizing masks (when autoresizesSubviews):
 //   the size change of an axis is shared among its flexible parts (the two margins and the
-//   size) in proportion to their current lengths, equally when those are all zero.
+//   size) in proportion to their current lengths, equally when those are all zero. A subview
+//   with translatesAutoresizingMaskIntoConstraints off is placed by constraints instead.
+// - Auto Layout: constraints (NSLayoutConstraint.hpp) are installed on the nearest common
+//   ancestor of their items; the tree's root owns the engine that solves them
+//   (LayoutEngine.hpp), built when first needed and again after the tree changes shape. A pass
+//   (layoutSubtreeIfNeeded, or a window's present) runs when something changed: constraints,
+//   intrinsic sizes, the root's size, translated frames. Removing a view from its superview
+//   deactivates the constraints that tie its subtree to the rest; those inside go with it.
+// - Content hugging is 250 and compression resistance 750 on both axes by default; the
+//   alignment rectangle is the frame (no insets) and the first baseline lies at the top, unless
+//   a subclass says otherwise. Both are read when a view joins the layout.
 
 #include <cstdint>
 #include <memory>
@@ -20,11 +30,16 @@
 #include <vector>
 
 #include "platform/appkit/CALayer.hpp"
+#include "platform/appkit/LayoutItem.hpp"
+#include "platform/appkit/NSLayoutConstraint.hpp"
 #include "platform/appkit/NSResponder.hpp"
+#include "platform/graphics/NSEdgeInsets.hpp"
 #include "platform/runtime/Geometry.hpp"
 
 namespace plat {
 
+class LayoutEngine;
+class NSLayoutGuide;
 class NSWindow;
 
 using NSAutoresizingMaskOptions = std::uint32_t;
@@ -46,7 +61,7 @@ enum class NSViewLayerContentsRedrawPolicy {
     crossfade = 4,
 };
 
-class NSView : public NSResponder {
+class NSView : public NSResponder, public LayoutItem {
 public:
     explicit NSView(const CGRect& frame = CGRect::zero);
     ~NSView() override;
@@ -90,9 +105,57 @@ public:
     void setAutoresizesSubviews(bool on) { autoresizesSubviews_ = on; }
     virtual void resizeSubviews(const CGSize& oldSize);
     virtual void resize(const CGSize& oldSuperviewSize);
-    // Kept for the constraint layout of a later layer; autoresizing here ignores it.
+    // On (the default): the frame, moved by the mask, is an input of the layout. Off: the
+    // layout sets the frame from the view's constraints and intrinsic size.
     bool translatesAutoresizingMaskIntoConstraints() const { return translatesMask_; }
-    void setTranslatesAutoresizingMaskIntoConstraints(bool on) { translatesMask_ = on; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool on);
+
+    // Auto Layout.
+    using Priority = NSLayoutConstraint::Priority;
+    using Orientation = NSLayoutConstraint::Orientation;
+    static constexpr CGFloat noIntrinsicMetric = -1;
+    // The natural size of the content; noIntrinsicMetric where there is none. A negative or
+    // non-finite value counts as none.
+    virtual CGSize intrinsicContentSize() const;
+    // Call when what intrinsicContentSize or firstBaselineOffsetFromTop gives has changed.
+    void invalidateIntrinsicContentSize();
+    Priority contentHuggingPriority(Orientation orientation) const;
+    void setContentHuggingPriority(Priority priority, Orientation orientation);
+    Priority contentCompressionResistancePriority(Orientation orientation) const;
+    void setContentCompressionResistancePriority(Priority priority, Orientation orientation);
+    virtual NSEdgeInsets alignmentRectInsets() const { return NSEdgeInsets::zero; }
+    virtual CGFloat firstBaselineOffsetFromTop() const { return 0; }
+
+    // The active constraints installed here.
+    const std::vector<NSLayoutConstraintRef>& constraints() const { return constraints_; }
+    // Activate and deactivate.
+    void addConstraint(const NSLayoutConstraintRef& constraint);
+    void addConstraints(const std::vector<NSLayoutConstraintRef>& constraints);
+    void removeConstraint(const NSLayoutConstraintRef& constraint);
+    void removeConstraints(const std::vector<NSLayoutConstraintRef>& constraints);
+
+    // A guide belongs to one view; adding it here takes it from any other.
+    void addLayoutGuide(const std::shared_ptr<NSLayoutGuide>& guide);
+    void removeLayoutGuide(const std::shared_ptr<NSLayoutGuide>& guide);
+    const std::vector<std::shared_ptr<NSLayoutGuide>>& layoutGuides() const {
+        return layoutGuides_;
+    }
+
+    // Whether the tree has a pass to run.
+    bool needsLayout() const;
+    void setNeedsLayout(bool needs);
+    // Runs the tree's pass now if something changed.
+    void layoutSubtreeIfNeeded();
+    // After the pending pass: whether another optimal layout would place this view elsewhere.
+    // A view that takes no part in the layout is not ambiguous.
+    bool hasAmbiguousLayout();
+    // The size the subtree's constraints give the view with its own size free, pulled toward
+    // zero at priority 50.
+    CGSize fittingSize();
+
+    std::shared_ptr<LayoutItem> sharedLayoutItem() override { return sharedView(); }
+    NSView* layoutNode() const override { return const_cast<NSView*>(this); }
+    NSView* asView() override { return this; }
 
     // Visibility.
     bool isHidden() const { return hidden_; }
@@ -136,6 +199,19 @@ private:
     void removeSubview(const NSView* view);
     void noteChanged() const;
 
+    NSView* layoutRoot();
+    const NSView* layoutRoot() const;
+    // The engine of the tree, when one is built.
+    LayoutEngine* liveLayoutEngine();
+    void noteLayoutNeeded();
+    void noteLayoutMoved();
+    // The tree changed shape: its engine is built afresh at the next pass.
+    void invalidateLayout();
+    void runLayoutPass();
+    bool subtreeHasConstraints() const;
+    bool subtreeTakesPartInLayout() const;
+    void prepareToLeaveTree();
+
     CGRect frame_;
     std::vector<std::shared_ptr<NSView>> subviews_;
     std::weak_ptr<NSView> superview_;
@@ -151,6 +227,18 @@ private:
         NSViewLayerContentsRedrawPolicy::duringViewResize;
     std::shared_ptr<CALayer> layer_;
 
+    std::vector<NSLayoutConstraintRef> constraints_;
+    std::vector<std::shared_ptr<NSLayoutGuide>> layoutGuides_;
+    std::shared_ptr<LayoutEngine> layoutEngine_; // on the root, once built
+    Priority hugging_[2] = {NSLayoutConstraint::priorityDefaultLow,
+                            NSLayoutConstraint::priorityDefaultLow};
+    Priority compression_[2] = {NSLayoutConstraint::priorityDefaultHigh,
+                                NSLayoutConstraint::priorityDefaultHigh};
+    bool layoutPending_ = false; // on the root
+    bool layoutStale_ = false;   // on the root: the engine must be built again
+
+    friend class LayoutEngine;
+    friend class NSLayoutConstraint;
     friend class NSWindow;
 };
 

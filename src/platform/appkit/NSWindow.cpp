@@ -1,5 +1,7 @@
 #include "platform/appkit/NSWindow.hpp"
 
+#include "platform/appkit/NSLayoutConstraint.hpp"
+#include "platform/appkit/NSLayoutGuide.hpp"
 #include "platform/appkit/NSScreen.hpp"
 #include "platform/appkit/NSView.hpp"
 #include "platform/runtime/Fatal.hpp"
@@ -63,6 +65,33 @@ void NSWindow::setContentView(const std::shared_ptr<NSView>& view) {
         view->setWindowOfTree(self);
     }
     setNeedsPresent();
+}
+
+std::shared_ptr<NSLayoutGuide> NSWindow::contentLayoutGuide() {
+    auto view = contentView();
+    if (contentLayoutGuide_ && contentLayoutGuide_->owningView() == view) {
+        return contentLayoutGuide_;
+    }
+    auto guide = std::make_shared<NSLayoutGuide>();
+    guide->setIdentifier("NSWindow-contentLayoutGuide");
+    view->addLayoutGuide(guide);
+    using A = NSLayoutConstraint::Attribute;
+    for (A edge : {A::left, A::top, A::right, A::bottom}) {
+        NSLayoutConstraint::make(guide, edge, NSLayoutConstraint::Relation::equal, view, edge, 1, 0)
+            ->setActive(true);
+    }
+    contentLayoutGuide_ = guide;
+    return guide;
+}
+
+bool NSWindow::needsLayout() const {
+    return contentView_ && contentView_->needsLayout();
+}
+
+void NSWindow::layoutIfNeeded() {
+    if (contentView_) {
+        contentView_->layoutSubtreeIfNeeded();
+    }
 }
 
 std::shared_ptr<NSScreen> NSWindow::screen() const {

@@ -16,6 +16,7 @@
 
 namespace plat {
 
+class NSLayoutGuide;
 class NSScreen;
 class NSView;
 class WindowPresenter;
@@ -54,6 +55,12 @@ public:
     // content view leaves it.
     void setContentView(const std::shared_ptr<NSView>& view);
 
+    // The content area (here the whole content view), for constraints; made on first use.
+    std::shared_ptr<NSLayoutGuide> contentLayoutGuide();
+    // The content view tree's layout pass: pending, and run now if pending.
+    bool needsLayout() const;
+    void layoutIfNeeded();
+
     std::shared_ptr<NSScreen> screen() const;
     void setScreen(std::shared_ptr<NSScreen> screen);
     // Set by the host for a window with a fixed pixel density; otherwise the screen's, or 1.
@@ -73,9 +80,9 @@ public:
     void orderFront() { visible_ = true; }
     void orderOut() { visible_ = false; }
 
-    // What changed since the presenter last showed the window.
+    // What changed since the presenter last showed the window; a pending layout pass counts.
     void setNeedsPresent() { needsPresent_ = true; }
-    bool needsPresent() const { return needsPresent_; }
+    bool needsPresent() const { return needsPresent_ || needsLayout(); }
     bool takeNeedsPresent() { return std::exchange(needsPresent_, false); }
     std::shared_ptr<WindowPresenter> presenter() const { return presenter_.lock(); }
     void setPresenter(const std::shared_ptr<WindowPresenter>& presenter) { presenter_ = presenter; }
@@ -91,6 +98,7 @@ private:
     std::string title_;
     NSColorRef backgroundColor_;
     std::shared_ptr<NSView> contentView_;
+    std::shared_ptr<NSLayoutGuide> contentLayoutGuide_;
     std::shared_ptr<NSScreen> screen_;
     std::optional<CGFloat> backingScaleFactor_;
     std::weak_ptr<NSResponder> firstResponder_;

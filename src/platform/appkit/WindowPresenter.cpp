@@ -202,6 +202,8 @@ void WindowPresenter::present() {
     if (!window) {
         return;
     }
+    // The layout pass first: it counts as a change (needsPresent) and moves what is drawn.
+    window->layoutIfNeeded();
     window->takeNeedsPresent();
     presenter::Scene scene = buildScene();
     auto self = shared_from_this();

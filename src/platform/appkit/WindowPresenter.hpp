@@ -75,7 +75,8 @@ public:
     const std::shared_ptr<MTLDevice>& device() const { return device_; }
     std::shared_ptr<NSWindow> window() const { return window_.lock(); }
 
-    // Main thread: draws, flattens and composites the window now, and waits for the GPU thread.
+    // Main thread: runs the window's layout pass, then draws, flattens and composites the window
+    // now, and waits for the GPU thread.
     void present();
     // present() when the window changed since the last one.
     void presentIfNeeded();

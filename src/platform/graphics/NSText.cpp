@@ -308,6 +308,17 @@ CGRect NSAttributedString::boundingRect(CGSize size, NSStringDrawingOptions opti
     return CGRect(0, 0, measured.width, measured.height);
 }
 
+NSTextLineMetrics NSAttributedString::lineMetrics() const {
+    PangoContext* pango = detail::textContext(nullptr);
+    PangoLayout* layout = detail::makeLayout(pango, *this, -1, 0, false);
+    NSTextLineMetrics metrics;
+    metrics.size = extents(layout);
+    metrics.firstBaseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+    g_object_unref(layout);
+    g_object_unref(pango);
+    return metrics;
+}
+
 void NSAttributedString::drawAtPoint(CGPoint point) const {
     const CGSize measured = size();
     auto context = NSGraphicsContext::current();
@@ -329,6 +340,11 @@ void NSAttributedString::draw(const CGRect& rect, NSStringDrawingOptions options
 
 CGSize sizeWithAttributes(const std::string& text, const NSTextAttributes& attributes) {
     return NSAttributedString(text, attributes).size();
+}
+
+NSTextLineMetrics lineMetricsWithAttributes(const std::string& text,
+                                            const NSTextAttributes& attributes) {
+    return NSAttributedString(text, attributes).lineMetrics();
 }
 
 CGRect boundingRectWithSize(const std::string& text, CGSize size, NSStringDrawingOptions options,

@@ -72,6 +72,13 @@ inline constexpr NSStringDrawingOptions NSStringDrawingUsesFontLeading = 2;
 inline constexpr NSStringDrawingOptions NSStringDrawingUsesDeviceMetrics = 8;
 inline constexpr NSStringDrawingOptions NSStringDrawingTruncatesLastVisibleLine = 32;
 
+// One measurement of unwrapped text: its size and the distance from its top to the baseline of
+// its first line.
+struct NSTextLineMetrics {
+    CGSize size;
+    CGFloat firstBaseline = 0;
+};
+
 class NSAttributedString {
 public:
     struct Run {
@@ -89,6 +96,7 @@ public:
     // The size of the unwrapped text.
     CGSize size() const;
     CGRect boundingRect(CGSize size, NSStringDrawingOptions options) const;
+    NSTextLineMetrics lineMetrics() const;
     // The text's lower-left corner at the point (its top-left in a flipped context).
     void drawAtPoint(CGPoint point) const;
     // From the top of the rectangle, clipped to it, wrapping at its width.
@@ -117,6 +125,8 @@ public:
 
 // The plain-string forms: one set of attributes for the whole text.
 CGSize sizeWithAttributes(const std::string& text, const NSTextAttributes& attributes);
+NSTextLineMetrics lineMetricsWithAttributes(const std::string& text,
+                                            const NSTextAttributes& attributes);
 CGRect boundingRectWithSize(const std::string& text, CGSize size, NSStringDrawingOptions options,
                             const NSTextAttributes& attributes);
 void drawAtPoint(const std::string& text, CGPoint point, const NSTextAttributes& attributes);
