@@ -9,6 +9,7 @@
 #include "saver/canvas/RestrictedFormat.hpp"
 #include "saver/sheet/ScreenSaverUpdateManager.hpp"
 #include "tolvane/graphics/ColorTolvane.hpp"
+#include "tolvane/layout/TolvaneAutolayout.hpp"
 #include "tolvane/system/BundleTolvane.hpp"
 #include "tolvane/system/DebugTags.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
@@ -28,7 +29,7 @@ constexpr std::string_view updateNoticeFormat = "New version %@ available at %@"
 
 std::shared_ptr<plat::NSTextField> makeInfoLabel() {
     auto label = std::make_shared<plat::NSTextField>();
-    // Placed by hand in the lower right corner, not by a translated mask.
+    // Placed by constraints in the lower right corner, sized by its text.
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
     label->setBezeled(false);
     label->setEditable(false);
@@ -109,7 +110,9 @@ void CanvasView::finishInitialisation() {
     plat::precondition(animationView_ != nullptr, "CanvasView: no animation view");
     addSubview(animationView_);
     addSubview(infoLabel_);
-    placeInfoLabel();
+    // Bottom and right edges on the canvas's; top and left free, so the label grows from the
+    // lower right corner with its text.
+    tz::tzbPlace(*this, infoLabel_, tz::PlaceInsets{.bottom = 0, .right = 0});
     ScreenSaverUpdateManager::si()->queryForUpdate(5.0);
 }
 
@@ -174,7 +177,6 @@ void CanvasView::triggerInfoLabelUpdate(
     if (!lines.empty()) {
         label->setStringValue(joined(lines, "|"));
         label->setHidden(false);
-        placeInfoLabel();
     } else {
         label->setHidden(true);
         if (!label->stringValue().empty())
@@ -197,17 +199,6 @@ void CanvasView::setFrameSize(const plat::CGSize& size) {
     plat::NSView::setFrameSize(size);
     if (auto d = delegate())
         d->canvasViewFrameDidChange(frame());
-}
-
-void CanvasView::placeInfoLabel() {
-    const auto& label = infoLabel();
-    if (!label)
-        return;
-    // Bottom and right edges at distance 0; the left and top margins take any resizing.
-    label->setAutoresizingMask(plat::NSAutoresizingMask::minXMargin |
-                               plat::NSAutoresizingMask::maxYMargin);
-    const plat::CGSize size = label->intrinsicContentSize();
-    label->setFrame(plat::CGRect(bounds().size.width - size.width, 0, size.width, size.height));
 }
 
 } // namespace floxwyn

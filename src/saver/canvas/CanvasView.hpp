@@ -131,8 +131,6 @@ protected:
 
 private:
     void finishInitialisation();
-    // Sizes the label to its text and keeps it in the lower right corner.
-    void placeInfoLabel();
 
     std::weak_ptr<CanvasViewDelegate> delegate_;
     std::shared_ptr<plat::NSTextField> infoLabel_;

@@ -343,22 +343,43 @@ TEST_F(CanvasViewTranslatedTest, ATranslationWithWrongDirectivesStillShowsTheTex
               "Update 2.0 (%x %n %5s " + downloadAddress() + ") - %@ - %@ 100%");
 }
 
+// Constraints pin the label's bottom and right edges to the canvas's: the frames the
+// autoresizing mask gave before, through a resize and a text change.
 TEST_F(CanvasViewTest, TheLabelSitsInTheLowerRightCornerAndStaysThere) {
-    auto canvas = makeProbe();
-    canvas->triggerInfoLabelUpdate(1.0, std::vector<std::string>{"#1", "wide text"});
-    const auto& label = canvas->infoLabel();
-    EXPECT_GT(label->frame().size.width, 0);
-    EXPECT_DOUBLE_EQ(label->frame().origin.y, 0);
-    EXPECT_DOUBLE_EQ(label->frame().origin.x + label->frame().size.width, 800);
+    const struct {
+        plat::CGSize size;
+        plat::CGSize resized;
+    } cases[] = {{{1280, 720}, {1000, 700}}, {{800, 600}, {640, 480}}};
+    for (const auto& c : cases) {
+        auto canvas =
+            makeProbe(CanvasViewType::screenSaverRegular, CGRect(plat::CGPoint::zero, c.size));
+        const auto& label = canvas->infoLabel();
+        ASSERT_EQ(canvas->constraints().size(), 2u);
+        for (const auto& pin : canvas->constraints()) {
+            EXPECT_EQ(pin->firstItem(), canvas);
+            EXPECT_EQ(pin->secondItem(), label);
+            EXPECT_EQ(pin->constant(), 0);
+        }
+        auto expectCorner = [&](const plat::CGSize& canvasSize, const char* when) {
+            canvas->layoutSubtreeIfNeeded();
+            const plat::CGSize text = label->intrinsicContentSize();
+            EXPECT_EQ(label->frame(),
+                      CGRect(canvasSize.width - text.width, 0, text.width, text.height))
+                << c.size.width << " x " << c.size.height << ", " << when;
+            EXPECT_FALSE(label->hasAmbiguousLayout());
+        };
+        canvas->triggerInfoLabelUpdate(1.0, std::vector<std::string>{"#1", "wide text"});
+        EXPECT_TRUE(canvas->needsLayout());
+        expectCorner(c.size, "first text");
+        const double narrowWidth = label->frame().size.width;
 
-    canvas->setFrameSize(plat::CGSize(1000, 700));
-    EXPECT_DOUBLE_EQ(label->frame().origin.y, 0);
-    EXPECT_DOUBLE_EQ(label->frame().origin.x + label->frame().size.width, 1000);
+        canvas->setFrameSize(c.resized);
+        expectCorner(c.resized, "resized");
 
-    const double narrowWidth = label->frame().size.width;
-    canvas->triggerInfoLabelUpdate(1.0, std::vector<std::string>{"#1", "much wider text here"});
-    EXPECT_GT(label->frame().size.width, narrowWidth);
-    EXPECT_DOUBLE_EQ(label->frame().origin.x + label->frame().size.width, 1000);
+        canvas->triggerInfoLabelUpdate(1.0, std::vector<std::string>{"#1", "much wider text"});
+        expectCorner(c.resized, "wider text");
+        EXPECT_GT(label->frame().size.width, narrowWidth);
+    }
 }
 
 TEST_F(CanvasViewTest, AFrameSizeChangeTellsThePresentDelegate) {
