@@ -92,7 +92,7 @@ LayoutEngine::Record* LayoutEngine::recordFor(LayoutItem& item) {
     } else {
         LayoutItem* parent = nullptr;
         if (record->view) {
-            parent = record->view->superview_.lock().get();
+            parent = record->view->parent_;
         } else {
             parent = item.layoutNode();
         }
@@ -172,7 +172,11 @@ void LayoutEngine::addItemConstraints(Record& record) {
     } else if (record.translated) {
         updateMask(record);
     } else if (record.view) {
-        updateSizing(record);
+        if (building_) {
+            markDirty(record); // measured after the structure is in
+        } else {
+            updateSizing(record);
+        }
     }
 }
 
@@ -199,7 +203,7 @@ void LayoutEngine::markDirty(Record& record) {
     }
 }
 
-void LayoutEngine::setInternal(std::optional<ConstraintId>& slot, const Expression& expression,
+void LayoutEngine::setInternal(std::optional<ConstraintId>& slot, Expression expression,
                                SolverRelation relation, double priority, Record& record,
                                const char* what) {
     std::vector<ConstraintId> conflicts;
@@ -209,7 +213,8 @@ void LayoutEngine::setInternal(std::optional<ConstraintId>& slot, const Expressi
         }
         owners_.erase(*slot);
         slot.reset();
-    } else if (auto id = solver_.addConstraint(expression, relation, priority, &conflicts)) {
+    } else if (auto id =
+                   solver_.addConstraint(std::move(expression), relation, priority, &conflicts)) {
         slot = id;
         owners_[*id] = Owner{nullptr, &record, what};
         return;
@@ -521,19 +526,29 @@ void LayoutEngine::intrinsicContentSizeInvalidated(NSView& view) {
 // Passes ----------------------------------------------------------------------------------------
 
 void LayoutEngine::build() {
+    // The required constraints first, then the soft ones, then the intrinsic sizes: the
+    // tableau stays sparser that way.
+    std::vector<NSLayoutConstraintRef> hard, soft;
     std::vector<NSView*> pending{&root_};
     while (!pending.empty()) {
         NSView* v = pending.back();
         pending.pop_back();
-        // Copies: adding never changes what is installed, but stays safe if it did.
-        const auto installed = v->constraints_;
-        for (const auto& c : installed) {
-            add(*c);
+        for (const auto& c : v->constraints_) {
+            (c->priority() >= NSLayoutConstraint::priorityRequired ? hard : soft).push_back(c);
         }
         for (auto it = v->subviews_.rbegin(); it != v->subviews_.rend(); ++it) {
             pending.push_back(it->get());
         }
     }
+    building_ = true;
+    for (const auto& c : hard) {
+        add(*c);
+    }
+    for (const auto& c : soft) {
+        add(*c);
+    }
+    building_ = false;
+    sync();
 }
 
 void LayoutEngine::syncRoot() {

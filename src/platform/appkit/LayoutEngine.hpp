@@ -125,7 +125,7 @@ private:
     std::array<LayoutSolver::Expression, 4> maskExpressions(const Record& record) const;
     void updateMask(Record& record);
     void updateSizing(Record& record);
-    void setInternal(std::optional<ConstraintId>& slot, const LayoutSolver::Expression& expression,
+    void setInternal(std::optional<ConstraintId>& slot, LayoutSolver::Expression expression,
                      LayoutSolver::Relation relation, double priority, Record& record,
                      const char* what);
     void syncRoot();
@@ -148,6 +148,7 @@ private:
     bool rootDirty_ = true;
     bool writing_ = false;
     bool layingOut_ = false;
+    bool building_ = false;
     bool detached_ = false;
     bool unsettledLogged_ = false;
 };

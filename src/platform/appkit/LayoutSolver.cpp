@@ -40,13 +40,12 @@ void LayoutSolver::Row::insert(Symbol symbol, double coefficient) {
     }
 }
 
-void LayoutSolver::Row::insert(const Row& other, double coefficient) {
+void LayoutSolver::Row::insert(const Row& other, double coefficient, std::vector<Cell>& merged) {
     constant += other.constant * coefficient;
     if (other.cells.empty()) {
         return;
     }
-    // Merge the two sorted lists; a scratch list of the thread keeps allocations down.
-    static thread_local std::vector<Cell> merged;
+    // Merge the two sorted lists.
     merged.clear();
     merged.reserve(cells.size() + other.cells.size());
     auto a = cells.begin();
@@ -69,7 +68,39 @@ void LayoutSolver::Row::insert(const Row& other, double coefficient) {
             ++b;
         }
     }
-    cells.swap(merged);
+    cells.assign(merged.begin(), merged.end());
+}
+
+void LayoutSolver::Row::insertTracked(const Row& other, double coefficient,
+                                      std::vector<Cell>& merged, std::vector<Symbol>& added,
+                                      std::vector<Symbol>& removed) {
+    constant += other.constant * coefficient;
+    merged.clear();
+    merged.reserve(cells.size() + other.cells.size());
+    auto a = cells.begin();
+    auto b = other.cells.begin();
+    while (a != cells.end() || b != other.cells.end()) {
+        if (b == other.cells.end() || (a != cells.end() && a->symbol < b->symbol)) {
+            merged.push_back(*a++);
+        } else if (a == cells.end() || b->symbol < a->symbol) {
+            const double c = b->coefficient * coefficient;
+            if (!nearZero(c)) {
+                merged.push_back(Cell{b->symbol, c});
+                added.push_back(b->symbol);
+            }
+            ++b;
+        } else {
+            const double c = a->coefficient + b->coefficient * coefficient;
+            if (!nearZero(c)) {
+                merged.push_back(Cell{a->symbol, c});
+            } else {
+                removed.push_back(a->symbol);
+            }
+            ++a;
+            ++b;
+        }
+    }
+    cells.assign(merged.begin(), merged.end());
 }
 
 void LayoutSolver::Row::remove(Symbol symbol) {
@@ -105,7 +136,7 @@ void LayoutSolver::Row::solveFor(Symbol lhs, Symbol rhs) {
     solveFor(rhs);
 }
 
-bool LayoutSolver::Row::substitute(Symbol symbol, const Row& row) {
+bool LayoutSolver::Row::substitute(Symbol symbol, const Row& row, std::vector<Cell>& scratch) {
     auto it = std::lower_bound(cells.begin(), cells.end(), symbol,
                                [](const Cell& c, Symbol s) { return c.symbol < s; });
     if (it == cells.end() || it->symbol != symbol) {
@@ -113,7 +144,7 @@ bool LayoutSolver::Row::substitute(Symbol symbol, const Row& row) {
     }
     const double coefficient = it->coefficient;
     cells.erase(it);
-    insert(row, coefficient);
+    insert(row, coefficient, scratch);
     return true;
 }
 
@@ -129,12 +160,16 @@ LayoutSolver::Symbol LayoutSolver::makeSymbol(SymbolType type) {
         symbols_[s] = type;
         ownerOf_[s] = noConstraint;
         rowIndex_[s] = -1;
+        column_[s].clear();
+        costMark_[s] = 0;
         return s;
     }
     const auto s = static_cast<Symbol>(symbols_.size());
     symbols_.push_back(type);
     ownerOf_.push_back(noConstraint);
     rowIndex_.push_back(-1);
+    column_.emplace_back();
+    costMark_.push_back(0);
     return s;
 }
 
@@ -144,6 +179,7 @@ void LayoutSolver::releaseSymbol(Symbol symbol) {
     }
     symbols_[symbol] = SymbolType::invalid;
     ownerOf_[symbol] = noConstraint;
+    costMark_[symbol] = 0;
     freeSymbols_.push_back(symbol);
 }
 
@@ -164,12 +200,23 @@ const LayoutSolver::Row* LayoutSolver::rowFor(Symbol symbol) const {
 }
 
 void LayoutSolver::setRow(Symbol basic, Row row) {
+    for (const Cell& c : row.cells) {
+        column_[c.symbol].push_back(basic);
+    }
     rowIndex_[basic] = static_cast<std::int32_t>(rows_.size());
     rows_.push_back(std::move(row));
     basics_.push_back(basic);
 }
 
 LayoutSolver::Row LayoutSolver::takeRow(Symbol basic) {
+    Row row = detachRow(basic);
+    for (const Cell& c : row.cells) {
+        unlinkColumn(c.symbol, basic);
+    }
+    return row;
+}
+
+LayoutSolver::Row LayoutSolver::detachRow(Symbol basic) {
     const auto i = static_cast<std::size_t>(rowIndex_[basic]);
     Row row = std::move(rows_[i]);
     const std::size_t last = rows_.size() - 1;
@@ -203,6 +250,8 @@ void LayoutSolver::releaseLevel(double priority) {
     auto it = std::lower_bound(levels_.begin(), levels_.end(), priority,
                                [](const Level& l, double p) { return l.priority > p; });
     if (it != levels_.end() && it->priority == priority && --it->users <= 0) {
+        // What this level decided, a lower one may decide now.
+        markCosts(it->row);
         levels_.erase(it);
     }
 }
@@ -241,12 +290,12 @@ double LayoutSolver::value(Variable variable) const {
 // Constraints ---------------------------------------------------------------------------------
 
 std::optional<LayoutSolver::ConstraintId>
-LayoutSolver::addConstraint(const Expression& expression, Relation relation, double priority,
+LayoutSolver::addConstraint(Expression expression, Relation relation, double priority,
                             std::vector<ConstraintId>* conflicts) {
     const ConstraintId id = makeEntry();
     Entry& entry = entries_[id];
     entry = Entry{};
-    entry.expression = expression;
+    entry.expression = std::move(expression);
     entry.inequality = relation != Relation::equal;
     entry.sign = relation == Relation::lessThanOrEqual ? -1.0 : 1.0;
     if (entry.sign < 0) {
@@ -284,7 +333,7 @@ LayoutSolver::Row LayoutSolver::createRow(Entry& entry) {
             continue;
         }
         if (const Row* basic = rowFor(term.variable)) {
-            row.insert(*basic, term.coefficient);
+            row.insert(*basic, term.coefficient, scratch_);
         } else {
             row.insert(term.variable, term.coefficient);
         }
@@ -321,10 +370,17 @@ LayoutSolver::Row LayoutSolver::createRow(Entry& entry) {
 }
 
 LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Entry& entry) const {
+    // An unrestricted variable; the one the fewest rows hold, so the substitution is cheap and
+    // the tableau stays sparse.
+    Symbol best = noSymbol;
     for (const Cell& c : row.cells) {
-        if (typeOf(c.symbol) == SymbolType::external) {
-            return c.symbol;
+        if (typeOf(c.symbol) == SymbolType::external &&
+            (best == noSymbol || column_[c.symbol].size() < column_[best].size())) {
+            best = c.symbol;
         }
+    }
+    if (best != noSymbol) {
+        return best;
     }
     for (Symbol s : {entry.marker, entry.other}) {
         if (s != noSymbol && (typeOf(s) == SymbolType::slack || typeOf(s) == SymbolType::error) &&
@@ -452,9 +508,10 @@ void LayoutSolver::dropSymbol(Symbol symbol) {
         takeRow(symbol);
         return;
     }
-    for (Row& r : rows_) {
-        r.remove(symbol);
+    for (Symbol basic : column_[symbol]) {
+        rowFor(basic)->remove(symbol);
     }
+    column_[symbol].clear();
     for (Level& l : levels_) {
         l.row.remove(symbol);
     }
@@ -470,9 +527,11 @@ void LayoutSolver::removeEntry(ConstraintId id) {
                 continue;
             }
             if (const Row* r = rowFor(s)) {
-                level.row.insert(*r, -1.0);
+                level.row.insert(*r, -1.0, scratch_);
+                markCosts(*r);
             } else {
                 level.row.insert(s, -1.0);
+                markCost(s);
             }
         }
     }
@@ -530,14 +589,11 @@ bool LayoutSolver::setConstant(ConstraintId id, double constant,
             infeasible_.push_back(entry.other);
         }
     } else {
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            const double a = rows_[i].coefficientFor(entry.marker);
-            if (a == 0.0) {
-                continue;
-            }
-            rows_[i].constant -= a * delta;
-            if (rows_[i].constant < 0.0 && isRestricted(basics_[i])) {
-                infeasible_.push_back(basics_[i]);
+        for (Symbol basic : column_[entry.marker]) {
+            Row& row = *rowFor(basic);
+            row.constant -= row.coefficientFor(entry.marker) * delta;
+            if (row.constant < 0.0 && isRestricted(basic)) {
+                infeasible_.push_back(basic);
             }
         }
     }
@@ -579,31 +635,85 @@ void LayoutSolver::suggestValue(Variable variable, double value) {
 
 // Simplex -------------------------------------------------------------------------------------
 
+void LayoutSolver::unlinkColumn(Symbol symbol, Symbol basic) {
+    auto& holders = column_[symbol];
+    auto it = std::find(holders.begin(), holders.end(), basic);
+    if (it != holders.end()) {
+        *it = holders.back();
+        holders.pop_back();
+    }
+}
+
+void LayoutSolver::markCost(Symbol symbol) {
+    if (costMark_[symbol] == 0) {
+        costMark_[symbol] = 1;
+        changedCosts_.push_back(symbol);
+    }
+}
+
+void LayoutSolver::markCosts(const Row& row) {
+    for (const Cell& c : row.cells) {
+        markCost(c.symbol);
+    }
+}
+
+void LayoutSolver::substituteInto(Symbol basic, Symbol symbol, const Row& row) {
+    Row& r = *rowFor(basic);
+    const double coefficient = r.coefficientFor(symbol);
+    r.remove(symbol); // the caller empties the symbol's column
+    added_.clear();
+    removed_.clear();
+    r.insertTracked(row, coefficient, scratch_, added_, removed_);
+    for (Symbol s : added_) {
+        column_[s].push_back(basic);
+    }
+    for (Symbol s : removed_) {
+        unlinkColumn(s, basic);
+    }
+    if (isRestricted(basic) && r.constant < 0.0) {
+        infeasible_.push_back(basic);
+    }
+}
+
 void LayoutSolver::substitute(Symbol symbol, const Row& row) {
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].substitute(symbol, row) && isRestricted(basics_[i]) &&
-            rows_[i].constant < 0.0) {
-            infeasible_.push_back(basics_[i]);
+    // Only the rows that hold the symbol change; afterwards none does.
+    holders_.swap(column_[symbol]);
+    for (Symbol basic : holders_) {
+        substituteInto(basic, symbol, row);
+    }
+    holders_.clear();
+    for (Level& l : levels_) {
+        if (l.row.substitute(symbol, row, scratch_)) {
+            markCosts(row);
         }
     }
-    for (Level& l : levels_) {
-        l.row.substitute(symbol, row);
-    }
     if (artificial_) {
-        artificial_->substitute(symbol, row);
+        artificial_->substitute(symbol, row, scratch_);
     }
 }
 
 void LayoutSolver::pivot(Symbol leaving, Symbol entering) {
-    Row row = takeRow(leaving);
+    // The row keeps its symbols: in their columns the entering symbol takes the leaving one's
+    // place, the entering one leaves its own column and the leaving one joins.
+    Row row = detachRow(leaving);
+    for (const Cell& c : row.cells) {
+        if (c.symbol != entering) {
+            auto& holders = column_[c.symbol];
+            *std::find(holders.begin(), holders.end(), leaving) = entering;
+        }
+    }
+    unlinkColumn(entering, leaving);
     row.solveFor(leaving, entering);
     substitute(entering, row);
-    setRow(entering, std::move(row));
+    rowIndex_[entering] = static_cast<std::int32_t>(rows_.size());
+    rows_.push_back(std::move(row));
+    basics_.push_back(entering);
+    column_[leaving].push_back(entering);
 }
 
 // The first symbol (lowest number) whose cost vector is lexicographically negative, to move up;
 // an unrestricted one also when its cost is positive, to move down.
-LayoutSolver::Entering LayoutSolver::enteringSymbol(const Row* artificial) const {
+LayoutSolver::Entering LayoutSolver::enteringSymbol(const Row* artificial) {
     Entering best;
     auto consider = [&](Symbol s, double c) {
         const SymbolType type = typeOf(s);
@@ -622,16 +732,37 @@ LayoutSolver::Entering LayoutSolver::enteringSymbol(const Row* artificial) const
         }
         return best;
     }
-    for (std::size_t li = 0; li < levels_.size(); ++li) {
-        for (const Cell& c : levels_[li].row.cells) {
-            bool decidedAbove = false;
-            for (std::size_t hi = 0; hi < li && !decidedAbove; ++hi) {
-                decidedAbove = levels_[hi].row.coefficientFor(c.symbol) != 0.0;
-            }
-            if (!decidedAbove) {
-                consider(c.symbol, c.coefficient);
+    // Only a symbol whose cost changed since the last look can have turned negative; those
+    // that did not stay listed.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < changedCosts_.size(); ++i) {
+        const Symbol s = changedCosts_[i];
+        if (costMark_[s] != 1) {
+            continue; // released, or listed twice
+        }
+        double decisive = 0;
+        if (typeOf(s) != SymbolType::invalid && rowIndex_[s] < 0) {
+            for (const Level& l : levels_) {
+                decisive = l.row.coefficientFor(s);
+                if (decisive != 0.0) {
+                    break;
+                }
             }
         }
+        consider(s, decisive);
+        const bool candidate =
+            typeOf(s) != SymbolType::dummy &&
+            (decisive < -epsilon || (typeOf(s) == SymbolType::external && decisive > epsilon));
+        if (candidate) {
+            costMark_[s] = 2;
+            changedCosts_[kept++] = s;
+        } else {
+            costMark_[s] = 0;
+        }
+    }
+    changedCosts_.resize(kept);
+    for (Symbol s : changedCosts_) {
+        costMark_[s] = 1;
     }
     return best;
 }
@@ -641,16 +772,16 @@ LayoutSolver::Entering LayoutSolver::enteringSymbol(const Row* artificial) const
 LayoutSolver::Symbol LayoutSolver::leavingSymbol(const Entering& entering) const {
     Symbol found = noSymbol;
     double ratio = std::numeric_limits<double>::max();
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const Symbol basic = basics_[i];
+    for (Symbol basic : column_[entering.symbol]) {
         if (!isRestricted(basic)) {
             continue;
         }
-        const double c = rows_[i].coefficientFor(entering.symbol) * entering.direction;
+        const Row& row = *rowFor(basic);
+        const double c = row.coefficientFor(entering.symbol) * entering.direction;
         if (c >= 0.0) {
             continue;
         }
-        const double r = -rows_[i].constant / c;
+        const double r = -row.constant / c;
         if (r < ratio || (r == ratio && basic < found)) {
             ratio = r;
             found = basic;
@@ -721,24 +852,24 @@ LayoutSolver::Symbol LayoutSolver::markerLeavingSymbol(Symbol marker) const {
     const double max = std::numeric_limits<double>::max();
     double r1 = max, r2 = max;
     Symbol first = noSymbol, second = noSymbol, third = noSymbol;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const double c = rows_[i].coefficientFor(marker);
+    for (Symbol basic : column_[marker]) {
+        const Row& row = *rowFor(basic);
+        const double c = row.coefficientFor(marker);
         if (c == 0.0) {
             continue;
         }
-        const Symbol basic = basics_[i];
         if (!isRestricted(basic)) {
             if (third == noSymbol || basic < third) {
                 third = basic;
             }
         } else if (c < 0.0) {
-            const double r = -rows_[i].constant / c;
+            const double r = -row.constant / c;
             if (r < r1 || (r == r1 && basic < first)) {
                 r1 = r;
                 first = basic;
             }
         } else {
-            const double r = rows_[i].constant / c;
+            const double r = row.constant / c;
             if (r < r2 || (r == r2 && basic < second)) {
                 r2 = r;
                 second = basic;
@@ -758,12 +889,13 @@ bool LayoutSolver::hasZeroCost(Symbol symbol) const {
 // Whether the symbol can leave 0 in the direction without pushing a restricted basic that is
 // at 0 below it.
 bool LayoutSolver::canMove(Symbol symbol, double direction) const {
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (!isRestricted(basics_[i])) {
+    for (Symbol basic : column_[symbol]) {
+        if (!isRestricted(basic)) {
             continue;
         }
-        const double c = rows_[i].coefficientFor(symbol) * direction;
-        if (c < 0.0 && nearZero(rows_[i].constant)) {
+        const Row& row = *rowFor(basic);
+        const double c = row.coefficientFor(symbol) * direction;
+        if (c < 0.0 && nearZero(row.constant)) {
             return false;
         }
     }

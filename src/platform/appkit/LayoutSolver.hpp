@@ -49,7 +49,7 @@ public:
 
     // Adds expression (relation) 0. Nothing when the constraint is hard and cannot hold with the
     // others; conflicts, when given, then receives the hard constraints it contradicts.
-    std::optional<ConstraintId> addConstraint(const Expression& expression, Relation relation,
+    std::optional<ConstraintId> addConstraint(Expression expression, Relation relation,
                                               double priority,
                                               std::vector<ConstraintId>* conflicts = nullptr);
     void removeConstraint(ConstraintId id);
@@ -87,12 +87,16 @@ private:
 
         double coefficientFor(Symbol symbol) const;
         void insert(Symbol symbol, double coefficient);
-        void insert(const Row& other, double coefficient);
+        // scratch: any list, to keep allocations down.
+        void insert(const Row& other, double coefficient, std::vector<Cell>& scratch);
         void remove(Symbol symbol);
         void reverseSign();
         void solveFor(Symbol symbol);
         void solveFor(Symbol lhs, Symbol rhs);
-        bool substitute(Symbol symbol, const Row& row);
+        bool substitute(Symbol symbol, const Row& row, std::vector<Cell>& scratch);
+        // insert(other, coefficient), telling which symbols came in and which cancelled out.
+        void insertTracked(const Row& other, double coefficient, std::vector<Cell>& scratch,
+                           std::vector<Symbol>& added, std::vector<Symbol>& removed);
     };
     struct Level {
         double priority;
@@ -123,6 +127,8 @@ private:
     const Row* rowFor(Symbol symbol) const;
     void setRow(Symbol basic, Row row);
     Row takeRow(Symbol basic);
+    // takeRow, the columns left as they are.
+    Row detachRow(Symbol basic);
 
     Level& levelFor(double priority);
     const Level* findLevel(double priority) const;
@@ -139,13 +145,17 @@ private:
     void noteConflicts(const Row& row, Symbol self, std::vector<ConstraintId>* conflicts) const;
 
     void substitute(Symbol symbol, const Row& row);
+    void substituteInto(Symbol basic, Symbol symbol, const Row& row);
+    void unlinkColumn(Symbol symbol, Symbol basic);
+    void markCost(Symbol symbol);
+    void markCosts(const Row& row);
     void pivot(Symbol leaving, Symbol entering);
     struct Entering {
         Symbol symbol = noSymbol;
         double direction = 1.0;
     };
     void optimize(const Row* artificial);
-    Entering enteringSymbol(const Row* artificial) const;
+    Entering enteringSymbol(const Row* artificial);
     Symbol leavingSymbol(const Entering& entering) const;
     void dualOptimize();
     Symbol dualEnteringSymbol(const Row& row) const;
@@ -159,7 +169,16 @@ private:
     std::vector<std::int32_t> rowIndex_; // per symbol: index into rows_, or -1
     std::vector<Row> rows_;
     std::vector<Symbol> basics_; // parallel to rows_
-    std::vector<Level> levels_;  // highest priority first
+    // Per symbol: the basics whose rows hold it, so a substitution visits only those rows.
+    std::vector<std::vector<Symbol>> column_;
+    // Symbols whose cost changed since optimize last looked: only they can have become
+    // negative. Per symbol: 0 clean, 1 listed, 2 kept during a scan.
+    std::vector<std::uint8_t> costMark_;
+    std::vector<Symbol> changedCosts_;
+    std::vector<Symbol> added_, removed_; // scratch of substituteInto
+    std::vector<Cell> scratch_;
+    std::vector<Symbol> holders_;
+    std::vector<Level> levels_; // highest priority first
     Row* artificial_ = nullptr;
     std::vector<Symbol> infeasible_;
     std::vector<Entry> entries_;

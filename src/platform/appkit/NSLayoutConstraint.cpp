@@ -167,22 +167,31 @@ void NSLayoutConstraint::deactivate(const std::vector<std::shared_ptr<NSLayoutCo
     }
 }
 
-namespace {
-
-NSView* nearestCommonAncestor(NSView* a, NSView* b) {
-    std::vector<NSView*> chain;
-    for (NSView* v = a; v; v = v->superview().get()) {
-        chain.push_back(v);
+NSView* NSLayoutConstraint::nearestCommonAncestor(NSView* a, NSView* b) {
+    if (a == b) {
+        return a;
     }
-    for (NSView* v = b; v; v = v->superview().get()) {
-        if (std::find(chain.begin(), chain.end(), v) != chain.end()) {
-            return v;
+    // Depths first, then both walk up in step.
+    auto depth = [](NSView* v) {
+        int d = 0;
+        for (; v->parent_; v = v->parent_) {
+            ++d;
         }
+        return d;
+    };
+    int da = depth(a), db = depth(b);
+    for (; da > db; --da) {
+        a = a->parent_;
     }
-    return nullptr;
+    for (; db > da; --db) {
+        b = b->parent_;
+    }
+    while (a != b) {
+        a = a->parent_;
+        b = b->parent_;
+    }
+    return a;
 }
-
-} // namespace
 
 void NSLayoutConstraint::setActive(bool active) {
     if (!active) {

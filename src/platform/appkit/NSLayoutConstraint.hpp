@@ -100,6 +100,8 @@ public:
                        Attribute toAttribute, CGFloat multiplier, CGFloat constant);
 
 private:
+    static NSView* nearestCommonAncestor(NSView* a, NSView* b);
+
     std::weak_ptr<LayoutItem> firstItem_;
     std::weak_ptr<LayoutItem> secondItem_;
     LayoutItem* first_;

@@ -31,7 +31,7 @@ std::shared_ptr<NSTextField> NSTextField::labelWithString(const std::string& tex
 }
 
 void NSTextField::textChanged() {
-    metrics_.reset();
+    measured_.reset();
     invalidateIntrinsicContentSize();
     setNeedsDisplay(true);
 }
@@ -79,26 +79,28 @@ NSTextAttributes NSTextField::attributes() const {
     return a;
 }
 
-const NSTextLineMetrics& NSTextField::metrics() const {
-    if (!metrics_) {
-        metrics_ = lineMetricsWithAttributes(stringValue_, attributes());
+const NSTextField::Measured& NSTextField::measured() const {
+    if (!measured_) {
+        const NSTextLineMetrics m = lineMetricsWithAttributes(stringValue_, attributes());
+        Measured result;
+        result.text = m.size;
+        result.intrinsic = CGSize{std::ceil(m.size.width + 2 * kHorizontalInset),
+                                  std::ceil(std::max(m.size.height, font_->lineHeight()))};
+        // draw() centres the text: its top lies this far below the field's top.
+        const CGFloat height = result.intrinsic.height;
+        const CGFloat top = height - std::floor((height - m.size.height) / 2) - m.size.height;
+        result.firstBaseline = top + m.firstBaseline;
+        measured_ = result;
     }
-    return *metrics_;
+    return *measured_;
 }
 
 CGSize NSTextField::intrinsicContentSize() const {
-    const CGSize text = metrics().size;
-    const CGFloat lineHeight = font_->lineHeight();
-    return CGSize{std::ceil(text.width + 2 * kHorizontalInset),
-                  std::ceil(std::max(text.height, lineHeight))};
+    return measured().intrinsic;
 }
 
 CGFloat NSTextField::firstBaselineOffsetFromTop() const {
-    const NSTextLineMetrics& m = metrics();
-    const CGFloat height = intrinsicContentSize().height;
-    // draw() centres the text: its top lies this far below the field's top.
-    const CGFloat top = height - std::floor((height - m.size.height) / 2) - m.size.height;
-    return top + m.firstBaseline;
+    return measured().firstBaseline;
 }
 
 void NSTextField::sizeToFit() {
@@ -119,7 +121,7 @@ void NSTextField::draw(const CGRect&) {
         return;
     }
     const NSTextAttributes a = attributes();
-    const CGSize text = metrics().size;
+    const CGSize text = measured().text;
     // Vertically centred; the text rectangle is laid out from its top.
     const CGFloat y = std::floor((b.size.height - text.height) / 2);
     const CGRect rect(kHorizontalInset, y,

@@ -57,7 +57,13 @@ public:
 
 private:
     NSTextAttributes attributes() const;
-    const NSTextLineMetrics& metrics() const;
+    // One measurement of the text: its size, the intrinsic size and the first baseline.
+    struct Measured {
+        CGSize text;
+        CGSize intrinsic;
+        CGFloat firstBaseline = 0;
+    };
+    const Measured& measured() const;
     void textChanged();
 
     std::string stringValue_;
@@ -70,7 +76,7 @@ private:
     bool bordered_ = false;
     bool editable_ = true;
     bool selectable_ = true;
-    mutable std::optional<NSTextLineMetrics> metrics_;
+    mutable std::optional<Measured> measured_;
 };
 
 using NSTextFieldRef = std::shared_ptr<NSTextField>;

@@ -49,6 +49,7 @@ NSView::~NSView() {
     }
     for (auto& child : subviews_) {
         child->superview_.reset();
+        child->parent_ = nullptr;
     }
 }
 
@@ -233,6 +234,7 @@ void NSView::addSubview(const std::shared_ptr<NSView>& view) {
     view->layoutPending_ = view->layoutStale_ = false;
     subviews_.push_back(view);
     view->superview_ = self;
+    view->parent_ = this;
     if (view->subtreeHasConstraints()) {
         invalidateLayout();
     }
@@ -264,6 +266,7 @@ void NSView::removeFromSuperview() {
     }
     parent->removeSubview(this);
     superview_.reset();
+    parent_ = nullptr;
     if (subtreeHasConstraints()) {
         layoutStale_ = layoutPending_ = true;
     }
@@ -367,8 +370,8 @@ std::shared_ptr<NSResponder> NSView::nextResponder() const {
 
 NSView* NSView::layoutRoot() {
     NSView* v = this;
-    while (auto parent = v->superview_.lock()) {
-        v = parent.get();
+    while (v->parent_) {
+        v = v->parent_;
     }
     return v;
 }

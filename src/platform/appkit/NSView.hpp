@@ -215,6 +215,7 @@ private:
     CGRect frame_;
     std::vector<std::shared_ptr<NSView>> subviews_;
     std::weak_ptr<NSView> superview_;
+    NSView* parent_ = nullptr; // superview_, for walks that need no ownership
     std::weak_ptr<NSWindow> window_;
     std::weak_ptr<NSWindow> contentOf_;
     NSAutoresizingMaskOptions autoresizingMask_ = NSAutoresizingMask::none;

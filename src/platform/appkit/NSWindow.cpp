@@ -20,6 +20,7 @@ NSWindow::~NSWindow() {
     if (contentView_) {
         contentView_->contentOf_.reset();
         contentView_->superview_.reset();
+        contentView_->parent_ = nullptr;
     }
 }
 
