@@ -327,6 +327,7 @@ void LayoutSolver::removeConstraint(ConstraintId id) {
 
 LayoutSolver::Row LayoutSolver::createRow(Entry& entry) {
     Row row;
+    row.cells.reserve(16); // rows grow by substitution; fewer reallocations
     row.constant = entry.expression.constant;
     for (const Term& term : entry.expression.terms) {
         if (nearZero(term.coefficient)) {

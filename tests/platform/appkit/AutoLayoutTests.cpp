@@ -236,6 +236,27 @@ TEST(AutoLayout, TranslatedSubviewsFollowTheirMasksAndTheLayoutFollowsThem) {
     EXPECT_TRUE(capture.entries().empty());
 }
 
+TEST(AutoLayout, ALayoutThatDoesNotSettleIsLoggedOnce) {
+    // The panel is as wide as its translated child plus 10, and the child widens with the
+    // panel by its mask: every round moves the input again.
+    auto root = std::make_shared<FlippedView>(CGRect(0, 0, 400, 300));
+    auto panel = constrained(root);
+    auto child = std::make_shared<NSView>(CGRect(0, 0, 100, 20));
+    child->setAutoresizingMask(NSAutoresizingMask::width);
+    panel->addSubview(child);
+    active(make(panel, A::left, R::equal, root, A::left));
+    active(make(panel, A::top, R::equal, root, A::top));
+    active(size(panel, A::height, 50));
+    active(make(panel, A::width, R::equal, child, A::width, 1, 10));
+    plat::LogCapture capture;
+    root->layoutSubtreeIfNeeded();
+    ASSERT_EQ(capture.entries().size(), 1u);
+    EXPECT_NE(capture.entries()[0].message.find("did not settle in 4 rounds"), std::string::npos)
+        << capture.entries()[0].message;
+    EXPECT_FALSE(root->needsLayout()) << "not again at every present";
+    EXPECT_GT(child->frame().size.width, 100);
+}
+
 TEST(AutoLayout, ConstraintsActOnTheAlignmentRectangle) {
     auto root = std::make_shared<FlippedView>(CGRect(0, 0, 200, 100));
     auto v = constrained<InsetView>(root);
@@ -468,7 +489,8 @@ TEST(AutoLayoutDeathTest, ItemsWithoutACommonAncestorStop) {
     auto a = std::make_shared<NSView>();
     auto b = std::make_shared<NSView>();
     auto c = make(a, A::width, R::equal, b, A::width);
-    EXPECT_DEATH(c->setActive(true), "no common ancestor");
+    EXPECT_DEATH(c->setActive(true), "items <NSView: 0x[0-9a-f]+> and <NSView: 0x[0-9a-f]+> "
+                                     "because they have no common ancestor");
 }
 
 TEST(AutoLayoutDeathTest, InvalidPairingsStopWhenMade) {
