@@ -4,7 +4,6 @@
 
 #include "platform/appkit/LayoutEngine.hpp"
 #include "platform/appkit/LayoutItem.hpp"
-#include "platform/appkit/NSLayoutGuide.hpp"
 #include "platform/appkit/NSView.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/TextForms.hpp"
@@ -58,8 +57,6 @@ std::string number(double value) {
 }
 
 } // namespace
-
-LayoutItem::~LayoutItem() = default;
 
 const char* attributeName(Attribute attribute) {
     switch (attribute) {
@@ -303,10 +300,6 @@ std::string NSLayoutConstraint::description() const {
     }
     text += " priority " + number(priority_) + ">";
     return text;
-}
-
-std::string NSLayoutGuide::description() const {
-    return format("<NSLayoutGuide: %p>", static_cast<const void*>(this));
 }
 
 } // namespace plat

@@ -1,0 +1,7 @@
+#include "platform/appkit/LayoutItem.hpp"
+
+namespace plat {
+
+LayoutItem::~LayoutItem() = default;
+
+} // namespace plat
