@@ -144,17 +144,13 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
     const SliceGeometry slice = sliceGeometry(textureSize);
     MtlTexturesTuple result;
     const auto lengths = chunkLengths(cgImagesCount);
-    // Every texture first: a device that cannot hold them fails before anything is drawn.
-    for (std::size_t k = 0; k < lengths.size(); ++k)
-        result.textures.push_back(
-            makeTexture(device, slice, static_cast<std::int64_t>(k), lengths[k]));
     if (cgImagesCount <= 0)
         return result;
 
     const auto count = static_cast<std::size_t>(cgImagesCount);
     const std::size_t workers = std::min(plat::DispatchQueue::concurrentPerformWidth(), count);
     // Slices drawn ahead of the uploads wait in a ring; its size bounds the memory they take.
-    const std::size_t window = std::max<std::size_t>(16, 4 * workers);
+    const std::size_t window = std::max<std::size_t>(32, 16 * workers);
     struct Slot {
         bool ready = false;
         bool missing = false;
@@ -162,10 +158,14 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
     };
     std::vector<Slot> ring(window);
     std::mutex mutex;
+    // Only the uploader waits for filled slots; the worker of position p waits on the cv of
+    // slot p mod window, which the uploader notifies as it frees that slot, so no wake-up is
+    // wasted on the other workers.
     std::condition_variable filled;
-    std::condition_variable freed;
+    std::vector<std::condition_variable> freed(window);
     std::size_t consumed = 0;
     bool workersDone = false;
+    bool cancelled = false;
     std::atomic<std::size_t> next{0};
 
     const plat::CGRect whole(0, 0, static_cast<double>(slice.width),
@@ -187,7 +187,9 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
         for (std::size_t p = next++; p < count; p = next++) {
             {
                 std::unique_lock lock(mutex);
-                freed.wait(lock, [&] { return p < consumed + window; });
+                freed[p % window].wait(lock, [&] { return cancelled || p < consumed + window; });
+                if (cancelled)
+                    return;
             }
             const auto image = cgImagesProvider(static_cast<std::int64_t>(p));
             plat::Data bytes;
@@ -201,7 +203,7 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
                 std::lock_guard lock(mutex);
                 ring[p % window] = Slot{true, !image, std::move(bytes)};
             }
-            filled.notify_all();
+            filled.notify_one();
         }
     };
     plat::DispatchQueue::global(plat::QualityOfService::userInitiated)->async([&] {
@@ -211,6 +213,27 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
         workersDone = true;
         filled.notify_all();
     });
+    const auto waitForWorkers = [&] {
+        std::unique_lock lock(mutex);
+        filled.wait(lock, [&] { return workersDone; });
+    };
+
+    // The textures' storage is made while the first images are drawn. A device that cannot
+    // hold them fails before anything is uploaded or written.
+    try {
+        for (std::size_t k = 0; k < lengths.size(); ++k)
+            result.textures.push_back(
+                makeTexture(device, slice, static_cast<std::int64_t>(k), lengths[k]));
+    } catch (const Lrror&) {
+        {
+            std::lock_guard lock(mutex);
+            cancelled = true;
+        }
+        for (auto& slot : freed)
+            slot.notify_all();
+        waitForWorkers();
+        throw;
+    }
 
     SliceFiles files(persistSlicedTo, result.persistFailure);
     std::size_t position = 0;
@@ -225,7 +248,7 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
                 ring[position % window] = Slot{};
                 ++consumed;
             }
-            freed.notify_all();
+            freed[position % window].notify_all();
             if (taken.missing)
                 result.missing.push_back(static_cast<std::int64_t>(position));
             files.append(taken.bytes);
@@ -235,10 +258,7 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
         }
         files.close();
     }
-    {
-        std::unique_lock lock(mutex);
-        filled.wait(lock, [&] { return workersDone; });
-    }
+    waitForWorkers();
     waitForUploads(device);
     return result;
 }

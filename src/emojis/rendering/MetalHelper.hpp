@@ -74,8 +74,8 @@ public:
     // flip mirrors them top to bottom. Without persistSlicedTo no file is written; with it,
     // the file of texture k is made (an existing one emptied) and holds its slices in order.
     // A size that is not a positive whole number of pixels, or a bitmap that cannot be made,
-    // stops the program; throws Lrror::textureNotMade, before drawing anything, when the device
-    // cannot make a texture.
+    // stops the program; throws Lrror::textureNotMade, before uploading or writing anything,
+    // when the device cannot make a texture.
     static MtlTexturesTuple create2DTextureArray_cgImages(
         const std::shared_ptr<plat::MTLDevice>& device, plat::CGSize textureSize, bool flip,
         const PersistSlicedTo& persistSlicedTo, std::int64_t cgImagesCount,

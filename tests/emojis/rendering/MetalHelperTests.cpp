@@ -275,6 +275,27 @@ TEST(MetalHelper, AFileThatCannotBeWrittenLeavesTheTexturesWhole) {
     EXPECT_TRUE(logged);
 }
 
+TEST(MetalHelper, ATextureTheDeviceCannotMakeThrowsBeforeAnythingIsWritten) {
+    // 1,875 slices of 724 x 724 are 3.9 GB, more than llvmpipe makes.
+    ScratchFolder scratch;
+    plat::DispatchQueue::setConcurrentPerformWidth(2);
+    try {
+        MetalHelper::create2DTextureArray_cgImages(
+            device(), plat::CGSize{724, 724}, false,
+            [&](std::int64_t k) {
+                return plat::URL::fileURLWithPath((scratch.path() / std::to_string(k)).string(),
+                                                  false);
+            },
+            1875, [](std::int64_t) { return nullptr; });
+        ADD_FAILURE() << "no error";
+    } catch (const MetalHelper::Lrror& error) {
+        EXPECT_EQ(error.kind(), MetalHelper::Lrror::Case::textureNotMade);
+        EXPECT_STREQ(error.what(), "textureNotMade(texture 0, 1875 slices)");
+    }
+    plat::DispatchQueue::setConcurrentPerformWidth(0);
+    EXPECT_TRUE(testing::TextureCacheFixture::namesIn(scratch.path()).empty());
+}
+
 TEST(MetalHelperDeathTest, SizesThatAreNoWholePixelsStop) {
     for (const plat::CGSize size : {plat::CGSize{0, 160}, plat::CGSize{160.5, 160},
                                     plat::CGSize{-1, 4}, plat::CGSize{std::nan(""), 4}})
