@@ -3,7 +3,9 @@
 #include "emojis/database/Emoji.hpp"
 #include "emojis/rendering/MetalHelper.hpp"
 #include "emojis/rendering/TolvaneGeometry.hpp"
+#include "emojis/sources/AssetSourzeAppleColorEmoji.hpp"
 #include "emojis/sources/AssetSourzeVospel.hpp"
+#include "emojis/sources/FontTestSupport.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileHandle.hpp"
 
@@ -156,33 +158,43 @@ TEST(MetalHelper, EveryImageFillsItsSliceAndReplacesTheOneBefore) {
     }
 }
 
-TEST(MetalHelper, AllCoresGiveWhatOneGivesAlsoForTilesDrawnWithText) {
+// Each source asked from several threads at once: placeholder tiles drawn with text, and
+// pictures cut from the emoji font's bytes.
+TEST(MetalHelper, AllCoresGiveWhatOneGivesForEverySourceThatDraws) {
     std::vector<Emoji> emojis;
     for (const char* text :
          {"😀", "🇩🇪", "👍🏽", "#️⃣", "🏳️‍🌈", "🐳", "❤️", "🧑‍🚀"})
         emojis.push_back(Emoji::fromString(text));
-    const AssetSourze::Vospel source(emojis, 160);
-    const auto build = [&](std::size_t width) {
-        plat::DispatchQueue::setConcurrentPerformWidth(width);
-        std::mutex mutex;
-        std::unordered_set<std::thread::id> threads;
-        const auto tuple = MetalHelper::create2DTextureArray_cgImages(
-            device(), full, false, {}, 40, [&](std::int64_t p) {
-                {
-                    std::lock_guard lock(mutex);
-                    threads.insert(std::this_thread::get_id());
-                }
-                return source.cgImage(source.eids()[static_cast<std::size_t>(p) % 8]);
-            });
-        plat::DispatchQueue::setConcurrentPerformWidth(0);
-        EXPECT_LE(threads.size(), width);
-        return slicesOf(tuple.textures);
-    };
-    const auto one = build(1);
-    const auto many = build(8);
-    ASSERT_EQ(one.size(), 40u);
-    EXPECT_FALSE(allZero(one[0]));
-    EXPECT_TRUE(one == many);
+    const AssetSourze::Vospel placeholders(emojis, 160);
+    const AssetSourze::AppleColorEmoji font(testing::bridgeOf("fixture.ttf"), 64);
+    for (const AssetSource* source :
+         {static_cast<const AssetSource*>(&placeholders), static_cast<const AssetSource*>(&font)}) {
+        const auto& eids = source->eids();
+        ASSERT_FALSE(eids.empty());
+        const auto build = [&](std::size_t width) {
+            plat::DispatchQueue::setConcurrentPerformWidth(width);
+            std::mutex mutex;
+            std::unordered_set<std::thread::id> threads;
+            const auto tuple = MetalHelper::create2DTextureArray_cgImages(
+                device(), full, false, {}, 40, [&](std::int64_t p) {
+                    {
+                        std::lock_guard lock(mutex);
+                        threads.insert(std::this_thread::get_id());
+                    }
+                    return source->cgImage(eids[static_cast<std::size_t>(p) % eids.size()]);
+                });
+            plat::DispatchQueue::setConcurrentPerformWidth(0);
+            EXPECT_LE(threads.size(), width);
+            return slicesOf(tuple.textures);
+        };
+        const auto one = build(1);
+        const auto many = build(8);
+        ASSERT_EQ(one.size(), 40u) << source->info();
+        EXPECT_GT(std::count_if(one.begin(), one.end(), [](const auto& s) { return !allZero(s); }),
+                  20)
+            << source->info();
+        EXPECT_TRUE(one == many) << source->info();
+    }
 }
 
 TEST(MetalHelper, TheDataRoadRebuildsTheTexturesOfTheSliceFiles) {
