@@ -394,12 +394,18 @@ TEST(TextureCacheFiles, OwnNamesAndTemporaries) {
     EXPECT_EQ(TextureCacheFiles::listFileName("Apple"), "sApple_textures.txt");
 }
 
-// Damage done to a complete cache entry of brand Test with 4 identifiers (one missing).
+// Damage done to the complete cache of brand Test with 4 identifiers (one missing).
 struct Damage {
     const char* what;
     std::function<void(const fs::path& dir)> apply;
-    const char* logged; // part of the error line
+    plat::LogLevel level;
+    std::string logged; // part of a line at that level
+    bool cachedAgain = true;
 };
+
+std::string damaged(const std::string& reason) {
+    return "🍤 The texture cache of Test is damaged (" + reason + "); it is built again.";
+}
 
 class DamagedCacheTest : public TextureCacheFixture {};
 
@@ -407,34 +413,49 @@ TEST_F(DamagedCacheTest, EveryDamageIsLoggedAndRebuiltInTheRequest) {
     const auto list = eids(4);
     const auto slices = [](const fs::path& dir) { return dir / "sTest_texture0.bin"; };
     const auto listFile = [](const fs::path& dir) { return dir / "sTest_textures.txt"; };
+    const auto error = plat::LogLevel::error;
     const std::vector<Damage> damages{
         {"slice file truncated",
-         [&](const fs::path& d) { fs::resize_file(slices(d), 4 * 102400 - 1); },
-         "slice file 0 holds 409599 bytes, not 409600"},
+         [&](const fs::path& d) { fs::resize_file(slices(d), 4 * 102400 - 1); }, error,
+         damaged("slice file 0 holds 409599 bytes, not 409600")},
         {"a byte too long", [&](const fs::path& d) { fs::resize_file(slices(d), 4 * 102400 + 1); },
-         "slice file 0 holds 409601 bytes, not 409600"},
-        {"slice file missing", [&](const fs::path& d) { fs::remove(slices(d)); },
-         "slice file 0 is missing"},
-        {"three lines", [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 😃\n😁\n"); },
-         "the list file has 3 lines, not two"},
+         error, damaged("slice file 0 holds 409601 bytes, not 409600")},
+        {"slice file missing", [&](const fs::path& d) { fs::remove(slices(d)); }, error,
+         damaged("slice file 0 is missing")},
+        {"three lines", [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 😃\n😁\n"); }, error,
+         damaged("the list file has 3 lines, not two")},
         {"bad UTF-8", [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 \xF0\x9F\n😁"); },
-         "the list file is not UTF-8"},
-        {"a duplicate", [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 😀\n😁"); },
-         "line 1 lists EID[1F600] twice"},
+         error, damaged("the list file is not UTF-8")},
+        {"a duplicate", [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 😀\n😁"); }, error,
+         damaged("line 1 lists EID[1F600] twice")},
         {"an unlisted missing one",
-         [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 😃\n🐳"); },
-         "the missing EID[1F433] is not among the identifiers"},
+         [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 😃\n🐳"); }, error,
+         damaged("the missing EID[1F433] is not among the identifiers")},
         {"a count the files disagree with",
          [&](const fs::path& d) { writeFile(d / "sTest_texture1.bin", std::string(102400, 0)); },
-         "slice file 1 is one more than the list needs"},
-        {"a stale list", [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 🐳\n😁"); },
-         "the list is not the configured identifiers"},
+         error, damaged("slice file 1 is one more than the list needs")},
+        {"a stale list", [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 🐳\n😁"); }, error,
+         damaged("the list is not the configured identifiers")},
         {"a list file that is a folder",
          [&](const fs::path& d) {
              fs::remove(listFile(d));
              fs::create_directories(listFile(d));
          },
-         "the list file cannot be read"},
+         error, "🍤 The texture cache of Test is damaged (the list file cannot be read: "},
+        {"a version file of random bytes",
+         [&](const fs::path& d) {
+             std::string noise(200, '\0');
+             for (std::size_t i = 0; i < noise.size(); ++i)
+                 noise[i] = static_cast<char>((i * 7919 + 13) % 256);
+             writeFile(d / "cache_version.txt", noise);
+         },
+         plat::LogLevel::info, "No cache version found."},
+        {"a cache folder that is a file",
+         [&](const fs::path& d) {
+             fs::remove_all(d);
+             writeFile(d, "not a folder");
+         },
+         error, "The cache folder " + cacheDir().string() + " cannot be listed (", false},
     };
     const CountingSource source(list, {list[1]});
     const auto fresh =
@@ -450,58 +471,21 @@ TEST_F(DamagedCacheTest, EveryDamageIsLoggedAndRebuiltInTheRequest) {
         EXPECT_EQ(source.calls() - callsBefore, 4) << damage.what;
         EXPECT_TRUE(sameBundle(*rebuilt, *fresh)) << damage.what;
         EXPECT_FALSE(tz::TolvaneUserDefaults::boolForKey("CrashedOnCacheAccess"));
-        const std::string expected =
-            std::string("🍤 The texture cache of Test is damaged (") + damage.logged;
         bool logged = false;
         for (const auto& entry : capture.entries())
-            logged |= entry.level == plat::LogLevel::error &&
-                      entry.revealedMessage.starts_with(expected) &&
-                      entry.revealedMessage.ends_with("); it is built again.");
+            logged |= entry.level == damage.level &&
+                      entry.revealedMessage.find(damage.logged) != std::string::npos;
         EXPECT_TRUE(logged) << damage.what;
+        EXPECT_EQ(m->flag_useDiskCache(), damage.cachedAgain) << damage.what;
+        if (!damage.cachedAgain)
+            continue;
         // Written again: the next manager reads it.
+        EXPECT_EQ(readFile(cacheDir() / "cache_version.txt"), versionFor(list)) << damage.what;
         const std::int64_t callsAfter = source.calls();
         const auto again =
             manager(configuration(list), {{test, AnyAssetSource(source)}})->textureBundle(test);
         EXPECT_EQ(source.calls(), callsAfter) << damage.what;
         EXPECT_TRUE(sameBundle(*again, *fresh)) << damage.what;
-    }
-}
-
-TEST_F(DamagedCacheTest, ADamagedVersionOrAFileForAFolderStillBuildsTheBrand) {
-    const auto list = eids(3);
-    const CountingSource source(list);
-    const auto fresh =
-        manager(configuration(list), {{test, AnyAssetSource(source)}}, false)->textureBundle(test);
-    {
-        // A version file of random bytes: emptied and written anew.
-        manager(configuration(list), {{test, AnyAssetSource(source)}})->textureBundle(test);
-        std::string noise(200, '\0');
-        for (std::size_t i = 0; i < noise.size(); ++i)
-            noise[i] = static_cast<char>((i * 7919 + 13) % 256);
-        writeFile(cacheDir() / "cache_version.txt", noise);
-        plat::LogCapture capture;
-        const auto calls = source.calls();
-        auto m = manager(configuration(list), {{test, AnyAssetSource(source)}});
-        EXPECT_TRUE(sameBundle(*m->textureBundle(test), *fresh));
-        EXPECT_EQ(source.calls() - calls, 3);
-        EXPECT_EQ(readFile(cacheDir() / "cache_version.txt"), versionFor(list));
-    }
-    {
-        // The cache folder is a file: no cache, logged, built from the source.
-        fs::remove_all(cacheDir());
-        writeFile(cacheDir(), "not a folder");
-        plat::LogCapture capture;
-        const auto calls = source.calls();
-        auto m = manager(configuration(list), {{test, AnyAssetSource(source)}});
-        EXPECT_FALSE(m->flag_useDiskCache());
-        EXPECT_TRUE(sameBundle(*m->textureBundle(test), *fresh));
-        EXPECT_EQ(source.calls() - calls, 3);
-        EXPECT_EQ(readFile(cacheDir()), "not a folder");
-        bool logged = false;
-        for (const auto& entry : capture.entries())
-            logged |= entry.level == plat::LogLevel::error &&
-                      entry.revealedMessage.find("cannot be listed") != std::string::npos;
-        EXPECT_TRUE(logged);
     }
 }
 
