@@ -2,8 +2,10 @@
 
 #include "emojis/database/Emoji.hpp"
 #include "emojis/rendering/MetalHelper.hpp"
+#include "emojis/rendering/SpriteMapTestSupport.hpp"
 #include "emojis/rendering/TolvaneGeometry.hpp"
 #include "emojis/sources/AssetSourzeAppleColorEmoji.hpp"
+#include "emojis/sources/AssetSourzeSpriteMap.hpp"
 #include "emojis/sources/AssetSourzeVospel.hpp"
 #include "emojis/sources/FontTestSupport.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
@@ -158,8 +160,8 @@ TEST(MetalHelper, EveryImageFillsItsSliceAndReplacesTheOneBefore) {
     }
 }
 
-// Each source asked from several threads at once: placeholder tiles drawn with text, and
-// pictures cut from the emoji font's bytes.
+// Each source asked from several threads at once: placeholder tiles drawn with text, pictures
+// cut from the emoji font's bytes, and tiles of a sprite map from the shared cache.
 TEST(MetalHelper, AllCoresGiveWhatOneGivesForEverySourceThatDraws) {
     std::vector<Emoji> emojis;
     for (const char* text :
@@ -167,8 +169,12 @@ TEST(MetalHelper, AllCoresGiveWhatOneGivesForEverySourceThatDraws) {
         emojis.push_back(Emoji::fromString(text));
     const AssetSourze::Vospel placeholders(emojis, 160);
     const AssetSourze::AppleColorEmoji font(testing::bridgeOf("fixture.ttf"), 64);
+    ScratchFolder scratch;
+    const AssetSourze::SpriteMap sprites(
+        testing::writeOnePlaneSet(scratch, "MoTest_4", testing::someEids(25)));
     for (const AssetSource* source :
-         {static_cast<const AssetSource*>(&placeholders), static_cast<const AssetSource*>(&font)}) {
+         {static_cast<const AssetSource*>(&placeholders), static_cast<const AssetSource*>(&font),
+          static_cast<const AssetSource*>(&sprites)}) {
         const auto& eids = source->eids();
         ASSERT_FALSE(eids.empty());
         const auto build = [&](std::size_t width) {
