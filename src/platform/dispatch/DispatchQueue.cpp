@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
+#include <thread>
 #include <vector>
 
 namespace plat {
@@ -260,6 +262,58 @@ void DispatchQueue::runSync(const std::function<void()>& block, bool barrier) {
         block();
     }
     finished(exclusive);
+}
+
+namespace {
+std::atomic<std::size_t> concurrentPerformWidthSetting{0};
+} // namespace
+
+std::size_t DispatchQueue::concurrentPerformWidth() {
+    if (const std::size_t width = concurrentPerformWidthSetting.load(); width > 0)
+        return width;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void DispatchQueue::setConcurrentPerformWidth(std::size_t width) {
+    concurrentPerformWidthSetting.store(width);
+}
+
+void DispatchQueue::concurrentPerform(std::size_t iterations,
+                                      const std::function<void(std::size_t)>& work) {
+    if (iterations == 0)
+        return;
+    struct Shared {
+        std::atomic<std::size_t> next{0};
+        std::mutex mutex;
+        std::condition_variable idle;
+        std::size_t active = 0;
+        bool closed = false;
+    };
+    // A helper the pool starts late finds the call closed and leaves work alone; so the caller
+    // waits only for helpers that did start, never for a busy pool.
+    auto shared = std::make_shared<Shared>();
+    const auto run = [&work, iterations](Shared& state) {
+        for (std::size_t i = state.next++; i < iterations; i = state.next++)
+            detail::invokeOrStop("DispatchQueue::concurrentPerform", [&] { work(i); });
+    };
+    const std::size_t helpers = std::min(concurrentPerformWidth(), iterations) - 1;
+    for (std::size_t h = 0; h < helpers; ++h)
+        detail::ThreadPool::shared().submit([shared, run] {
+            {
+                std::lock_guard lock(shared->mutex);
+                if (shared->closed)
+                    return;
+                ++shared->active;
+            }
+            run(*shared);
+            std::lock_guard lock(shared->mutex);
+            if (--shared->active == 0)
+                shared->idle.notify_all();
+        });
+    run(*shared);
+    std::unique_lock lock(shared->mutex);
+    shared->closed = true;
+    shared->idle.wait(lock, [&] { return shared->active == 0; });
 }
 
 } // namespace plat

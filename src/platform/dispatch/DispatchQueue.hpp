@@ -57,6 +57,16 @@ public:
     // The label of the queue whose block the calling thread runs; none outside queues.
     static std::optional<std::string> currentQueueLabel();
 
+    // Runs work(i) once for every i in 0 ..< iterations, side by side on up to
+    // concurrentPerformWidth() threads (the calling thread and pool threads), and returns when
+    // all have finished. The order in which iterations start is rising, their ends are not
+    // ordered. An exception escaping work stops the program.
+    static void concurrentPerform(std::size_t iterations,
+                                  const std::function<void(std::size_t)>& work);
+    // One worker per core unless set; 0 restores that. Process-wide.
+    static std::size_t concurrentPerformWidth();
+    static void setConcurrentPerformWidth(std::size_t width);
+
     const std::string& label() const { return label_; }
     QualityOfService qos() const { return qos_; }
     bool isConcurrent() const { return kind_ != Kind::serial && kind_ != Kind::main; }

@@ -568,7 +568,8 @@ std::string FileManager::userDirectoryPath(SearchPathDirectory directory) const 
     };
     switch (directory) {
     case SearchPathDirectory::cachesDirectory:
-        return xdgDirectory("XDG_CACHE_HOME", home, ".cache");
+        // The program's own folder, as preferences have theirs below the config folder.
+        return join(xdgDirectory("XDG_CACHE_HOME", home, ".cache"), "floxwyn");
     case SearchPathDirectory::applicationSupportDirectory:
     case SearchPathDirectory::libraryDirectory:
         return xdgDirectory("XDG_DATA_HOME", home, ".local/share");

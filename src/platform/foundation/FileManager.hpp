@@ -1,7 +1,8 @@
 #pragma once
 // The file manager: items on disk by path or file URL. Failures throw plat::FileError with the
 // POSIX error number. Directory listings come sorted by name so that walks are repeatable.
-// The user's standard folders follow the XDG base-directory variables and user-dirs.dirs.
+// The user's standard folders follow the XDG base-directory variables and user-dirs.dirs; the
+// caches folder is the program's own, $XDG_CACHE_HOME/floxwyn (else ~/.cache/floxwyn).
 
 #include <cstdint>
 #include <functional>

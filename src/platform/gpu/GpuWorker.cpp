@@ -3,6 +3,7 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <future>
@@ -268,6 +269,26 @@ std::uint32_t GpuWorker::scratchBuffer(std::size_t slot, std::size_t bytes) {
         glNamedBufferData(name, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
     }
     return name;
+}
+
+void GpuWorker::reserveUpload(std::size_t bytes) {
+    std::unique_lock lock(uploadMutex_);
+    uploadDrained_.wait(
+        lock, [&] { return queuedUploadBytes_ == 0 || queuedUploadBytes_ + bytes <= uploadBound; });
+    queuedUploadBytes_ += bytes;
+}
+
+void GpuWorker::finishUpload(std::size_t bytes) {
+    {
+        std::lock_guard lock(uploadMutex_);
+        queuedUploadBytes_ -= std::min(bytes, queuedUploadBytes_);
+    }
+    uploadDrained_.notify_all();
+}
+
+std::size_t GpuWorker::queuedUploadBytes() const {
+    std::lock_guard lock(uploadMutex_);
+    return queuedUploadBytes_;
 }
 
 std::string takeGlErrors() {

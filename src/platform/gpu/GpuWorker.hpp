@@ -58,6 +58,15 @@ public:
     // ranges); one per slot, reused.
     std::uint32_t scratchBuffer(std::size_t slot, std::size_t bytes);
 
+    // Texel bytes handed over for upload and not yet uploaded are bounded, so that a poster
+    // faster than the GPU thread waits instead of queueing a second copy of what it uploads.
+    // reserveUpload blocks while other uploads wait and these bytes would pass the bound (an
+    // upload bigger than the bound goes alone); the GPU thread calls finishUpload after it.
+    static constexpr std::size_t uploadBound = std::size_t{32} << 20;
+    void reserveUpload(std::size_t bytes);
+    void finishUpload(std::size_t bytes);
+    std::size_t queuedUploadBytes() const;
+
 private:
     struct PrivateTag {};
 
@@ -85,6 +94,10 @@ private:
     std::uint32_t vertexArray_ = 0;
     std::uint32_t sampler_ = 0;
     std::vector<std::pair<std::uint32_t, std::size_t>> scratch_;
+
+    mutable std::mutex uploadMutex_;
+    std::condition_variable uploadDrained_;
+    std::size_t queuedUploadBytes_ = 0;
 };
 
 // The calls below are for the GPU thread: GL error check after a command buffer.

@@ -110,8 +110,21 @@ std::shared_ptr<MTLTexture> MTLDevice::makeTexture(const MTLTextureDescriptor& d
     }
     auto texture =
         std::make_shared<MTLTexture>(MTLTexture::PrivateTag{}, shared_from_this(), descriptor);
-    // Storage is allocated on the GPU thread ahead of any use.
-    worker_->post([texture] { texture->gpuName(); });
+    // Storage now, so that a device out of memory answers here rather than at the first draw.
+    std::string earlier;
+    std::string errors;
+    worker_->runSync([&] {
+        earlier = gpu::takeGlErrors();
+        errors = texture->allocateStorage();
+    });
+    if (!earlier.empty()) {
+        deviceLog().debug("GL errors of earlier work before makeTexture: %{public}s", earlier);
+    }
+    if (!errors.empty()) {
+        deviceLog().error("makeTexture failed: %{public}s (%zu x %zu, %zu slices)", errors,
+                          descriptor.width, descriptor.height, descriptor.arrayLength);
+        return nullptr;
+    }
     return texture;
 }
 

@@ -49,7 +49,8 @@ public:
     std::shared_ptr<MTLBuffer> makeBuffer(const void* bytes, std::size_t length,
                                           MTLResourceOptions options);
 
-    // nullptr (with a log line) for a descriptor the device does not support.
+    // With its storage allocated; nullptr (with a log line) for a descriptor the device does
+    // not support or storage it cannot allocate (GL_OUT_OF_MEMORY).
     std::shared_ptr<MTLTexture> makeTexture(const MTLTextureDescriptor& descriptor);
 
     // Libraries in the layer's shader-library format (see MTLLibrary.hpp). Throw

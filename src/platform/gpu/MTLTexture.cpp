@@ -52,10 +52,7 @@ MTLTexture::~MTLTexture() {
     }
 }
 
-std::uint32_t MTLTexture::gpuName() {
-    if (name_ != 0) {
-        return name_;
-    }
+std::string MTLTexture::allocateStorage() {
     const gpu::GlFormat format = gpu::glFormat(descriptor_.pixelFormat);
     const auto levels = static_cast<GLsizei>(descriptor_.mipmapLevelCount);
     const auto w = static_cast<GLsizei>(descriptor_.width);
@@ -69,6 +66,16 @@ std::uint32_t MTLTexture::gpuName() {
         glTextureStorage2D(name_, levels, format.internalFormat, w, h);
     }
     glTextureParameteri(name_, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    std::string errors = gpu::takeGlErrors();
+    if (!errors.empty()) {
+        glDeleteTextures(1, &name_);
+        name_ = 0;
+    }
+    return errors;
+}
+
+std::uint32_t MTLTexture::gpuName() {
+    precondition(name_ != 0, "a texture without storage was used");
     return name_;
 }
 
@@ -90,7 +97,7 @@ void MTLTexture::checkRegion(MTLRegion region, std::size_t mipmapLevel, std::siz
 
 void MTLTexture::replace(MTLRegion region, std::size_t mipmapLevel, std::size_t slice,
                          const void* bytes, std::size_t bytesPerRow, std::size_t bytesPerImage) {
-    (void)bytesPerImage; // one image per call: 2-D slices only
+    (void)bytesPerImage; // one image per call
     checkRegion(region, mipmapLevel, slice, "replace");
     precondition(descriptor_.storageMode != MTLStorageMode::private_,
                  "replace on a texture in private storage");
@@ -107,17 +114,68 @@ void MTLTexture::replace(MTLRegion region, std::size_t mipmapLevel, std::size_t 
     for (std::size_t row = 0; row < region.size.height; ++row) {
         std::memcpy(packed.data() + row * rowBytes, source + row * bytesPerRow, rowBytes);
     }
+    upload(region, mipmapLevel, slice, 1, Data(std::move(packed)));
+}
+
+void MTLTexture::replaceSlices(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
+                               std::size_t sliceCount, Data bytes, std::size_t bytesPerRow,
+                               std::size_t bytesPerImage) {
+    if (sliceCount == 0) {
+        return;
+    }
+    checkRegion(region, mipmapLevel, firstSlice, "replaceSlices");
+    precondition(sliceCount <= descriptor_.arrayLength - firstSlice,
+                 format("replaceSlices: slices %zu ..< %zu past the texture's %zu slices",
+                        firstSlice, firstSlice + sliceCount, descriptor_.arrayLength));
+    precondition(descriptor_.storageMode != MTLStorageMode::private_,
+                 "replaceSlices on a texture in private storage");
+    const std::size_t pixel = bytesPerPixel(descriptor_.pixelFormat);
+    const std::size_t rowBytes = region.size.width * pixel;
+    precondition(bytesPerRow >= rowBytes && bytesPerRow % pixel == 0,
+                 "replaceSlices: bytesPerRow shorter than a row or not whole pixels");
+    if (region.size.width == 0 || region.size.height == 0) {
+        return;
+    }
+    precondition(bytesPerImage >= bytesPerRow * region.size.height,
+                 "replaceSlices: bytesPerImage shorter than its rows");
+    // The last image needs only its rows, not its whole pitch.
+    const std::size_t lastImage = bytesPerRow * (region.size.height - 1) + rowBytes;
+    precondition(bytes.size() / bytesPerImage >= sliceCount - 1 &&
+                     bytes.size() - (sliceCount - 1) * bytesPerImage >= lastImage,
+                 format("replaceSlices: %zu bytes are fewer than %zu images need", bytes.size(),
+                        sliceCount));
+    const std::size_t imageBytes = rowBytes * region.size.height;
+    if (bytesPerRow != rowBytes || bytesPerImage != imageBytes) {
+        std::vector<std::uint8_t> packed(imageBytes * sliceCount);
+        for (std::size_t image = 0; image < sliceCount; ++image) {
+            for (std::size_t row = 0; row < region.size.height; ++row) {
+                std::memcpy(packed.data() + image * imageBytes + row * rowBytes,
+                            bytes.data() + image * bytesPerImage + row * bytesPerRow, rowBytes);
+            }
+        }
+        bytes = Data(std::move(packed));
+    } else {
+        bytes.bytes().resize(imageBytes * sliceCount);
+    }
+    upload(region, mipmapLevel, firstSlice, sliceCount, std::move(bytes));
+}
+
+void MTLTexture::upload(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
+                        std::size_t sliceCount, Data packed) {
+    gpu::GpuWorker& worker = device_->worker();
+    const bool onGpuThread = worker.isCurrentThread();
+    const std::size_t bytes = packed.size();
     // The upload holds the texture, so a texture dropped right after replace is still there.
-    auto upload = [self = shared_from_this(), region, mipmapLevel, slice,
-                   packed = std::move(packed)] {
+    auto work = [self = shared_from_this(), region, mipmapLevel, firstSlice, sliceCount,
+                 packed = std::move(packed), bytes, onGpuThread]() mutable {
         const gpu::GlFormat format = gpu::glFormat(self->descriptor_.pixelFormat);
         const GLuint name = self->gpuName();
         if (self->descriptor_.textureType == MTLTextureType::type2DArray) {
             glTextureSubImage3D(
                 name, static_cast<GLint>(mipmapLevel), static_cast<GLint>(region.origin.x),
-                static_cast<GLint>(region.origin.y), static_cast<GLint>(slice),
+                static_cast<GLint>(region.origin.y), static_cast<GLint>(firstSlice),
                 static_cast<GLsizei>(region.size.width), static_cast<GLsizei>(region.size.height),
-                1, format.format, format.type, packed.data());
+                static_cast<GLsizei>(sliceCount), format.format, format.type, packed.data());
         } else {
             glTextureSubImage2D(
                 name, static_cast<GLint>(mipmapLevel), static_cast<GLint>(region.origin.x),
@@ -125,12 +183,17 @@ void MTLTexture::replace(MTLRegion region, std::size_t mipmapLevel, std::size_t 
                 static_cast<GLsizei>(region.size.height), format.format, format.type,
                 packed.data());
         }
+        // Freed before the bound lets the poster go on, so the bound holds for memory too.
+        packed = Data();
+        if (!onGpuThread) {
+            self->device_->worker().finishUpload(bytes);
+        }
     };
-    gpu::GpuWorker& worker = device_->worker();
-    if (worker.isCurrentThread()) {
-        upload();
+    if (onGpuThread) {
+        work();
     } else {
-        worker.post(std::move(upload));
+        worker.reserveUpload(bytes);
+        worker.post(std::move(work));
     }
 }
 

@@ -2,15 +2,18 @@
 // Textures: 2-D and 2-D array, rgba8Unorm, bgra8Unorm and depth32Float. Row 0 is the top row
 // everywhere: in replace and getBytes, in render targets and in what shaders sample at t = 0.
 //
-// The texels live on the GPU thread. replace copies the bytes and uploads them there after all
-// work committed before it; getBytes waits for all work committed before it and then reads, so
-// both are consistent with command-buffer order.
+// The texels live on the GPU thread. Storage is allocated when the device makes the texture.
+// replace copies the bytes and uploads them there after all work committed before it;
+// replaceSlices takes the bytes over instead of copying them. Both wait while the bytes already
+// queued for upload reach the GPU worker's bound. getBytes waits for all work committed before
+// it and then reads, so all three are consistent with command-buffer order.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "platform/gpu/MTLTypes.hpp"
+#include "platform/runtime/Data.hpp"
 
 namespace plat {
 
@@ -59,18 +62,31 @@ public:
                  std::size_t bytesPerRow, std::size_t bytesPerImage);
     void replace(MTLRegion region, std::size_t mipmapLevel, const void* bytes,
                  std::size_t bytesPerRow);
+    // The same region of sliceCount slices from firstSlice on, images of bytesPerImage bytes one
+    // after the other. Tight rows and images travel as they are, without a copy. Data shorter
+    // than its images, or slices past the array, stop the program like replace.
+    void replaceSlices(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
+                       std::size_t sliceCount, Data bytes, std::size_t bytesPerRow,
+                       std::size_t bytesPerImage);
     void getBytes(void* bytes, std::size_t bytesPerRow, std::size_t bytesPerImage, MTLRegion region,
                   std::size_t mipmapLevel, std::size_t slice) const;
     void getBytes(void* bytes, std::size_t bytesPerRow, MTLRegion region,
                   std::size_t mipmapLevel) const;
 
-    // GPU thread only: the GL texture (created on first use).
+    // GPU thread only: the GL texture.
     std::uint32_t gpuName();
+    // GPU thread only, once, by the device: makes the GL texture and its storage; the GL
+    // errors raised ("" when none), the texture then being deleted.
+    std::string allocateStorage();
     // Stops the program when a region of a level and slice is outside the texture.
     void checkRegion(MTLRegion region, std::size_t mipmapLevel, std::size_t slice,
                      const char* operation) const;
 
 private:
+    // Uploads rows that are already tight, on the GPU thread or posted to it.
+    void upload(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
+                std::size_t sliceCount, Data packed);
+
     std::shared_ptr<MTLDevice> device_;
     MTLTextureDescriptor descriptor_;
     std::uint32_t name_ = 0;

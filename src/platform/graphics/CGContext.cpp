@@ -92,6 +92,7 @@ CGAffineTransform fromCairo(const cairo_matrix_t& m) {
 
 struct CGContext::Impl {
     cairo_t* cr = nullptr;
+    std::vector<std::uint8_t> rgba;
     cairo_matrix_t base;
     std::vector<GState> states{GState{}};
     GState& state() { return states.back(); }
@@ -184,6 +185,28 @@ std::size_t CGContext::height() const {
 
 std::shared_ptr<CGImage> CGContext::makeImage() const {
     return store_->snapshot(bytesPerRow_);
+}
+
+const std::uint8_t* CGContext::data() {
+    cairo_surface_t* surface = store_->surface;
+    cairo_surface_flush(surface);
+    const std::size_t w = width(), h = height();
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    std::vector<std::uint8_t>& out = impl_->rgba;
+    out.assign(bytesPerRow_ * h, 0);
+    for (std::size_t y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(pixels + y * stride);
+        std::uint8_t* dst = out.data() + y * bytesPerRow_;
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::uint32_t v = src[x];
+            dst[4 * x + 0] = static_cast<std::uint8_t>(v >> 16);
+            dst[4 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+            dst[4 * x + 2] = static_cast<std::uint8_t>(v);
+            dst[4 * x + 3] = static_cast<std::uint8_t>(v >> 24);
+        }
+    }
+    return out.data();
 }
 
 void CGContext::saveGState() {

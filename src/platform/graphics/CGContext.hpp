@@ -4,6 +4,7 @@
 // consumed by fill, stroke and clip, as on the platform.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/graphics/CGColor.hpp"
@@ -69,6 +70,11 @@ public:
 
     // An immutable copy of the pixels drawn so far.
     std::shared_ptr<CGImage> makeImage() const;
+    // The pixels drawn so far as premultiplied RGBA rows of bytesPerRow bytes, top row first
+    // (the padding of longer rows zero). The pixels live in cairo's own order, so this is a
+    // conversion into a buffer the context keeps: it reflects the drawing up to the call, stays
+    // valid until the next call or the context's end, and writing into it changes nothing.
+    const std::uint8_t* data();
 
     void saveGState();
     void restoreGState();

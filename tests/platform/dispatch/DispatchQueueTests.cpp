@@ -6,6 +6,7 @@
 #include "platform/dispatch/MainThread.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -230,6 +232,46 @@ TEST(DispatchTimeTest, DelaysThatNeverComeGiveTheDistantFuture) {
     EXPECT_TRUE((now + 1e308 + 1e308).isDistantFuture());
     EXPECT_DOUBLE_EQ((now + 1.5) - now, 1.5);
     EXPECT_LT(now, now + 0.001);
+}
+
+TEST(DispatchQueueTest, ConcurrentPerformRunsEveryIterationOnceOnAtMostItsWidth) {
+    struct Case {
+        std::size_t width;
+        std::size_t iterations;
+    };
+    for (const Case c : {Case{1, 50}, Case{3, 200}, Case{8, 5}, Case{4, 0}}) {
+        plat::DispatchQueue::setConcurrentPerformWidth(c.width);
+        EXPECT_EQ(plat::DispatchQueue::concurrentPerformWidth(), c.width);
+        std::vector<std::atomic<int>> runs(c.iterations);
+        std::atomic<std::size_t> inside{0}, most{0};
+        std::mutex mutex;
+        std::unordered_set<std::thread::id> threads;
+        plat::DispatchQueue::concurrentPerform(c.iterations, [&](std::size_t i) {
+            const std::size_t now = ++inside;
+            for (std::size_t seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            ++runs[i];
+            {
+                std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            }
+            --inside;
+        });
+        for (std::size_t i = 0; i < c.iterations; ++i)
+            EXPECT_EQ(runs[i], 1) << "width " << c.width << ", iteration " << i;
+        EXPECT_LE(most.load(), c.width);
+        EXPECT_LE(threads.size(), std::min(c.width, c.iterations));
+        if (c.width == 1 && c.iterations > 0) {
+            EXPECT_EQ(threads, std::unordered_set<std::thread::id>{std::this_thread::get_id()});
+        }
+        if (c.width == 3) {
+            EXPECT_GT(most.load(), 1u) << "200 sleeping iterations never overlapped";
+        }
+    }
+    plat::DispatchQueue::setConcurrentPerformWidth(0);
+    EXPECT_EQ(plat::DispatchQueue::concurrentPerformWidth(),
+              std::max(1u, std::thread::hardware_concurrency()));
 }
 
 TEST(DispatchQueueDeathTest, SyncThatCouldNeverStartStops) {

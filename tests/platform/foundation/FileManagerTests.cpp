@@ -288,7 +288,7 @@ TEST_F(FileManagerTest, StandardDirectoriesFollowXdgVariables) {
         EXPECT_TRUE(urls.empty() || urls[0].hasDirectoryPath());
         return urls.empty() ? std::string() : urls[0].path();
     };
-    EXPECT_EQ(only(D::cachesDirectory), (root / "cache").string());
+    EXPECT_EQ(only(D::cachesDirectory), (root / "cache" / "floxwyn").string());
     EXPECT_EQ(only(D::applicationSupportDirectory), (root / "data").string());
     EXPECT_EQ(only(D::documentDirectory), home + "/Dokumente");
     EXPECT_EQ(only(D::desktopDirectory), "/elsewhere/My \"Desk\"");
@@ -301,13 +301,13 @@ TEST_F(FileManagerTest, StandardDirectoriesFollowXdgVariables) {
     ScopedEnv cache2("XDG_CACHE_HOME", "relative");
     ScopedEnv data2("XDG_DATA_HOME", nullptr);
     ScopedEnv config2("XDG_CONFIG_HOME", nullptr);
-    EXPECT_EQ(only(D::cachesDirectory), home + "/.cache");
+    EXPECT_EQ(only(D::cachesDirectory), home + "/.cache/floxwyn");
     EXPECT_EQ(only(D::libraryDirectory), home + "/.local/share");
     EXPECT_EQ(only(D::documentDirectory), home + "/Documents");
     EXPECT_EQ(fm->configurationDirectoryPath(), home + "/.config");
     EXPECT_EQ(fm->searchPathForDirectories(D::cachesDirectory,
                                            plat::SearchPathDomainMask::userDomainMask, false),
-              std::vector<std::string>{"~/.cache"});
+              std::vector<std::string>{"~/.cache/floxwyn"});
     EXPECT_EQ(fm->homeDirectoryForCurrentUser().absoluteString(), "file://" + home + "/");
     {
         ScopedEnv tmp("TMPDIR", (root / "tmp").c_str());

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 
 #include "GpuTestSupport.hpp"
+#include "platform/gpu/GpuWorker.hpp"
+#include "platform/log/Logger.hpp"
 
 using namespace gputest;
 using namespace plat;
@@ -137,6 +143,106 @@ TEST(Texture, UnsupportedDescriptorsGiveNoTexture) {
     for (const auto& d : {tooMany, empty, invalid}) {
         EXPECT_EQ(device()->makeTexture(d), nullptr);
     }
+}
+
+TEST(Texture, StorageTheDeviceCannotAllocateGivesNoTextureAndALogLine) {
+    // 16,384 x 16,384 x 2,048 slices of RGBA: 2 TiB, within every limit but memory.
+    MTLTextureDescriptor huge;
+    huge.textureType = MTLTextureType::type2DArray;
+    huge.width = huge.height = 16384;
+    huge.arrayLength = 2048;
+    plat::LogCapture capture;
+    EXPECT_EQ(device()->makeTexture(huge), nullptr);
+    const auto messages = capture.messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("makeTexture failed: GL error 0x0505"), std::string::npos)
+        << messages.back();
+    // The device goes on working.
+    auto small = makeArray(4, 2);
+    ASSERT_NE(small, nullptr);
+    const auto bytes = twoTone(4, {1, 2, 3, 4}, {5, 6, 7, 8});
+    small->replace(makeRegion2D(0, 0, 4, 4), 0, 1, bytes.data(), 16, 64);
+    std::vector<std::uint8_t> back(64);
+    small->getBytes(back.data(), 16, 64, makeRegion2D(0, 0, 4, 4), 0, 1);
+    EXPECT_EQ(back, bytes);
+}
+
+TEST(Texture, ReplaceSlicesTakesTightBytesOverAndRepacksPaddedOnes) {
+    auto array = makeArray(4, 5);
+    ASSERT_NE(array, nullptr);
+    // Slices 1 to 3, tight: byte = 64 * slice + offset in the slice.
+    std::vector<std::uint8_t> tight(3 * 64);
+    for (std::size_t i = 0; i < tight.size(); ++i) {
+        tight[i] = static_cast<std::uint8_t>(64 + i);
+    }
+    array->replaceSlices(makeRegion2D(0, 0, 4, 4), 0, 1, 3, Data(tight), 16, 64);
+    // Slice 4, rows padded to 20 bytes and the image to 100.
+    std::vector<std::uint8_t> padded(100, 0xEE);
+    for (std::size_t y = 0; y < 4; ++y) {
+        for (std::size_t b = 0; b < 16; ++b) {
+            padded[y * 20 + b] = static_cast<std::uint8_t>(16 * y + b);
+        }
+    }
+    array->replaceSlices(makeRegion2D(0, 0, 4, 4), 0, 4, 1, Data(padded), 20, 100);
+    std::vector<std::uint8_t> back(64);
+    for (std::size_t slice = 1; slice <= 3; ++slice) {
+        array->getBytes(back.data(), 16, 64, makeRegion2D(0, 0, 4, 4), 0, slice);
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), tight.begin() + 64 * (slice - 1)))
+            << slice;
+    }
+    array->getBytes(back.data(), 16, 64, makeRegion2D(0, 0, 4, 4), 0, 4);
+    for (std::size_t i = 0; i < 64; ++i) {
+        EXPECT_EQ(back[i], i) << i;
+    }
+}
+
+TEST(TextureDeathTest, ReplaceSlicesRefusesTooFewBytesAndSlicesPastTheArray) {
+    auto array = makeArray(4, 2);
+    ASSERT_NE(array, nullptr);
+    EXPECT_DEATH(array->replaceSlices(makeRegion2D(0, 0, 4, 4), 0, 0, 2,
+                                      Data(std::vector<std::uint8_t>(127)), 16, 64),
+                 "127 bytes are fewer than 2 images need");
+    EXPECT_DEATH(array->replaceSlices(makeRegion2D(0, 0, 4, 4), 0, 1, 2,
+                                      Data(std::vector<std::uint8_t>(128)), 16, 64),
+                 "past the texture's 2 slices");
+}
+
+TEST(Texture, UploadsWaitWhileTheGpuThreadHasTheBoundQueued) {
+    auto array = makeArray(1024, 8);
+    ASSERT_NE(array, nullptr);
+    constexpr std::size_t sliceBytes = 1024 * 1024 * 4;
+    static_assert(gpu::GpuWorker::uploadBound == 8 * sliceBytes);
+    gpu::GpuWorker& worker = device()->worker();
+    // Holds the GPU thread until released.
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    worker.post([released] { released.wait(); });
+    std::atomic<std::size_t> posted{0};
+    std::thread poster([&] {
+        for (std::size_t k = 0; k < 12; ++k) {
+            array->replaceSlices(
+                makeRegion2D(0, 0, 1024, 1024), 0, k % 8, 1,
+                Data(std::vector<std::uint8_t>(sliceBytes, static_cast<std::uint8_t>(k))), 4096,
+                sliceBytes);
+            ++posted;
+        }
+    });
+    for (int i = 0; i < 200 && posted < 8; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(posted.load(), 8u);
+    EXPECT_EQ(worker.queuedUploadBytes(), gpu::GpuWorker::uploadBound);
+    release.set_value();
+    poster.join();
+    EXPECT_EQ(posted.load(), 12u);
+    // The later uploads won: slices 0 to 3 hold 8 to 11.
+    std::vector<std::uint8_t> back(4);
+    for (std::size_t slice = 0; slice < 8; ++slice) {
+        array->getBytes(back.data(), 4, 4, makeRegion2D(0, 0, 1, 1), 0, slice);
+        EXPECT_EQ(back[0], slice < 4 ? slice + 8 : slice) << slice;
+    }
+    EXPECT_EQ(worker.queuedUploadBytes(), 0u);
 }
 
 TEST(Instancing, ThreeThousandQuadsFromOneDrawEachLandInTheirCell) {

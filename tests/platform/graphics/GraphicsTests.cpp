@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Graphics.hpp"
 
@@ -69,6 +70,28 @@ TEST(CGContext, IsYUpStartsTransparentAndDrawsImagesUpright) {
         CGContext::bitmap(2, 2, 8, 0, CGColorSpace::deviceRGB(), kCGImageAlphaPremultipliedLast);
     upright->draw(*fourColors(), CGRect(0, 0, 2, 2));
     EXPECT_EQ(upright->makeImage()->premultipliedRGBA(), fourColors()->premultipliedRGBA());
+}
+
+TEST(CGContext, DataHoldsPremultipliedRGBARowsTopFirstAsDrawnUpToTheCall) {
+    // Rows padded to 12 bytes: the padding reads as zero.
+    auto context =
+        CGContext::bitmap(2, 2, 8, 12, CGColorSpace::deviceRGB(), kCGImageAlphaPremultipliedLast);
+    ASSERT_TRUE(context);
+    context->draw(*fourColors(), CGRect(0, 0, 2, 2));
+    context->setFillColor(CGColor::rgb(0.2, 0.4, 0.6, 0.5));
+    context->setBlendMode(CGBlendMode::copy);
+    context->fill(CGRect(1, 0, 1, 1)); // bottom right
+    const std::uint8_t* data = context->data();
+    const std::vector<std::uint8_t> rows(data, data + 24);
+    const std::vector<std::uint8_t> expected{255, 0, 0,   255, 0,  255, 0,  255, 0, 0, 0, 0,
+                                             0,   0, 255, 255, 26, 51,  77, 128, 0, 0, 0, 0};
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_NEAR(rows[i], expected[i], 1) << i;
+    // A copy: later drawing shows only in the next call.
+    context->clear(CGRect(0, 0, 2, 2));
+    EXPECT_EQ(rows[0], 255);
+    EXPECT_EQ(context->data()[0], 0);
 }
 
 TEST(CGContext, NearestNeighbourScalesIntoExactBlocks) {

@@ -300,7 +300,7 @@ TEST_F(PascriptionTest, EveryBaseResolvesUnderTheTemporaryHome) {
         {"$DOCUMENTS$", at("docs")},
         {"$AS$", at("data")},
         {"$APPLICATION_SUPPORT$", at("data")},
-        {"$CACHES$", at("cache")},
+        {"$CACHES$", at("cache/floxwyn")},
         {"$TEMP$", at("tmp")},
         {"$GROUP$g.shared$", at("data/GroupContainers/g.shared")},
     };
@@ -315,7 +315,7 @@ TEST_F(PascriptionTest, EveryBaseResolvesUnderTheTemporaryHome) {
 }
 
 TEST_F(PascriptionTest, VendingCreatesNestedFoldersQuietly) {
-    const auto p = Pascription::fromText("$CACHES$/floxwyn/textures/v2");
+    const auto p = Pascription::fromText("$CACHES$/textures/v2");
     ::testing::internal::CaptureStdout();
     const URL first = p.vendUrl(true);
     const URL second = p.vendUrl(true);
@@ -325,10 +325,10 @@ TEST_F(PascriptionTest, VendingCreatesNestedFoldersQuietly) {
     EXPECT_TRUE(fs::is_directory(first.path()));
 
     // A file in the way: reported, and the URL comes back all the same.
-    scratch.write("cache/blocked", "x");
+    scratch.write("cache/floxwyn/blocked", "x");
     ::testing::internal::CaptureStdout();
     const URL blocked = Pascription::fromText("$CACHES$/blocked/sub").vendUrl(true);
-    EXPECT_EQ(blocked.path(), at("cache/blocked/sub"));
+    EXPECT_EQ(blocked.path(), at("cache/floxwyn/blocked/sub"));
     EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind(
                   "📛 IMPORTANT!! 📛 = Couldn't create dir " + blocked.path() + ": ", 0),
               0u);

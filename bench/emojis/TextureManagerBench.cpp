@@ -1,0 +1,283 @@
+// The texture manager over the laid-out Twemoji folder and the database's 3,360 fully-qualified
+// identifiers, as the saver asks for a brand:
+// - coldBuild: decoding, scaling and uploading every image with the cache off, on one worker
+//   and on all cores; decodeOnly is the same decoding without drawing or uploading, the part of
+//   the work that can spread over the cores.
+// - warmStart: a new manager reading the bundle from the disk cache (page cache hot, uploads
+//   waited for); rawRead reads the same slice files in the same blocks, into one reused block
+//   or into new memory it holds; uploadFromMemory makes the textures and uploads bytes already
+//   in memory, or only makes them (llvmpipe zero-fills their storage).
+// - arithmeticOnly: work of no memory on one and all cores, the cores the machine gives now.
+// Every run reports resident memory as ratios to the texture bytes: after the build (textures
+// held) and at the peak of the build, for the whole process and for what the build added.
+// Caches and preferences live in a temporary folder removed at the end.
+#include "emojis/database/BuiltInEmojiDatabase.hpp"
+#include "emojis/rendering/MetalHelper.hpp"
+#include "emojis/rendering/MetalManager.hpp"
+#include "emojis/sources/AssetSourzeDir.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/FileHandle.hpp"
+#include "platform/gpu/Metal.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const emojis::Brand twemojiBrand("Twemoji");
+constexpr const char* subfolder = "com.floxwyn.Bench";
+
+// The folders, made before the first manager reads the environment.
+struct Folders {
+    fs::path root;
+    Folders() {
+        std::string pattern = (fs::temp_directory_path() / "floxwyn-bench-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    }
+    ~Folders() {
+        std::error_code error;
+        fs::remove_all(root, error);
+    }
+    fs::path cache() const { return root / "cache" / "floxwyn" / subfolder; }
+};
+const Folders& folders() {
+    static const Folders made;
+    return made;
+}
+
+const std::vector<emojis::EmojiIdentifier>& configured() {
+    static const auto list = [] {
+        std::vector<emojis::EmojiIdentifier> eids;
+        for (const auto& info : emojis::builtInEmojiInfos())
+            if (info.status() == emojis::EmojiInfo3::Status::fullyQualified)
+                eids.push_back(info.emoji().eid());
+        return eids;
+    }();
+    return list;
+}
+
+const emojis::AnyAssetSource& twemoji() {
+    static const emojis::AnyAssetSource source(emojis::AssetSourze::Dir(
+        plat::URL::fileURLWithPath(std::string(FLOXWYN_EMOJI_ASSETS) + "/Twemoji/160", true)));
+    return source;
+}
+
+std::shared_ptr<plat::MTLDevice> device() {
+    static const auto made = plat::MTLCreateSystemDefaultDevice();
+    return made;
+}
+
+std::unique_ptr<emojis::MetalManager> makeManager(bool useDiskCache) {
+    folders();
+    return std::make_unique<emojis::MetalManager>(
+        device(), nullptr, emojis::MetalManager::EmojisConfiguration{82, "NOAPPLE", configured()},
+        std::unordered_map<emojis::Brand, emojis::AnyAssetSource>{{twemojiBrand, twemoji()}},
+        useDiskCache, subfolder);
+}
+
+double textureBytes() {
+    return static_cast<double>(configured().size()) * 160 * 160 * 4;
+}
+
+std::int64_t statusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(field))
+            return std::atoll(line.c_str() + std::strlen(field));
+    return 0;
+}
+double residentBytes() {
+    return static_cast<double>(statusKilobytes("VmRSS:")) * 1024;
+}
+double peakBytes() {
+    return static_cast<double>(statusKilobytes("VmHWM:")) * 1024;
+}
+// Starts the peak anew from the present resident size.
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Freed textures go on the GPU thread; wait for it.
+void settle() {
+    auto buffer = device()->makeCommandQueue()->makeCommandBuffer();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+}
+
+// One request for the brand per iteration, the memory counters from the last.
+void requestBrand(benchmark::State& state, bool useDiskCache) {
+    double before = 0, after = 0, peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        settle();
+        resetPeak();
+        before = residentBytes();
+        state.ResumeTiming();
+        {
+            auto manager = makeManager(useDiskCache);
+            const auto bundle = manager->textureBundle(twemojiBrand);
+            benchmark::DoNotOptimize(bundle->totalEmojisCount());
+            state.PauseTiming();
+            after = residentBytes();
+            peak = peakBytes();
+            if (bundle->eids_notMissing().size() != configured().size())
+                state.SkipWithError("images are missing");
+        }
+        settle();
+        state.ResumeTiming();
+    }
+    const double bytes = textureBytes();
+    state.counters["rss_after"] = after / bytes;
+    state.counters["rss_peak"] = peak / bytes;
+    state.counters["added_after"] = (after - before) / bytes;
+    state.counters["added_peak"] = (peak - before) / bytes;
+    state.counters["before_MB"] = before / 1e6;
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(configured().size()));
+}
+
+void coldBuild(benchmark::State& state) {
+    plat::DispatchQueue::setConcurrentPerformWidth(static_cast<std::size_t>(state.range(0)));
+    requestBrand(state, false);
+    plat::DispatchQueue::setConcurrentPerformWidth(0);
+}
+
+void decodeOnly(benchmark::State& state) {
+    plat::DispatchQueue::setConcurrentPerformWidth(static_cast<std::size_t>(state.range(0)));
+    const auto& eids = configured();
+    for (auto _ : state)
+        plat::DispatchQueue::concurrentPerform(eids.size(), [&](std::size_t i) {
+            benchmark::DoNotOptimize(twemoji().cgImage(eids[i]));
+        });
+    plat::DispatchQueue::setConcurrentPerformWidth(0);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(eids.size()));
+}
+
+// Writes the cache once, with the cache on.
+void ensureCache() {
+    static const bool written = [] {
+        makeManager(true)->textureBundle(twemojiBrand);
+        settle();
+        return true;
+    }();
+    benchmark::DoNotOptimize(written);
+}
+
+void warmStart(benchmark::State& state) {
+    ensureCache();
+    requestBrand(state, true);
+}
+
+// Reads the slice files in the blocks the cache read uses: with range 0 into one reused block
+// (reading alone), with 1 into new memory held until both files are read, as textures hold
+// their bytes.
+void rawRead(benchmark::State& state) {
+    ensureCache();
+    const std::size_t block = emojis::MetalManager::sliceFileBlock * 160 * 160 * 4;
+    const bool hold = state.range(0) != 0;
+    std::size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        std::vector<plat::Data> held;
+        for (int k = 0; k < 2; ++k) {
+            auto file = plat::FileHandle::forReadingFrom(plat::URL::fileURLWithPath(
+                (folders().cache() / ("sTwemoji_texture" + std::to_string(k) + ".bin")).string(),
+                false));
+            for (;;) {
+                plat::Data data = file->read(block);
+                if (data.empty())
+                    break;
+                total += data.size();
+                benchmark::DoNotOptimize(data.data());
+                if (hold)
+                    held.push_back(std::move(data));
+            }
+        }
+        state.PauseTiming();
+        held.clear();
+        state.ResumeTiming();
+    }
+    if (static_cast<double>(total) != textureBytes())
+        state.SkipWithError("the slice files are not the texture bytes");
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(total));
+}
+
+// About as long per item as a decode, touching no shared state: how many cores the machine
+// gives at the moment (a loaded machine caps every figure alike).
+void arithmeticOnly(benchmark::State& state) {
+    plat::DispatchQueue::setConcurrentPerformWidth(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        plat::DispatchQueue::concurrentPerform(configured().size(), [](std::size_t i) {
+            std::uint64_t h = 0xcbf29ce484222325ULL ^ i;
+            for (int k = 0; k < 400000; ++k)
+                h = (h ^ static_cast<std::uint64_t>(k)) * 0x100000001b3ULL;
+            benchmark::DoNotOptimize(h);
+        });
+    plat::DispatchQueue::setConcurrentPerformWidth(0);
+}
+
+// The GPU side alone: making the two textures and uploading the same bytes from memory in the
+// same blocks.
+void uploadFromMemory(benchmark::State& state) {
+    const auto lengths =
+        emojis::MetalHelper::chunkLengths(static_cast<std::int64_t>(configured().size()));
+    const std::size_t sliceBytes = 160 * 160 * 4;
+    const std::size_t block = static_cast<std::size_t>(emojis::MetalManager::sliceFileBlock);
+    const std::vector<std::uint8_t> bytes(block * sliceBytes, 77);
+    const bool upload = state.range(0) != 0;
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<plat::MTLTexture>> textures;
+        for (const auto length : lengths) {
+            plat::MTLTextureDescriptor descriptor;
+            descriptor.textureType = plat::MTLTextureType::type2DArray;
+            descriptor.width = descriptor.height = 160;
+            descriptor.arrayLength = static_cast<std::size_t>(length);
+            textures.push_back(device()->makeTexture(descriptor));
+            for (std::size_t first = 0; upload && first < descriptor.arrayLength; first += block) {
+                const std::size_t n = std::min(block, descriptor.arrayLength - first);
+                textures.back()->replaceSlices(plat::makeRegion2D(0, 0, 160, 160), 0, first, n,
+                                               plat::Data(std::vector<std::uint8_t>(
+                                                   bytes.begin(), bytes.begin() + n * sliceBytes)),
+                                               640, sliceBytes);
+            }
+        }
+        settle();
+        state.PauseTiming();
+        textures.clear();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+void widths(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency())));
+}
+
+BENCHMARK(decodeOnly)->Apply(widths)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(coldBuild)->Apply(widths)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(uploadFromMemory)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK(arithmeticOnly)
+    ->Apply(widths)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK(rawRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(warmStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+} // namespace
+
+BENCHMARK_MAIN();

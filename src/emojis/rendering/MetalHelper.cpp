@@ -1,0 +1,323 @@
+#include "emojis/rendering/MetalHelper.hpp"
+
+#include "emojis/database/EmojisLog.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/FileError.hpp"
+#include "platform/foundation/FileHandle.hpp"
+#include "platform/gpu/MTLCommandQueue.hpp"
+#include "platform/graphics/CGContext.hpp"
+#include "platform/runtime/Fatal.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+namespace emojis {
+
+namespace {
+
+const plat::Logger& logger() {
+    static const plat::Logger log = emojisLogger("MetalHelper");
+    return log;
+}
+
+struct SliceGeometry {
+    std::size_t width;
+    std::size_t height;
+    std::size_t bytesPerRow;
+    std::size_t bytesPerSlice;
+    plat::MTLRegion region;
+};
+
+SliceGeometry sliceGeometry(plat::CGSize size) {
+    const auto whole = [](double side) {
+        return std::isfinite(side) && side >= 1 && side <= 16384 && side == std::floor(side);
+    };
+    if (!whole(size.width) || !whole(size.height))
+        plat::preconditionFailure("MetalHelper: no textures of " + std::to_string(size.width) +
+                                  " x " + std::to_string(size.height) + " pixels");
+    const auto w = static_cast<std::size_t>(size.width);
+    const auto h = static_cast<std::size_t>(size.height);
+    return {w, h, w * 4, w * 4 * h, plat::makeRegion2D(0, 0, w, h)};
+}
+
+std::shared_ptr<plat::MTLTexture> makeTexture(const std::shared_ptr<plat::MTLDevice>& device,
+                                              const SliceGeometry& slice, std::int64_t index,
+                                              std::int64_t length) {
+    plat::MTLTextureDescriptor descriptor;
+    descriptor.textureType = plat::MTLTextureType::type2DArray;
+    descriptor.width = slice.width;
+    descriptor.height = slice.height;
+    descriptor.depth = 1;
+    descriptor.arrayLength = static_cast<std::size_t>(length);
+    auto texture = device->makeTexture(descriptor);
+    if (!texture)
+        throw MetalHelper::Lrror::textureNotMade(index, length);
+    return texture;
+}
+
+// Waits until the GPU thread has done every upload posted so far, so that a build is over when
+// it returns and its bytes are no longer held.
+void waitForUploads(const std::shared_ptr<plat::MTLDevice>& device) {
+    auto buffer = device->makeCommandQueue()->makeCommandBuffer();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+}
+
+// One slice file being written; the first failure ends the writing of every file.
+class SliceFiles {
+public:
+    SliceFiles(const MetalHelper::PersistSlicedTo& urlFor, std::optional<std::string>& failure)
+        : urlFor_(urlFor)
+        , failure_(failure) {}
+
+    void open(std::int64_t textureIndex) {
+        if (!urlFor_ || failure_)
+            return;
+        url_ = urlFor_(textureIndex);
+        attempt([&] {
+            plat::writeData(plat::Data(), url_, false);
+            handle_ = plat::FileHandle::forWritingTo(url_);
+        });
+    }
+    void append(const plat::Data& slice) {
+        if (handle_)
+            attempt([&] { handle_->write(slice); });
+    }
+    // Flushed to disk, so that a file renamed into place later holds what it claims.
+    void close() {
+        if (handle_)
+            attempt([&] {
+                handle_->synchronize();
+                handle_->close();
+            });
+        handle_.reset();
+    }
+
+private:
+    template <class F>
+    void attempt(F&& f) {
+        try {
+            f();
+        } catch (const plat::FileError& error) {
+            failure_ = "slice file " + url_.path() + ": " + error.what();
+            logger().error("Cannot write the slice file %{public}s: %{public}s", url_.path(),
+                           std::string(error.what()));
+            handle_.reset();
+        }
+    }
+
+    const MetalHelper::PersistSlicedTo& urlFor_;
+    std::optional<std::string>& failure_;
+    plat::URL url_ = plat::URL::fileURLWithPath("/", true);
+    std::shared_ptr<plat::FileHandle> handle_;
+};
+
+} // namespace
+
+MetalHelper::Lrror MetalHelper::Lrror::textureNotMade(std::int64_t textureIndex,
+                                                      std::int64_t sliceCount) {
+    return Lrror(Case::textureNotMade, textureIndex,
+                 "textureNotMade(texture " + std::to_string(textureIndex) + ", " +
+                     std::to_string(sliceCount) + " slices)");
+}
+
+MetalHelper::Lrror MetalHelper::Lrror::sliceDataMissing(std::int64_t textureIndex,
+                                                        std::string detail) {
+    return Lrror(Case::sliceDataMissing, textureIndex,
+                 "sliceDataMissing(texture " + std::to_string(textureIndex) + ": " + detail + ")");
+}
+
+std::vector<std::int64_t> MetalHelper::chunkLengths(std::int64_t count) {
+    std::vector<std::int64_t> lengths;
+    for (std::int64_t start = 0; start < count; start += slicesPerTexture)
+        lengths.push_back(std::min(slicesPerTexture, count - start));
+    return lengths;
+}
+
+MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
+    const std::shared_ptr<plat::MTLDevice>& device, plat::CGSize textureSize, bool flip,
+    const PersistSlicedTo& persistSlicedTo, std::int64_t cgImagesCount,
+    const CgImagesProvider& cgImagesProvider) {
+    const SliceGeometry slice = sliceGeometry(textureSize);
+    MtlTexturesTuple result;
+    const auto lengths = chunkLengths(cgImagesCount);
+    if (cgImagesCount <= 0)
+        return result;
+
+    const auto count = static_cast<std::size_t>(cgImagesCount);
+    const std::size_t workers = std::min(plat::DispatchQueue::concurrentPerformWidth(), count);
+    // Slices drawn ahead of the uploads wait in a ring; its size bounds the memory they take.
+    const std::size_t window = std::max<std::size_t>(32, 16 * workers);
+    struct Slot {
+        bool ready = false;
+        bool missing = false;
+        plat::Data bytes;
+    };
+    std::vector<Slot> ring(window);
+    std::mutex mutex;
+    // Only the uploader waits for filled slots; the worker of position p waits on the cv of
+    // slot p mod window, which the uploader notifies as it frees that slot, so no wake-up is
+    // wasted on the other workers.
+    std::condition_variable filled;
+    std::vector<std::condition_variable> freed(window);
+    std::size_t consumed = 0;
+    bool workersDone = false;
+    bool cancelled = false;
+    std::atomic<std::size_t> next{0};
+
+    const plat::CGRect whole(0, 0, static_cast<double>(slice.width),
+                             static_cast<double>(slice.height));
+    const auto draw = [&](std::size_t) {
+        auto context = plat::CGContext::bitmap(slice.width, slice.height, 8, slice.bytesPerRow,
+                                               plat::CGColorSpace::deviceRGB(),
+                                               plat::kCGImageAlphaPremultipliedLast);
+        if (!context)
+            plat::fatalError("MetalHelper: no drawing bitmap of " + std::to_string(slice.width) +
+                             " x " + std::to_string(slice.height));
+        if (flip) {
+            context->translateBy(0, static_cast<double>(slice.height));
+            context->scaleBy(1, -1);
+        }
+        context->setBlendMode(plat::CGBlendMode::copy);
+        // Positions are taken in rising order, so the one the uploader waits for is always
+        // being drawn: waiting for room in the ring cannot block it.
+        for (std::size_t p = next++; p < count; p = next++) {
+            {
+                std::unique_lock lock(mutex);
+                freed[p % window].wait(lock, [&] { return cancelled || p < consumed + window; });
+                if (cancelled)
+                    return;
+            }
+            const auto image = cgImagesProvider(static_cast<std::int64_t>(p));
+            plat::Data bytes;
+            if (image) {
+                context->draw(*image, whole);
+                bytes = plat::Data(context->data(), slice.bytesPerSlice);
+            } else {
+                bytes = plat::Data(std::vector<std::uint8_t>(slice.bytesPerSlice, 0));
+            }
+            {
+                std::lock_guard lock(mutex);
+                ring[p % window] = Slot{true, !image, std::move(bytes)};
+            }
+            filled.notify_one();
+        }
+    };
+    plat::DispatchQueue::global(plat::QualityOfService::userInitiated)->async([&] {
+        plat::DispatchQueue::concurrentPerform(workers, draw);
+        // Under the lock: the caller may return, ending this state, as soon as it is free.
+        std::lock_guard lock(mutex);
+        workersDone = true;
+        filled.notify_all();
+    });
+    const auto waitForWorkers = [&] {
+        std::unique_lock lock(mutex);
+        filled.wait(lock, [&] { return workersDone; });
+    };
+
+    // The textures' storage is made while the first images are drawn. A device that cannot
+    // hold them fails before anything is uploaded or written.
+    try {
+        for (std::size_t k = 0; k < lengths.size(); ++k)
+            result.textures.push_back(
+                makeTexture(device, slice, static_cast<std::int64_t>(k), lengths[k]));
+    } catch (const Lrror&) {
+        {
+            std::lock_guard lock(mutex);
+            cancelled = true;
+        }
+        for (auto& slot : freed)
+            slot.notify_all();
+        waitForWorkers();
+        throw;
+    }
+
+    SliceFiles files(persistSlicedTo, result.persistFailure);
+    std::size_t position = 0;
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        files.open(static_cast<std::int64_t>(k));
+        for (std::int64_t j = 0; j < lengths[k]; ++j, ++position) {
+            Slot taken;
+            {
+                std::unique_lock lock(mutex);
+                filled.wait(lock, [&] { return ring[position % window].ready; });
+                taken = std::move(ring[position % window]);
+                ring[position % window] = Slot{};
+                ++consumed;
+            }
+            freed[position % window].notify_all();
+            if (taken.missing)
+                result.missing.push_back(static_cast<std::int64_t>(position));
+            files.append(taken.bytes);
+            result.textures[k]->replaceSlices(slice.region, 0, static_cast<std::size_t>(j), 1,
+                                              std::move(taken.bytes), slice.bytesPerRow,
+                                              slice.bytesPerSlice);
+        }
+        files.close();
+    }
+    waitForWorkers();
+    waitForUploads(device);
+    return result;
+}
+
+std::vector<std::shared_ptr<plat::MTLTexture>>
+MetalHelper::create2DTextureArray_data(const std::shared_ptr<plat::MTLDevice>& device,
+                                       plat::CGSize textureSize, std::int64_t emojisCount,
+                                       const TextureDataProvider& textureDataProvider) {
+    const SliceGeometry slice = sliceGeometry(textureSize);
+    std::vector<std::shared_ptr<plat::MTLTexture>> textures;
+    const auto lengths = chunkLengths(emojisCount);
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        const auto index = static_cast<std::int64_t>(k);
+        const auto length = static_cast<std::size_t>(lengths[k]);
+        auto data = textureDataProvider(index);
+        if (!data)
+            throw Lrror::sliceDataMissing(index, "no data");
+        if (data->size() / slice.bytesPerSlice < length)
+            throw Lrror::sliceDataMissing(index, std::to_string(data->size()) + " bytes for " +
+                                                     std::to_string(length) + " slices");
+        auto texture = makeTexture(device, slice, index, lengths[k]);
+        texture->replaceSlices(slice.region, 0, 0, length, std::move(*data), slice.bytesPerRow,
+                               slice.bytesPerSlice);
+        textures.push_back(std::move(texture));
+    }
+    waitForUploads(device);
+    return textures;
+}
+
+std::vector<std::shared_ptr<plat::MTLTexture>>
+MetalHelper::create2DTextureArray_dataBlocks(const std::shared_ptr<plat::MTLDevice>& device,
+                                             plat::CGSize textureSize, std::int64_t emojisCount,
+                                             std::int64_t slicesPerBlock,
+                                             const SliceBlockProvider& sliceBlockProvider) {
+    const SliceGeometry slice = sliceGeometry(textureSize);
+    plat::precondition(slicesPerBlock >= 1, "MetalHelper: blocks of no slices");
+    std::vector<std::shared_ptr<plat::MTLTexture>> textures;
+    const auto lengths = chunkLengths(emojisCount);
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        const auto index = static_cast<std::int64_t>(k);
+        auto texture = makeTexture(device, slice, index, lengths[k]);
+        for (std::int64_t first = 0; first < lengths[k]; first += slicesPerBlock) {
+            const std::int64_t n = std::min(slicesPerBlock, lengths[k] - first);
+            auto data = sliceBlockProvider(index, first, n);
+            if (!data)
+                throw Lrror::sliceDataMissing(index,
+                                              "no data for slices from " + std::to_string(first));
+            if (data->size() / slice.bytesPerSlice < static_cast<std::size_t>(n))
+                throw Lrror::sliceDataMissing(index, std::to_string(data->size()) + " bytes for " +
+                                                         std::to_string(n) + " slices from " +
+                                                         std::to_string(first));
+            texture->replaceSlices(slice.region, 0, static_cast<std::size_t>(first),
+                                   static_cast<std::size_t>(n), std::move(*data), slice.bytesPerRow,
+                                   slice.bytesPerSlice);
+        }
+        textures.push_back(std::move(texture));
+    }
+    waitForUploads(device);
+    return textures;
+}
+
+} // namespace emojis

@@ -1,0 +1,102 @@
+#pragma once
+// Numbered emoji become 2-D array textures of equal slices, at most 1,875 slices a texture, on
+// two roads: images drawn into a bitmap (optionally also appended to one file per texture), or
+// raw slice bytes such as those files hold. Both number slices alike: position n is slice
+// n mod 1,875 of texture n / 1,875.
+//
+// Slice bytes: rows top first, 4 bytes a pixel (red, green, blue, alpha, colour premultiplied),
+// width × 4 bytes a row, no padding. The textures are rgba8Unorm with one mipmap level.
+//
+// Drawing runs on DispatchQueue::concurrentPerform's workers, each with a bitmap of its own, so
+// the image provider is called from several threads at once; the calling thread takes the
+// slices in position order, writes the files and uploads. Results are the same as drawing one
+// image after the other.
+
+#include "platform/foundation/URL.hpp"
+#include "platform/gpu/MTLDevice.hpp"
+#include "platform/gpu/MTLTexture.hpp"
+#include "platform/graphics/CGImage.hpp"
+#include "platform/runtime/Data.hpp"
+#include "platform/runtime/Geometry.hpp"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace emojis {
+
+struct MtlTexturesTuple {
+    std::vector<std::shared_ptr<plat::MTLTexture>> textures;
+    // Positions the provider had no image for, rising; their slices are all zero.
+    std::vector<std::int64_t> missing;
+    // Set when a slice file could not be written: the files are then incomplete (and left as
+    // they are, for the caller to remove), the textures whole all the same.
+    std::optional<std::string> persistFailure;
+};
+
+class MetalHelper final {
+public:
+    MetalHelper() = delete;
+
+    static constexpr std::int64_t slicesPerTexture = 1875;
+
+    class Lrror final : public std::exception {
+    public:
+        enum class Case { textureNotMade, sliceDataMissing };
+        static Lrror textureNotMade(std::int64_t textureIndex, std::int64_t sliceCount);
+        // The provider gave nothing or fewer bytes than the slices need.
+        static Lrror sliceDataMissing(std::int64_t textureIndex, std::string detail);
+        Case kind() const noexcept { return kind_; }
+        std::int64_t textureIndex() const noexcept { return textureIndex_; }
+        const char* what() const noexcept override { return what_.c_str(); }
+
+    private:
+        Lrror(Case kind, std::int64_t textureIndex, std::string what)
+            : kind_(kind)
+            , textureIndex_(textureIndex)
+            , what_(std::move(what)) {}
+        Case kind_;
+        std::int64_t textureIndex_;
+        std::string what_;
+    };
+
+    using CgImagesProvider = std::function<plat::CGImageRef(std::int64_t position)>;
+    using PersistSlicedTo = std::function<plat::URL(std::int64_t textureIndex)>;
+    using TextureDataProvider = std::function<std::optional<plat::Data>(std::int64_t textureIndex)>;
+    using SliceBlockProvider = std::function<std::optional<plat::Data>(
+        std::int64_t textureIndex, std::int64_t firstSlice, std::int64_t sliceCount)>;
+
+    // Every image is scaled to fill its whole slice and replaces it (copy, not blending);
+    // flip mirrors them top to bottom. Without persistSlicedTo no file is written; with it,
+    // the file of texture k is made (an existing one emptied) and holds its slices in order.
+    // A size that is not a positive whole number of pixels, or a bitmap that cannot be made,
+    // stops the program; throws Lrror::textureNotMade, before uploading or writing anything,
+    // when the device cannot make a texture.
+    static MtlTexturesTuple create2DTextureArray_cgImages(
+        const std::shared_ptr<plat::MTLDevice>& device, plat::CGSize textureSize, bool flip,
+        const PersistSlicedTo& persistSlicedTo, std::int64_t cgImagesCount,
+        const CgImagesProvider& cgImagesProvider);
+
+    // The slices of texture k from textureDataProvider(k), read no further than they reach.
+    // Throws Lrror (textureNotMade; sliceDataMissing for no data or too few bytes).
+    static std::vector<std::shared_ptr<plat::MTLTexture>>
+    create2DTextureArray_data(const std::shared_ptr<plat::MTLDevice>& device,
+                              plat::CGSize textureSize, std::int64_t emojisCount,
+                              const TextureDataProvider& textureDataProvider);
+    // The same in blocks of at most slicesPerBlock slices, each asked for when the previous
+    // one has been handed to the GPU thread, so reading and uploading overlap.
+    static std::vector<std::shared_ptr<plat::MTLTexture>>
+    create2DTextureArray_dataBlocks(const std::shared_ptr<plat::MTLDevice>& device,
+                                    plat::CGSize textureSize, std::int64_t emojisCount,
+                                    std::int64_t slicesPerBlock,
+                                    const SliceBlockProvider& sliceBlockProvider);
+
+    // The slice counts of the textures for a number of slices.
+    static std::vector<std::int64_t> chunkLengths(std::int64_t count);
+};
+
+} // namespace emojis

@@ -1,0 +1,497 @@
+#include "emojis/rendering/MetalManager.hpp"
+
+#include "emojis/database/EmojisLog.hpp"
+#include "emojis/rendering/MetalHelper.hpp"
+#include "emojis/rendering/TextureCacheFiles.hpp"
+#include "platform/foundation/FileError.hpp"
+#include "platform/foundation/FileHandle.hpp"
+#include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/SHA512.hpp"
+#include "platform/runtime/Fatal.hpp"
+#include "tolvane/coding/TolvaneStopwatch2.hpp"
+#include "tolvane/system/FileManagerTolvane.hpp"
+#include "tolvane/system/Pascription.hpp"
+#include "tolvane/system/UserDefaultsTolvane.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace emojis {
+
+namespace {
+
+const plat::Logger& logger() {
+    static const plat::Logger log = emojisLogger("MetalManager");
+    return log;
+}
+
+std::string inQuotes(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+bool isRefusedSubdirectory(const std::string& name) {
+    return name.empty() || name == "." || name == ".." || name.front() == '/' ||
+           name.find('/') != std::string::npos || name.find('\0') != std::string::npos;
+}
+
+// The list with every repeat after its first place dropped; each repeat is logged.
+std::vector<EmojiIdentifier> withoutRepeats(const std::vector<EmojiIdentifier>& eids) {
+    std::vector<EmojiIdentifier> kept;
+    kept.reserve(eids.size());
+    std::unordered_set<EmojiIdentifier> seen;
+    for (const auto& eid : eids) {
+        if (seen.insert(eid).second)
+            kept.push_back(eid);
+        else
+            logger().error(
+                "The configured identifiers list %{public}s more than once; it keeps its "
+                "first place.",
+                eid.description());
+    }
+    return kept;
+}
+
+std::string versionText(const MetalManager::EmojisConfiguration& configuration) {
+    const std::string digest =
+        plat::hexString(plat::sha512(TextureCacheFiles::listLine(configuration.eids)));
+    return "Floxwyn-V" + std::to_string(configuration.assetsVersions) + "-Count" +
+           std::to_string(configuration.eids.size()) + "-Apple" + configuration.appleFontVersion +
+           "-Eids" + digest.substr(0, 16);
+}
+
+// Written under the temporary name, flushed, then renamed over the target.
+void writeThroughTemporary(const plat::URL& target, const plat::URL& temporary,
+                           std::string_view text) {
+    plat::writeData(plat::Data(), temporary, false);
+    auto handle = plat::FileHandle::forWritingTo(temporary);
+    handle->write(text);
+    handle->synchronize();
+    handle->close();
+    std::filesystem::rename(temporary.path(), target.path());
+}
+
+std::optional<std::int64_t> fileSize(const plat::URL& url) {
+    try {
+        const auto attributes = tz::Fm()->attributesOfItem(url.path());
+        if (attributes.type != plat::FileType::regular)
+            return std::nullopt;
+        return attributes.size;
+    } catch (const plat::FileError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+MetalManager::Config::Config(std::shared_ptr<plat::MTLDevice> device_,
+                             std::shared_ptr<plat::MTLLibrary> metalLibrary)
+    : device(std::move(device_))
+    , library(std::move(metalLibrary)) {
+    plat::precondition(device != nullptr, "MetalManager.Config without a device");
+    if (!library)
+        library = device->makeDefaultLibrary();
+    if (!library) {
+        try {
+            library = device->makeLibrary(std::string_view());
+        } catch (const plat::MTLLibraryError& error) {
+            plat::fatalError(std::string("MetalManager: no shader library: ") + error.what());
+        }
+    }
+    plat::MTLDepthStencilDescriptor descriptor;
+    descriptor.depthCompareFunction = plat::MTLCompareFunction::less;
+    descriptor.isDepthWriteEnabled = true;
+    depthStencilState = device->makeDepthStencilState(descriptor);
+    if (!depthStencilState)
+        plat::fatalError("MetalManager: the device makes no depth-stencil state");
+}
+
+MetalManager::MetalManager(std::shared_ptr<plat::MTLDevice> device,
+                           std::shared_ptr<plat::MTLLibrary> metalLibrary,
+                           EmojisConfiguration emojisConfiguration,
+                           std::unordered_map<Brand, AnyAssetSource> brand2source,
+                           bool useDiskCache, const std::string& cachesSubDir)
+    : config_(std::move(device), std::move(metalLibrary))
+    , brand2source_(std::move(brand2source))
+    , flag_useDiskCache_(useDiskCache)
+    , emojisConfiguration_(std::move(emojisConfiguration)) {
+    emojisConfiguration_.eids = withoutRepeats(emojisConfiguration_.eids);
+    if (isRefusedSubdirectory(cachesSubDir)) {
+        logger().error("The cache subfolder name %{public}s is refused; the disk cache is off.",
+                       inQuotes(cachesSubDir));
+        cacheDirUsable_ = false;
+        flag_useDiskCache_ = false;
+        cacheDirUrl_ = tz::Pascription(tz::Pascription::Base::Kind::caches).vendUrl(false);
+    } else {
+        cacheDirUrl_ =
+            tz::Pascription(tz::Pascription::Base::Kind::caches, cachesSubDir).vendUrl(true);
+    }
+    neededVersionString_ = versionText(emojisConfiguration_);
+    if (flag_useDiskCache_) {
+        removeStaleTemporaries();
+        _ensureCacheVersion(neededVersionString_);
+    }
+}
+
+plat::URL MetalManager::_cacheUrlProvider_txt(const std::string& cacheKey) const {
+    return cacheDirUrl_.appendingPathComponent(TextureCacheFiles::listFileName(cacheKey));
+}
+
+plat::URL MetalManager::_cacheUrlProvider_bin(const std::string& cacheKey,
+                                              std::int64_t index) const {
+    return cacheDirUrl_.appendingPathComponent(TextureCacheFiles::sliceFileName(cacheKey, index));
+}
+
+plat::URL MetalManager::temporaryUrl(const plat::URL& url) const {
+    return cacheDirUrl_.appendingPathComponent(
+        TextureCacheFiles::temporaryName(url.lastPathComponent(), ::getpid()));
+}
+
+void MetalManager::turnCacheOff(const std::string& why) {
+    logger().error("%{public}s; the disk cache is off.", why);
+    flag_useDiskCache_ = false;
+}
+
+void MetalManager::removeQuietly(const plat::URL& url) {
+    std::error_code error;
+    std::filesystem::remove(url.path(), error);
+}
+
+void MetalManager::_ensureCacheVersion(const std::string& neededVersionString) {
+    logger().debug("Cache dir url: %s", cacheDirUrl_.path());
+    const plat::URL versionUrl =
+        cacheDirUrl_.appendingPathComponent(TextureCacheFiles::versionFileName);
+    std::optional<std::string> stored;
+    try {
+        stored = plat::readString(versionUrl);
+    } catch (const plat::FileError&) {
+    }
+    // Without a version nothing vouches for the files: they go like stale ones.
+    if (!stored) {
+        logger().info("No cache version found.");
+        if (!_removeCachedTextureDataFiles())
+            return;
+    } else if (*stored == neededVersionString) {
+        logger().info("Cache version %s equals needed version!", inQuotes(*stored));
+    } else {
+        logger().info("Cleaaring cached texture data files, because currentVersion != "
+                      "neededVersion (%s != %s)",
+                      inQuotes(*stored), inQuotes(neededVersionString));
+        if (!_removeCachedTextureDataFiles())
+            return;
+    }
+    const plat::URL temporary = temporaryUrl(versionUrl);
+    try {
+        writeThroughTemporary(versionUrl, temporary, neededVersionString);
+    } catch (const std::exception& error) {
+        removeQuietly(temporary);
+        turnCacheOff("The cache version cannot be written to " + versionUrl.path() + ": " +
+                     error.what());
+    }
+}
+
+bool MetalManager::_removeCachedTextureDataFiles() {
+    logger().info("Cleaaring cached texture data files");
+    if (!cacheDirUsable_)
+        return false;
+    std::vector<plat::URL> items;
+    try {
+        items = tz::Fm()->contentsOfDirectory(cacheDirUrl_);
+    } catch (const plat::FileError& error) {
+        turnCacheOff("The cache folder " + cacheDirUrl_.path() + " cannot be listed (" +
+                     error.what() + ")");
+        return false;
+    }
+    bool removedAll = true;
+    for (const auto& item : items) {
+        if (item.hasDirectoryPath() || !TextureCacheFiles::isOwnName(item.lastPathComponent()))
+            continue;
+        try {
+            tz::Fm()->removeItem(item);
+        } catch (const plat::FileError& error) {
+            if (error.code() == ENOENT)
+                continue;
+            turnCacheOff("The cache file " + item.path() + " cannot be removed (" + error.what() +
+                         ")");
+            removedAll = false;
+        }
+    }
+    return removedAll;
+}
+
+void MetalManager::removeStaleTemporaries() {
+    std::vector<plat::URL> items;
+    try {
+        items = tz::Fm()->contentsOfDirectory(cacheDirUrl_);
+    } catch (const plat::FileError&) {
+        return; // the version check reports the folder
+    }
+    for (const auto& item : items) {
+        const auto owner = TextureCacheFiles::temporaryOwner(item.lastPathComponent());
+        if (item.hasDirectoryPath() || !owner || *owner == ::getpid())
+            continue;
+        if (::kill(*owner, 0) == 0 || errno != ESRCH)
+            continue;
+        removeQuietly(item);
+        logger().info("Removed %{public}s, left unfinished by a process that has ended.",
+                      item.lastPathComponent());
+    }
+}
+
+void MetalManager::removeBrandFiles(const std::string& key, bool temporariesOnly) {
+    std::vector<plat::URL> items;
+    try {
+        items = tz::Fm()->contentsOfDirectory(cacheDirUrl_);
+    } catch (const plat::FileError&) {
+        return;
+    }
+    const std::string listName = TextureCacheFiles::listFileName(key);
+    const std::string slicePrefix = "s" + key + "_texture";
+    const auto isBrandFile = [&](std::string_view name) {
+        if (name == listName)
+            return true;
+        if (!name.starts_with(slicePrefix) || !name.ends_with(".bin"))
+            return false;
+        const auto digits = name.substr(slicePrefix.size(), name.size() - slicePrefix.size() - 4);
+        return !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                              [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string ownSuffix = TextureCacheFiles::temporaryName("", ::getpid());
+    // The list file first, so that no list stands for slices being removed.
+    std::stable_partition(items.begin(), items.end(), [&](const plat::URL& item) {
+        return item.lastPathComponent() == listName;
+    });
+    for (const auto& item : items) {
+        const std::string name = item.lastPathComponent();
+        if (item.hasDirectoryPath())
+            continue;
+        const bool ownTemporary =
+            name.ends_with(ownSuffix) &&
+            isBrandFile(std::string_view(name).substr(0, name.size() - ownSuffix.size()));
+        if (ownTemporary || (!temporariesOnly && isBrandFile(name)))
+            removeQuietly(item);
+    }
+}
+
+void MetalManager::crashCheck() {
+    if (tz::TolvaneUserDefaults::boolForKey(crashFlagKey) != true)
+        return;
+    logger().info("Crash on last cache read, emptying cache dir");
+    tz::TolvaneUserDefaults::setBool(std::nullopt, crashFlagKey);
+    if (_removeCachedTextureDataFiles() && flag_useDiskCache_) {
+        // The files written from now on belong to this version.
+        const plat::URL versionUrl =
+            cacheDirUrl_.appendingPathComponent(TextureCacheFiles::versionFileName);
+        const plat::URL temporary = temporaryUrl(versionUrl);
+        try {
+            writeThroughTemporary(versionUrl, temporary, neededVersionString_);
+        } catch (const std::exception& error) {
+            removeQuietly(temporary);
+            turnCacheOff("The cache version cannot be written to " + versionUrl.path() + ": " +
+                         error.what());
+        }
+    }
+}
+
+MetalManager::Bundle MetalManager::textureBundle(const AnyAssetSource& source, const Brand& brand,
+                                                 bool regularTruthEmojisBundle) {
+    if (const auto stored = textureBundleCache_.find(brand); stored != textureBundleCache_.end())
+        return stored->second;
+    auto bundle = _textureBundle(source, brand, regularTruthEmojisBundle);
+    textureBundleCache_.emplace(brand, bundle);
+    return bundle;
+}
+
+MetalManager::Bundle MetalManager::textureBundle(const Brand& brand) {
+    if (const auto stored = textureBundleCache_.find(brand); stored != textureBundleCache_.end())
+        return stored->second;
+    if (const auto source = brand2source_.find(brand); source != brand2source_.end())
+        return textureBundle(source->second, brand, true);
+    if (brand2source_.empty())
+        plat::fatalError("MetalManager: no image source for " + brand.description() +
+                         ", nor for any other brand");
+    const Brand first = std::min_element(brand2source_.begin(), brand2source_.end(),
+                                         [](const auto& a, const auto& b) {
+                                             return a.first.name() < b.first.name();
+                                         })
+                            ->first;
+    logger().error("No image source for %{public}s; it gets the textures of %{public}s.",
+                   brand.description(), first.description());
+    auto bundle = textureBundle(first);
+    textureBundleCache_.emplace(brand, bundle);
+    return bundle;
+}
+
+MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, const Brand& brand,
+                                                  bool regularTruthEmojisBundle) {
+    tz::TolvaneStopwatch2 stopwatch("setup texture for brand " + brand.name(), true);
+    crashCheck();
+    const std::string& key = brand.name();
+    const bool keyUsable = TextureCacheFiles::isUsableCacheKey(key);
+    if (flag_useDiskCache_ && !keyUsable)
+        logger().error(
+            "The brand name %{public}s cannot name cache files; its textures are not cached.",
+            inQuotes(key));
+    const bool cached = flag_useDiskCache_ && keyUsable;
+
+    std::vector<EmojiIdentifier> eids;
+    if (regularTruthEmojisBundle) {
+        eids = emojisConfiguration_.eids;
+    } else {
+        eids = source.eids();
+        std::sort(eids.begin(), eids.end());
+        eids.erase(std::unique(eids.begin(), eids.end()), eids.end());
+    }
+    const auto logTime = [&] {
+        logger().info("🍤 %s took %f", inQuotes(brand.name()), stopwatch.stop());
+    };
+
+    if (cached && tz::fileExists(_cacheUrlProvider_txt(key))) {
+        logger().info("🍤 Loading cached textures for %s", brand.name());
+        if (auto bundle = readFromCache(brand, eids, regularTruthEmojisBundle)) {
+            logTime();
+            return bundle;
+        }
+    }
+    if (cached)
+        logger().info("🍤 Generating cached textures for %s", brand.name());
+    MetalHelper::PersistSlicedTo persist;
+    if (cached)
+        persist = [&](std::int64_t index) {
+            return temporaryUrl(_cacheUrlProvider_bin(key, index));
+        };
+    MtlTexturesTuple built;
+    try {
+        built = MetalHelper::create2DTextureArray_cgImages(
+            config_.device, MtlEmojiBrandTextureBundle::EmojiSize, false, persist,
+            static_cast<std::int64_t>(eids.size()), [&](std::int64_t position) {
+                return source.cgImage(eids[static_cast<std::size_t>(position)]);
+            });
+    } catch (const MetalHelper::Lrror& error) {
+        plat::fatalError("MetalManager: the device cannot make the textures of " +
+                         brand.description() + ": " + error.what());
+    }
+    std::vector<EmojiIdentifier> missing;
+    missing.reserve(built.missing.size());
+    for (const auto position : built.missing)
+        missing.push_back(eids[static_cast<std::size_t>(position)]);
+    if (cached) {
+        if (built.persistFailure) {
+            logger().error("🍤 The texture cache of %{public}s is not written: %{public}s",
+                           brand.name(), *built.persistFailure);
+            removeBrandFiles(key, true);
+        } else {
+            commitCacheFiles(key, built.textures.size(), eids, missing);
+        }
+    }
+    logTime();
+    return std::make_shared<const MtlEmojiBrandTextureBundle>(
+        std::move(built.textures), brand, std::move(eids),
+        std::unordered_set<EmojiIdentifier>(missing.begin(), missing.end()));
+}
+
+bool MetalManager::commitCacheFiles(const std::string& key, std::size_t textureCount,
+                                    const std::vector<EmojiIdentifier>& eids,
+                                    const std::vector<EmojiIdentifier>& missing) {
+    const plat::URL listUrl = _cacheUrlProvider_txt(key);
+    const plat::URL listTemporary = temporaryUrl(listUrl);
+    try {
+        // An older list must not stand for the new slices while they are renamed.
+        std::filesystem::remove(listUrl.path());
+        for (std::size_t i = 0; i < textureCount; ++i) {
+            const plat::URL slices = _cacheUrlProvider_bin(key, static_cast<std::int64_t>(i));
+            std::filesystem::rename(temporaryUrl(slices).path(), slices.path());
+        }
+        writeThroughTemporary(listUrl, listTemporary,
+                              TextureCacheFiles::listFileText(eids, missing));
+        return true;
+    } catch (const std::exception& error) {
+        logger().error("🍤 The texture cache of %{public}s is not written: %{public}s", key,
+                       std::string(error.what()));
+        removeBrandFiles(key, false);
+        return false;
+    }
+}
+
+MetalManager::Bundle MetalManager::readFromCache(const Brand& brand,
+                                                 const std::vector<EmojiIdentifier>& expected,
+                                                 bool regularTruthEmojisBundle) {
+    const std::string& key = brand.name();
+    tz::TolvaneUserDefaults::setBool(true, crashFlagKey);
+    const auto damaged = [&](const std::string& reason) -> Bundle {
+        logger().error(
+            "🍤 The texture cache of %{public}s is damaged (%{public}s); it is built again.",
+            brand.name(), reason);
+        removeBrandFiles(key, false);
+        tz::TolvaneUserDefaults::setBool(std::nullopt, crashFlagKey);
+        return nullptr;
+    };
+
+    std::string text;
+    try {
+        text = std::string(plat::readData(_cacheUrlProvider_txt(key)).asStringView());
+    } catch (const plat::FileError& error) {
+        return damaged(std::string("the list file cannot be read: ") + error.what());
+    }
+    auto parsed = TextureCacheFiles::parseListFile(text);
+    if (!parsed.list)
+        return damaged(parsed.fault);
+    if (parsed.list->eids != expected)
+        return damaged(regularTruthEmojisBundle ? "the list is not the configured identifiers"
+                                                : "the list is not the source's identifiers");
+    const auto bytesPerSlice = static_cast<std::int64_t>(
+        MtlEmojiBrandTextureBundle::EmojiHeidth * MtlEmojiBrandTextureBundle::EmojiHeidth * 4);
+    const auto lengths = MetalHelper::chunkLengths(static_cast<std::int64_t>(expected.size()));
+    for (std::size_t k = 0; k <= lengths.size(); ++k) {
+        const auto index = static_cast<std::int64_t>(k);
+        const auto size = fileSize(_cacheUrlProvider_bin(key, index));
+        if (k == lengths.size()) {
+            if (size)
+                return damaged("slice file " + std::to_string(k) +
+                               " is one more than the list needs");
+            break;
+        }
+        if (!size)
+            return damaged("slice file " + std::to_string(k) + " is missing");
+        if (*size != lengths[k] * bytesPerSlice)
+            return damaged("slice file " + std::to_string(k) + " holds " + std::to_string(*size) +
+                           " bytes, not " + std::to_string(lengths[k] * bytesPerSlice));
+    }
+
+    std::shared_ptr<plat::FileHandle> file;
+    std::int64_t fileIndex = -1;
+    std::string readFault;
+    std::vector<std::shared_ptr<plat::MTLTexture>> textures;
+    try {
+        textures = MetalHelper::create2DTextureArray_dataBlocks(
+            config_.device, MtlEmojiBrandTextureBundle::EmojiSize,
+            static_cast<std::int64_t>(expected.size()), sliceFileBlock,
+            [&](std::int64_t index, std::int64_t, std::int64_t count) -> std::optional<plat::Data> {
+                try {
+                    if (index != fileIndex) {
+                        file = plat::FileHandle::forReadingFrom(_cacheUrlProvider_bin(key, index));
+                        fileIndex = index;
+                    }
+                    return file->read(static_cast<std::size_t>(count * bytesPerSlice));
+                } catch (const plat::FileError& error) {
+                    readFault = error.what();
+                    return std::nullopt;
+                }
+            });
+    } catch (const MetalHelper::Lrror& error) {
+        if (error.kind() == MetalHelper::Lrror::Case::textureNotMade)
+            plat::fatalError("MetalManager: the device cannot make the textures of " +
+                             brand.description() + ": " + error.what());
+        return damaged(readFault.empty() ? std::string(error.what()) : readFault);
+    }
+    tz::TolvaneUserDefaults::setBool(std::nullopt, crashFlagKey);
+    return std::make_shared<const MtlEmojiBrandTextureBundle>(
+        std::move(textures), brand, std::move(parsed.list->eids),
+        std::unordered_set<EmojiIdentifier>(parsed.list->missing.begin(),
+                                            parsed.list->missing.end()));
+}
+
+} // namespace emojis

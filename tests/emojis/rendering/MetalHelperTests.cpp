@@ -1,0 +1,331 @@
+// Building texture arrays from images and from raw slice bytes.
+
+#include "emojis/database/Emoji.hpp"
+#include "emojis/rendering/MetalHelper.hpp"
+#include "emojis/rendering/SpriteMapTestSupport.hpp"
+#include "emojis/rendering/TolvaneGeometry.hpp"
+#include "emojis/sources/AssetSourzeAppleColorEmoji.hpp"
+#include "emojis/sources/AssetSourzeSpriteMap.hpp"
+#include "emojis/sources/AssetSourzeVospel.hpp"
+#include "emojis/sources/FontTestSupport.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/FileHandle.hpp"
+
+#include "TextureTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <unordered_set>
+
+namespace emojis {
+namespace {
+
+using testing::allZero;
+using testing::device;
+using testing::ScratchFolder;
+using testing::slicesOf;
+using testing::twoToneImage;
+
+const plat::CGSize tiny{2, 2};
+const plat::CGSize full{160, 160};
+
+// A 2 x 2 image of one colour made from the position.
+plat::CGImageRef colourTile(std::int64_t position) {
+    const auto c = testing::colourOf(static_cast<std::uint32_t>(position));
+    return twoToneImage(2, 2, c, c);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(MetalHelper, ChunksOf1875SlicesWithAFilePerTexture) {
+    ScratchFolder scratch;
+    struct Case {
+        std::int64_t count;
+        std::vector<std::size_t> lengths;
+    };
+    for (const Case& c : {Case{0, {}}, Case{1, {1}}, Case{1875, {1875}}, Case{1876, {1875, 1}},
+                          Case{3751, {1875, 1875, 1}}}) {
+        std::vector<std::int64_t> asked;
+        const auto tuple = MetalHelper::create2DTextureArray_cgImages(
+            device(), tiny, false,
+            [&](std::int64_t index) {
+                asked.push_back(index);
+                return plat::URL::fileURLWithPath(
+                    (scratch.path() / (std::to_string(c.count) + "_" + std::to_string(index)))
+                        .string(),
+                    false);
+            },
+            c.count, colourTile);
+        std::vector<std::size_t> lengths;
+        for (const auto& texture : tuple.textures) {
+            EXPECT_EQ(texture->textureType(), plat::MTLTextureType::type2DArray);
+            EXPECT_EQ(texture->pixelFormat(), plat::MTLPixelFormat::rgba8Unorm);
+            EXPECT_EQ(texture->mipmapLevelCount(), 1u);
+            EXPECT_EQ(texture->width(), 2u);
+            lengths.push_back(texture->arrayLength());
+        }
+        EXPECT_EQ(lengths, c.lengths) << c.count;
+        EXPECT_TRUE(tuple.missing.empty());
+        EXPECT_FALSE(tuple.persistFailure);
+        std::vector<std::int64_t> indices;
+        for (std::size_t k = 0; k < c.lengths.size(); ++k) {
+            indices.push_back(static_cast<std::int64_t>(k));
+            const auto file = scratch.path() / (std::to_string(c.count) + "_" + std::to_string(k));
+            EXPECT_EQ(std::filesystem::file_size(file), c.lengths[k] * 16) << file;
+        }
+        EXPECT_EQ(asked, indices);
+        // Position 1,875 is slice 0 of texture 1.
+        if (c.count == 1876) {
+            const auto slices = slicesOf({tuple.textures[1]});
+            const auto colour = testing::colourOf(1875);
+            EXPECT_EQ(std::vector<std::uint8_t>(slices[0].begin(), slices[0].begin() + 4),
+                      std::vector<std::uint8_t>(colour.begin(), colour.end()));
+        }
+    }
+    EXPECT_TRUE(testing::TextureCacheFixture::namesIn(scratch.path()).size() == 7);
+}
+
+TEST(MetalHelper, PositionsWithoutAnImageAreZeroSlicesInTexturesAndFiles) {
+    ScratchFolder scratch;
+    const auto file = [&](std::int64_t k) {
+        return plat::URL::fileURLWithPath((scratch.path() / std::to_string(k)).string(), false);
+    };
+    // The file of an earlier build is emptied first.
+    scratch.write("0", std::string(100000, 'x'));
+    const auto tuple = MetalHelper::create2DTextureArray_cgImages(
+        device(), tiny, false, file, 2001,
+        [](std::int64_t p) { return p == 3 || p == 2000 ? nullptr : colourTile(p); });
+    EXPECT_EQ(tuple.missing, (std::vector<std::int64_t>{3, 2000}));
+    const auto slices = slicesOf(tuple.textures);
+    ASSERT_EQ(slices.size(), 2001u);
+    const std::string file0 = readFile(scratch.path() / "0");
+    const std::string file1 = readFile(scratch.path() / "1");
+    ASSERT_EQ(file0.size(), 1875u * 16);
+    ASSERT_EQ(file1.size(), 126u * 16);
+    for (std::size_t p = 0; p < slices.size(); ++p) {
+        const std::string& bytes = p < 1875 ? file0 : file1;
+        const std::string inFile = bytes.substr((p % 1875) * 16, 16);
+        EXPECT_EQ(inFile, std::string(slices[p].begin(), slices[p].end())) << p;
+        EXPECT_EQ(allZero(slices[p]), p == 3 || p == 2000) << p;
+    }
+}
+
+TEST(MetalHelper, EveryImageFillsItsSliceAndReplacesTheOneBefore) {
+    struct Case {
+        const char* what;
+        plat::CGImageRef image;
+        std::array<std::uint8_t, 4> top;
+        std::array<std::uint8_t, 4> bottom;
+    };
+    const std::array<std::uint8_t, 4> red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    const std::array<std::uint8_t, 4> clear{0, 0, 0, 0};
+    const std::vector<Case> cases{
+        {"72 x 72", twoToneImage(72, 72, red, red), red, red},
+        {"320 x 160", twoToneImage(320, 160, blue, blue), blue, blue},
+        {"transparent after opaque", twoToneImage(160, 160, clear, clear), clear, clear},
+        {"top half red", twoToneImage(160, 160, red, blue), red, blue},
+    };
+    ScratchFolder scratch;
+    for (const bool flip : {false, true}) {
+        const auto tuple = MetalHelper::create2DTextureArray_cgImages(
+            device(), full, flip,
+            [&](std::int64_t) {
+                return plat::URL::fileURLWithPath((scratch.path() / "slices").string(), false);
+            },
+            static_cast<std::int64_t>(cases.size()),
+            [&](std::int64_t p) { return cases[static_cast<std::size_t>(p)].image; });
+        const auto slices = slicesOf(tuple.textures);
+        ASSERT_EQ(slices.size(), cases.size());
+        EXPECT_EQ(std::filesystem::file_size(scratch.path() / "slices"), cases.size() * 102400);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const auto& c = cases[i];
+            const auto& top = flip ? c.bottom : c.top;
+            const auto& bottom = flip ? c.top : c.bottom;
+            for (std::size_t y = 0; y < 160; ++y)
+                for (std::size_t x = 0; x < 160; ++x) {
+                    const std::uint8_t* px = slices[i].data() + (y * 160 + x) * 4;
+                    const auto& want = y < 80 ? top : bottom;
+                    ASSERT_TRUE(std::equal(want.begin(), want.end(), px))
+                        << c.what << (flip ? ", flipped" : "") << " at " << x << "," << y << ": "
+                        << int(px[0]) << " " << int(px[1]) << " " << int(px[2]) << " "
+                        << int(px[3]);
+                }
+        }
+    }
+}
+
+// Each source asked from several threads at once: placeholder tiles drawn with text, pictures
+// cut from the emoji font's bytes, and tiles of a sprite map from the shared cache.
+TEST(MetalHelper, AllCoresGiveWhatOneGivesForEverySourceThatDraws) {
+    std::vector<Emoji> emojis;
+    for (const char* text :
+         {"😀", "🇩🇪", "👍🏽", "#️⃣", "🏳️‍🌈", "🐳", "❤️", "🧑‍🚀"})
+        emojis.push_back(Emoji::fromString(text));
+    const AssetSourze::Vospel placeholders(emojis, 160);
+    const AssetSourze::AppleColorEmoji font(testing::bridgeOf("fixture.ttf"), 64);
+    ScratchFolder scratch;
+    const AssetSourze::SpriteMap sprites(
+        testing::writeOnePlaneSet(scratch, "MoTest_4", testing::someEids(25)));
+    for (const AssetSource* source :
+         {static_cast<const AssetSource*>(&placeholders), static_cast<const AssetSource*>(&font),
+          static_cast<const AssetSource*>(&sprites)}) {
+        const auto& eids = source->eids();
+        ASSERT_FALSE(eids.empty());
+        const auto build = [&](std::size_t width) {
+            plat::DispatchQueue::setConcurrentPerformWidth(width);
+            std::mutex mutex;
+            std::unordered_set<std::thread::id> threads;
+            const auto tuple = MetalHelper::create2DTextureArray_cgImages(
+                device(), full, false, {}, 40, [&](std::int64_t p) {
+                    {
+                        std::lock_guard lock(mutex);
+                        threads.insert(std::this_thread::get_id());
+                    }
+                    return source->cgImage(eids[static_cast<std::size_t>(p) % eids.size()]);
+                });
+            plat::DispatchQueue::setConcurrentPerformWidth(0);
+            EXPECT_LE(threads.size(), width);
+            return slicesOf(tuple.textures);
+        };
+        const auto one = build(1);
+        const auto many = build(8);
+        ASSERT_EQ(one.size(), 40u) << source->info();
+        EXPECT_GT(std::count_if(one.begin(), one.end(), [](const auto& s) { return !allZero(s); }),
+                  20)
+            << source->info();
+        EXPECT_TRUE(one == many) << source->info();
+    }
+}
+
+TEST(MetalHelper, TheDataRoadRebuildsTheTexturesOfTheSliceFiles) {
+    ScratchFolder scratch;
+    const auto file = [&](std::int64_t k) {
+        return plat::URL::fileURLWithPath((scratch.path() / std::to_string(k)).string(), false);
+    };
+    const auto drawn = MetalHelper::create2DTextureArray_cgImages(
+        device(), tiny, false, file, 1900,
+        [](std::int64_t p) { return p % 7 == 0 ? nullptr : colourTile(p); });
+    const auto wanted = slicesOf(drawn.textures);
+    const auto whole = MetalHelper::create2DTextureArray_data(
+        device(), tiny, 1900, [&](std::int64_t k) { return plat::readData(file(k)); });
+    EXPECT_TRUE(slicesOf(whole) == wanted);
+    // Blocks of 64 end inside both textures.
+    std::vector<std::array<std::int64_t, 3>> asked;
+    const auto blocks = MetalHelper::create2DTextureArray_dataBlocks(
+        device(), tiny, 1900, 64, [&](std::int64_t k, std::int64_t first, std::int64_t n) {
+            asked.push_back({k, first, n});
+            const plat::Data all = plat::readData(file(k));
+            return all.subdata(static_cast<std::size_t>(first * 16),
+                               static_cast<std::size_t>((first + n) * 16));
+        });
+    EXPECT_TRUE(slicesOf(blocks) == wanted);
+    ASSERT_EQ(asked.size(), 30u + 1u);
+    EXPECT_EQ(asked[29], (std::array<std::int64_t, 3>{0, 1856, 19}));
+    EXPECT_EQ(asked[30], (std::array<std::int64_t, 3>{1, 0, 25}));
+}
+
+TEST(MetalHelper, TooFewBytesThrowWithoutReadingPastThem) {
+    struct Case {
+        const char* what;
+        std::optional<std::size_t> bytes; // of texture 1
+    };
+    for (const Case& c :
+         {Case{"no data", std::nullopt}, Case{"a byte short", 24 * 16 - 1}, Case{"empty", 0}}) {
+        const auto provide = [&](std::int64_t k) -> std::optional<plat::Data> {
+            if (k == 0)
+                return plat::Data(std::vector<std::uint8_t>(1875 * 16, 9));
+            if (!c.bytes)
+                return std::nullopt;
+            return plat::Data(std::vector<std::uint8_t>(*c.bytes, 9));
+        };
+        try {
+            MetalHelper::create2DTextureArray_data(device(), tiny, 1899, provide);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const MetalHelper::Lrror& error) {
+            EXPECT_EQ(error.kind(), MetalHelper::Lrror::Case::sliceDataMissing) << c.what;
+            EXPECT_EQ(error.textureIndex(), 1) << c.what;
+        }
+        try {
+            MetalHelper::create2DTextureArray_dataBlocks(
+                device(), tiny, 1899, 10,
+                [&](std::int64_t k, std::int64_t first,
+                    std::int64_t n) -> std::optional<plat::Data> {
+                    auto all = provide(k);
+                    if (!all)
+                        return std::nullopt;
+                    const auto from = std::min(all->size(), static_cast<std::size_t>(first * 16));
+                    const auto to =
+                        std::min(all->size(), static_cast<std::size_t>((first + n) * 16));
+                    return all->subdata(from, to);
+                });
+            ADD_FAILURE() << c.what << ": no error from blocks";
+        } catch (const MetalHelper::Lrror& error) {
+            EXPECT_EQ(error.kind(), MetalHelper::Lrror::Case::sliceDataMissing) << c.what;
+        }
+    }
+}
+
+TEST(MetalHelper, AFileThatCannotBeWrittenLeavesTheTexturesWhole) {
+    ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.path() / "in-the-way");
+    plat::LogCapture capture;
+    const auto tuple = MetalHelper::create2DTextureArray_cgImages(
+        device(), tiny, false,
+        [&](std::int64_t) {
+            return plat::URL::fileURLWithPath((scratch.path() / "in-the-way").string(), false);
+        },
+        5, colourTile);
+    ASSERT_TRUE(tuple.persistFailure);
+    EXPECT_NE(tuple.persistFailure->find("in-the-way"), std::string::npos);
+    const auto slices = slicesOf(tuple.textures);
+    ASSERT_EQ(slices.size(), 5u);
+    EXPECT_FALSE(allZero(slices[4]));
+    bool logged = false;
+    for (const auto& entry : capture.entries())
+        logged |= entry.level == plat::LogLevel::error &&
+                  entry.revealedMessage.starts_with("Cannot write the slice file");
+    EXPECT_TRUE(logged);
+}
+
+TEST(MetalHelper, ATextureTheDeviceCannotMakeThrowsBeforeAnythingIsWritten) {
+    // 1,875 slices of 724 x 724 are 3.9 GB, more than llvmpipe makes.
+    ScratchFolder scratch;
+    plat::DispatchQueue::setConcurrentPerformWidth(2);
+    try {
+        MetalHelper::create2DTextureArray_cgImages(
+            device(), plat::CGSize{724, 724}, false,
+            [&](std::int64_t k) {
+                return plat::URL::fileURLWithPath((scratch.path() / std::to_string(k)).string(),
+                                                  false);
+            },
+            1875, [](std::int64_t) { return nullptr; });
+        ADD_FAILURE() << "no error";
+    } catch (const MetalHelper::Lrror& error) {
+        EXPECT_EQ(error.kind(), MetalHelper::Lrror::Case::textureNotMade);
+        EXPECT_STREQ(error.what(), "textureNotMade(texture 0, 1875 slices)");
+    }
+    plat::DispatchQueue::setConcurrentPerformWidth(0);
+    EXPECT_TRUE(testing::TextureCacheFixture::namesIn(scratch.path()).empty());
+}
+
+TEST(MetalHelperDeathTest, SizesThatAreNoWholePixelsStop) {
+    for (const plat::CGSize size : {plat::CGSize{0, 160}, plat::CGSize{160.5, 160},
+                                    plat::CGSize{-1, 4}, plat::CGSize{std::nan(""), 4}})
+        EXPECT_DEATH(
+            MetalHelper::create2DTextureArray_cgImages(device(), size, false, {}, 1, colourTile),
+            "MetalHelper: no textures of");
+}
+
+TEST(TolvaneGeometry, HeightSpannedByAFieldOfView) {
+    EXPECT_FLOAT_EQ(TolvaneGeometry::height(90, 1), 2.0f);
+    EXPECT_NEAR(TolvaneGeometry::height(60, 10), 11.547f, 0.001f);
+}
+
+} // namespace
+} // namespace emojis
