@@ -10,6 +10,7 @@
 namespace plat {
 
 inline constexpr const char* NSLocalizedDescriptionKey = "NSLocalizedDescription";
+inline constexpr const char* NSCocoaErrorDomain = "NSCocoaErrorDomain";
 
 class NSError final : public std::exception {
 public:
