@@ -268,7 +268,8 @@ std::optional<std::string> compactAt(const Json& value, int depth) {
             return std::nullopt;
         std::string out = "[";
         bool first = true;
-        for (const auto& element : *value.arrayObject()) {
+        const plat::NSArray array = *value.arrayObject();
+        for (const auto& element : array) {
             auto text = compactElement(element, depth + 1);
             if (!text)
                 return std::nullopt;
@@ -284,7 +285,8 @@ std::optional<std::string> compactAt(const Json& value, int depth) {
             return std::nullopt;
         std::string out = "{";
         bool first = true;
-        for (const auto& [key, member] : *value.dictionaryObject()) {
+        const plat::NSDictionary dictionary = *value.dictionaryObject();
+        for (const auto& [key, member] : dictionary) {
             auto text = compactElement(member, depth + 1);
             if (!text)
                 return std::nullopt;
