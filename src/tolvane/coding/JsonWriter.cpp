@@ -17,6 +17,11 @@ namespace {
 
 constexpr std::int64_t maximumDepth = 512;
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::optional<std::unordered_map<std::string, std::int64_t>>
 customOrderOf(const std::optional<std::vector<std::string>>& order) {
     if (!order)
@@ -112,7 +117,7 @@ void JsonWriter::close(char bracket) {
 
 void JsonWriter::appendText(const std::string& text) {
     dest_ += '"';
-    dest_ += stringEncodedForJson(text);
+    appendEncodedForJson(dest_, text);
     dest_ += '"';
 }
 
@@ -148,9 +153,16 @@ void JsonWriter::writeDictionary(const plat::NSDictionary& dictionary) {
              sortWithCustomOrderAndAlphabetical(keys, *sortKeyOrder_customOrderDictionary_))
             members.push_back(&dictionary.entry(*dictionary.position(key)));
     } else {
-        for (const auto& entry : dictionary)
+        bool allAscii = true;
+        for (const auto& entry : dictionary) {
             members.push_back(&entry);
-        if (sortKeys_)
+            allAscii = allAscii && isAscii(entry.first);
+        }
+        // For ASCII keys the canonical order is the byte order.
+        if (sortKeys_ && allAscii)
+            std::stable_sort(members.begin(), members.end(),
+                             [](const auto* a, const auto* b) { return a->first < b->first; });
+        else if (sortKeys_)
             stableSortBy(members, [](const auto* a, const auto* b) {
                 return plat::unicode::canonicalCompare(a->first, b->first) < 0;
             });

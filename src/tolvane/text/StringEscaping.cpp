@@ -128,9 +128,51 @@ const CharacterSet& SourceMostEscapeCharacterSet() {
 }
 
 std::string stringEncodedForJson(std::string_view text) {
-    if (!containsAny(text, JsonEscapeCharacterSet()))
-        return std::string(text);
-    return plat::jsonEscaped(text, false);
+    std::string out;
+    appendEncodedForJson(out, text);
+    return out;
+}
+
+void appendEncodedForJson(std::string& out, std::string_view text) {
+    // Every character of the escape set is ASCII, and no byte of a multi-byte UTF-8 sequence
+    // is, so a byte scan finds exactly the characters to escape.
+    static constexpr char hex[] = "0123456789abcdef";
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
+        switch (byte) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        }
+    }
+    out.append(text.data() + run, text.size() - run);
 }
 
 std::string stringPreparedToBeUseInSourceStringLiteral(std::string_view text) {

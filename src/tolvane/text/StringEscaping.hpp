@@ -26,6 +26,8 @@ const plat::CharacterSet& SourceMostEscapeCharacterSet();
 // The inside of a JSON string: \" \\ \b \f \n \r \t, and \u00xx for the other controls. The
 // text comes back unchanged when it holds nothing to escape.
 std::string stringEncodedForJson(std::string_view text);
+// Appends stringEncodedForJson(text) without a temporary text.
+void appendEncodedForJson(std::string& out, std::string_view text);
 // The inside of a double-quoted source literal: \" \\ \n \r \t.
 std::string stringPreparedToBeUseInSourceStringLiteral(std::string_view text);
 // Backslash, NUL, tab, line feed, carriage return, quotation mark and apostrophe as \\ \0 \t
