@@ -6,7 +6,8 @@
 //   else an unsigned one, else a double; every other number is a double.
 // - Dictionaries keep the text's member order; a repeated key's last value wins, in the first
 //   one's place.
-// - A scalar at the top needs fragmentsAllowed.
+// - A scalar at the top needs fragmentsAllowed. mutableContainers and mutableLeaves change
+//   nothing: every container read is a value its owner may change.
 // - Failures throw NSError (NSCocoaErrorDomain, code 3840) whose description names the byte
 //   offset: malformed text, trailing garbage, invalid UTF-8, lone surrogate escapes, control
 //   characters inside strings, a number beyond the range of a double, nesting deeper than

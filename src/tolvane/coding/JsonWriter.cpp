@@ -67,6 +67,16 @@ JsonWriter::JsonWriter(std::optional<std::string> indentString, bool sortKeys,
     dest_.reserve(1'000'000);
 }
 
+const plat::NSNumber& JsonWriter::kTrue() {
+    static const plat::NSNumber number = plat::NSNumber::numberWithBool(true);
+    return number;
+}
+
+const plat::NSNumber& JsonWriter::kFalse() {
+    static const plat::NSNumber number = plat::NSNumber::numberWithBool(false);
+    return number;
+}
+
 std::string JsonWriter::stringFrom(const plat::AnyObject& root) {
     return JsonWriter("\t", true).string(root);
 }

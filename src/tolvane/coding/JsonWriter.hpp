@@ -59,6 +59,11 @@ public:
                std::optional<std::vector<std::string>> sortKeyOrder = std::nullopt);
     virtual ~JsonWriter() = default;
 
+    // The Boolean numbers the writer prints as true and false (as it does every number made
+    // from a Boolean).
+    static const plat::NSNumber& kTrue();
+    static const plat::NSNumber& kFalse();
+
     // A new writer with a tab as indentation, sorted keys and no custom order.
     static std::string stringFrom(const plat::AnyObject& root);
     static plat::Data dataFrom(const plat::AnyObject& root);

@@ -91,9 +91,10 @@ TEST(JsonWriter, NumbersBooleansAndNulls) {
     const AnyObject values(NSArray{
         AnyObject(true), AnyObject(false), AnyObject(1), AnyObject(0), AnyObject(1.0),
         AnyObject(12.5), AnyObject(1e-05), AnyObject(std::numeric_limits<std::uint64_t>::max()),
-        AnyObject(plat::NSNumber(std::int8_t{1})), AnyObject(), std::nullopt});
+        AnyObject(plat::NSNumber(std::int8_t{1})), AnyObject(), std::nullopt,
+        AnyObject(JsonWriter::kTrue()), AnyObject(JsonWriter::kFalse())});
     EXPECT_EQ(written(values, std::nullopt),
-              "[true,false,1,0,1,12.5,1e-05,18446744073709551615,1,null,null]\n");
+              "[true,false,1,0,1,12.5,1e-05,18446744073709551615,1,null,null,true,false]\n");
 }
 
 TEST(JsonWriter, TextsParseBackEqual) {
