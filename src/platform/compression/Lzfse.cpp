@@ -1,5 +1,6 @@
 #include "platform/compression/Lzfse.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -163,6 +164,15 @@ bool parseHeader(const std::uint8_t* block, const BlockExtent& extent, Header& h
     return readV2Frequencies(block + v2FixedHeaderSize, block + extent.headerSize, h);
 }
 
+// Every byte comes from a literal or from a match of at most the longest match length, and a
+// block holds at most so many of each.
+bool rawSizeFits(std::uint32_t rawSize, std::uint32_t literals, std::uint32_t matches) {
+    constexpr std::uint64_t longestMatch =
+        mBase[mSymbols - 1] + (1 << mExtraBits[mSymbols - 1]) - 1;
+    return literals <= literalsPerBlock && matches <= matchesPerBlock &&
+           rawSize <= literals + matches * longestMatch;
+}
+
 template <std::size_t N>
 bool frequenciesFit(const std::array<std::uint16_t, N>& freq, int states) {
     int sum = 0;
@@ -172,7 +182,7 @@ bool frequenciesFit(const std::array<std::uint16_t, N>& freq, int states) {
 }
 
 bool headerIsSound(const Header& h) {
-    if (h.literals > literalsPerBlock || h.matches > matchesPerBlock)
+    if (!rawSizeFits(h.rawSize, h.literals, h.matches))
         return false;
     if (h.literalBits < -7 || h.literalBits > 0 || h.lmdBits < -7 || h.lmdBits > 0)
         return false;
@@ -180,11 +190,6 @@ bool headerIsSound(const Header& h) {
         if (s >= literalStates)
             return false;
     if (h.lState >= lStates || h.mState >= mStates || h.dState >= dStates)
-        return false;
-    // Every byte comes from a literal or a match of at most the longest match length.
-    constexpr std::uint64_t longestMatch =
-        mBase[mSymbols - 1] + (1 << mExtraBits[mSymbols - 1]) - 1;
-    if (h.rawSize > h.literals + h.matches * longestMatch)
         return false;
     return frequenciesFit(h.lFreq, lStates) && frequenciesFit(h.mFreq, mStates) &&
            frequenciesFit(h.dFreq, dStates) && frequenciesFit(h.literalFreq, literalStates);
@@ -281,22 +286,24 @@ void spreadStates(int states, const std::uint16_t* freq, int symbols, Fill fill)
     }
 }
 
-std::vector<LiteralEntry> literalTable(const Header& h) {
-    std::vector<LiteralEntry> table(literalStates, LiteralEntry{0, 0, 0});
+using LiteralTable = std::array<LiteralEntry, literalStates>;
+
+void fillLiteralTable(const Header& h, LiteralTable& table) {
+    table.fill(LiteralEntry{0, 0, 0});
     spreadStates(literalStates, h.literalFreq.data(), literalSymbols,
                  [&](int state, int symbol, int bits, int delta) {
                      table[static_cast<std::size_t>(state)] = {static_cast<std::int16_t>(delta),
                                                                static_cast<std::uint8_t>(symbol),
                                                                static_cast<std::int8_t>(bits)};
                  });
-    return table;
 }
 
-template <std::size_t N>
-std::vector<ValueEntry> valueTable(int states, const std::uint16_t* freq,
-                                   const std::array<std::uint8_t, N>& extra,
-                                   const std::array<std::int32_t, N>& base) {
-    std::vector<ValueEntry> table(static_cast<std::size_t>(states), ValueEntry{0, 0, 0, 0});
+template <std::size_t States, std::size_t N>
+void fillValueTable(std::array<ValueEntry, States>& table, const std::uint16_t* freq,
+                    const std::array<std::uint8_t, N>& extra,
+                    const std::array<std::int32_t, N>& base) {
+    const int states = static_cast<int>(States);
+    table.fill(ValueEntry{0, 0, 0, 0});
     spreadStates(
         states, freq, static_cast<int>(N), [&](int state, int symbol, int bits, int delta) {
             const auto s = static_cast<std::size_t>(symbol);
@@ -304,39 +311,46 @@ std::vector<ValueEntry> valueTable(int states, const std::uint16_t* freq,
                                                       extra[s], static_cast<std::int16_t>(delta),
                                                       base[s]};
         });
-    return table;
 }
 
-inline int decodeValue(const std::vector<ValueEntry>& table, int& state, BitsFromEnd& in) {
+template <std::size_t States>
+inline int decodeValue(const std::array<ValueEntry, States>& table, int& state, BitsFromEnd& in) {
     const ValueEntry& e = table[static_cast<std::size_t>(state)];
     const std::uint64_t bits = in.pull(e.totalBits);
     state = e.delta + static_cast<int>(bits >> e.valueBits);
     return e.base + static_cast<int>(bits & ((std::uint64_t{1} << e.valueBits) - 1));
 }
 
-// Copies a match of `length` bytes from `distance` back; the caller checked both.
+// Copies a match of `length` bytes from `distance` back; the caller checked both. A match that
+// overlaps itself repeats the `distance` bytes before it: each copy takes everything written so
+// far, a whole number of repeats, so the copies double and never overlap.
 inline void copyMatch(std::uint8_t* dst, std::size_t distance, std::size_t length) {
     const std::uint8_t* from = dst - distance;
     if (distance >= length) {
         std::memcpy(dst, from, length);
         return;
     }
-    for (std::size_t i = 0; i < length; ++i)
-        dst[i] = from[i];
+    for (std::size_t copied = 0; copied < length;) {
+        const std::size_t n = std::min(copied + distance, length - copied);
+        std::memcpy(dst + copied, from, n);
+        copied += n;
+    }
 }
 
-bool decodeLzfse(const std::uint8_t* block, const BlockExtent& extent,
-                 std::vector<std::uint8_t>& out) {
+bool decodeLzfse(const std::uint8_t* block, const BlockExtent& extent, std::uint8_t* const begin,
+                 std::size_t produced) {
     Header h;
     if (!parseHeader(block, extent, h) || !headerIsSound(h))
         return false;
     const std::uint8_t* payload = block + extent.headerSize;
 
-    // Literals, four interleaved states, four at a time.
+    // Literals, four interleaved states, four at a time. The buffers live on the stack: their
+    // pages stay mapped from block to block.
     const std::size_t literalCount = (std::size_t{h.literals} + 3) & ~std::size_t{3};
-    std::vector<std::uint8_t> literals(literalCount);
+    std::array<std::uint8_t, literalsPerBlock + 4> literals;
     if (literalCount > 0) {
-        const auto table = literalTable(h);
+        LiteralTable table;
+        fillLiteralTable(h, table);
         BitsFromEnd in(block, payload + h.literalPayload);
         if (!in.init(h.literalBits))
             return false;
@@ -352,24 +366,19 @@ bool decodeLzfse(const std::uint8_t* block, const BlockExtent& extent,
         }
     }
 
-    const std::size_t before = out.size();
-    out.resize(before + h.rawSize);
-    std::uint8_t* const begin = out.data();
-    std::uint8_t* dst = begin + before;
+    std::uint8_t* dst = begin + produced;
     std::uint8_t* const end = dst + h.rawSize;
-    auto fail = [&] {
-        out.resize(before);
-        return false;
-    };
-
     if (h.matches > 0) {
-        const auto lTable = valueTable(lStates, h.lFreq.data(), lExtraBits, lBase);
-        const auto mTable = valueTable(mStates, h.mFreq.data(), mExtraBits, mBase);
-        const auto dTable = valueTable(dStates, h.dFreq.data(), dExtraBits, dBase);
+        std::array<ValueEntry, lStates> lTable;
+        std::array<ValueEntry, mStates> mTable;
+        std::array<ValueEntry, dStates> dTable;
+        fillValueTable(lTable, h.lFreq.data(), lExtraBits, lBase);
+        fillValueTable(mTable, h.mFreq.data(), mExtraBits, mBase);
+        fillValueTable(dTable, h.dFreq.data(), dExtraBits, dBase);
         const std::uint8_t* lmd = payload + h.literalPayload;
         BitsFromEnd in(block, lmd + h.lmdPayload);
         if (!in.init(h.lmdBits))
-            return fail();
+            return false;
         int l = h.lState;
         int m = h.mState;
         int d = h.dState;
@@ -377,7 +386,7 @@ bool decodeLzfse(const std::uint8_t* block, const BlockExtent& extent,
         std::size_t literal = 0;
         for (std::uint32_t i = 0; i < h.matches; ++i) {
             if (!in.refill())
-                return fail();
+                return false;
             const auto literalLength = static_cast<std::size_t>(decodeValue(lTable, l, in));
             const auto matchLength = static_cast<std::size_t>(decodeValue(mTable, m, in));
             const auto newDistance = static_cast<std::size_t>(decodeValue(dTable, d, in));
@@ -385,42 +394,33 @@ bool decodeLzfse(const std::uint8_t* block, const BlockExtent& extent,
                 distance = newDistance; // 0 repeats the previous distance
             if (literalLength > literalCount - literal ||
                 literalLength > static_cast<std::size_t>(end - dst))
-                return fail();
+                return false;
             std::memcpy(dst, literals.data() + literal, literalLength);
             dst += literalLength;
             literal += literalLength;
             if (matchLength > 0) {
                 if (matchLength > static_cast<std::size_t>(end - dst) || distance == 0 ||
                     distance > static_cast<std::size_t>(dst - begin))
-                    return fail();
+                    return false;
                 copyMatch(dst, distance, matchLength);
                 dst += matchLength;
             }
         }
     }
-    if (dst != end)
-        return fail();
-    return true;
+    return dst == end;
 }
 
 // LZVN opcodes: each carries up to a few literals and a match (distance and length), or only
 // literals, or only a match at the previous distance.
 bool decodeLzvn(const std::uint8_t* payload, std::size_t size, std::uint32_t rawSize,
-                std::vector<std::uint8_t>& out) {
-    const std::size_t before = out.size();
-    out.resize(before + rawSize);
-    std::uint8_t* const begin = out.data();
-    std::uint8_t* dst = begin + before;
+                std::uint8_t* const begin, std::size_t produced) {
+    std::uint8_t* dst = begin + produced;
     std::uint8_t* const end = dst + rawSize;
-    auto fail = [&] {
-        out.resize(before);
-        return false;
-    };
     std::size_t pos = 0;
     std::size_t distance = 0;
     while (dst < end) {
         if (pos >= size)
-            return fail();
+            return false;
         const std::uint8_t op = payload[pos];
         std::size_t literals = 0;
         std::size_t match = 0;
@@ -431,7 +431,7 @@ bool decodeLzvn(const std::uint8_t* payload, std::size_t size, std::uint32_t raw
         if (op >= 0xf0) { // match at the previous distance
             if (op == 0xf0) {
                 if (!need(2))
-                    return fail();
+                    return false;
                 match = std::size_t{payload[pos + 1]} + 16;
                 opLength = 2;
             } else {
@@ -440,17 +440,17 @@ bool decodeLzvn(const std::uint8_t* payload, std::size_t size, std::uint32_t raw
         } else if (op >= 0xe0) { // literals only
             if (op == 0xe0) {
                 if (!need(2))
-                    return fail();
+                    return false;
                 literals = std::size_t{payload[pos + 1]} + 16;
                 opLength = 2;
             } else {
                 literals = op & 0xf;
             }
         } else if ((op >= 0x70 && op < 0x80) || (op >= 0xd0 && op < 0xe0)) {
-            return fail();                    // undefined
+            return false;                     // undefined
         } else if (op >= 0xa0 && op < 0xc0) { // medium distance
             if (!need(3))
-                return fail();
+                return false;
             const std::size_t w = payload[pos + 1] | std::size_t{payload[pos + 2]} << 8;
             literals = (op >> 3) & 3;
             match = (((op & 7u) << 2) | (w & 3)) + 3;
@@ -463,25 +463,25 @@ bool decodeLzvn(const std::uint8_t* payload, std::size_t size, std::uint32_t raw
             switch (op & 7) {
             case 7: // large distance
                 if (!need(3))
-                    return fail();
+                    return false;
                 d = payload[pos + 1] | std::size_t{payload[pos + 2]} << 8;
                 newDistance = true;
                 opLength = 3;
                 break;
             case 6:
                 if (op == 0x06) { // end of stream: the block must be complete
-                    return fail();
+                    return false;
                 }
                 if (op == 0x0e || op == 0x16) { // no operation
                     pos += 1;
                     continue;
                 }
                 if (op < 0x40)
-                    return fail(); // undefined
-                break;             // previous distance
-            default:               // small distance
+                    return false; // undefined
+                break;            // previous distance
+            default:              // small distance
                 if (!need(2))
-                    return fail();
+                    return false;
                 d = std::size_t{op & 7u} << 8 | payload[pos + 1];
                 newDistance = true;
                 opLength = 2;
@@ -491,7 +491,7 @@ bool decodeLzvn(const std::uint8_t* payload, std::size_t size, std::uint32_t raw
         pos += opLength;
         if (literals > 0) {
             if (!need(literals) || literals > static_cast<std::size_t>(end - dst))
-                return fail();
+                return false;
             std::memcpy(dst, payload + pos, literals);
             dst += literals;
             pos += literals;
@@ -501,7 +501,7 @@ bool decodeLzvn(const std::uint8_t* payload, std::size_t size, std::uint32_t raw
         if (match > 0) {
             if (match > static_cast<std::size_t>(end - dst) || distance == 0 ||
                 distance > static_cast<std::size_t>(dst - begin))
-                return fail();
+                return false;
             copyMatch(dst, distance, match);
             dst += match;
         }
@@ -530,7 +530,7 @@ bool compressedBlockExtent(const std::uint8_t* block, std::size_t available, Blo
         if (literal + lmd != readLE32(block + 8))
             return false;
         extent = {v1HeaderSize, static_cast<std::size_t>(literal + lmd), readLE32(block + 4)};
-        return true;
+        return rawSizeFits(extent.rawSize, readLE32(block + 12), readLE32(block + 16));
     }
     if (magic == magicV2) {
         if (available < v2FixedHeaderSize)
@@ -542,16 +542,18 @@ bool compressedBlockExtent(const std::uint8_t* block, std::size_t available, Blo
         const std::size_t literal = field(readLE64(block + 8), 20, 20);
         const std::size_t lmd = field(readLE64(block + 16), 40, 20);
         extent = {headerSize, literal + lmd, readLE32(block + 4)};
-        return true;
+        return rawSizeFits(extent.rawSize, field(readLE64(block + 8), 0, 20),
+                           field(readLE64(block + 8), 40, 20));
     }
     return false;
 }
 
-bool decodeCompressedBlock(const std::uint8_t* block, const BlockExtent& extent,
-                           std::vector<std::uint8_t>& out) {
+bool decodeCompressedBlock(const std::uint8_t* block, const BlockExtent& extent, std::uint8_t* out,
+                           std::size_t produced) {
     if (readLE32(block) == magicLzvn)
-        return decodeLzvn(block + extent.headerSize, extent.payloadSize, extent.rawSize, out);
-    return decodeLzfse(block, extent, out);
+        return decodeLzvn(block + extent.headerSize, extent.payloadSize, extent.rawSize, out,
+                          produced);
+    return decodeLzfse(block, extent, out, produced);
 }
 
 } // namespace plat::lzfse

@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace plat::lzfse {
 
@@ -41,9 +40,10 @@ struct BlockExtent {
 // that cannot be valid.
 bool compressedBlockExtent(const std::uint8_t* block, std::size_t available, BlockExtent& extent);
 
-// Decodes one whole compressed block (header and payload, as measured above) and appends its
-// raw bytes to `out`; false for damaged data (then `out` may hold part of the block).
-bool decodeCompressedBlock(const std::uint8_t* block, const BlockExtent& extent,
-                           std::vector<std::uint8_t>& out);
+// Decodes one whole compressed block (header and payload, as measured above) into
+// out[produced ..< produced + rawSize], which must be writable; matches reach back to out[0].
+// False for damaged data (then that range holds part of the block).
+bool decodeCompressedBlock(const std::uint8_t* block, const BlockExtent& extent, std::uint8_t* out,
+                           std::size_t produced);
 
 } // namespace plat::lzfse

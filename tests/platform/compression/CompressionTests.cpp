@@ -385,7 +385,7 @@ TEST(Compression, DamagedHeadersFailBeforeAllocating) {
         Bytes s = readFile(fixtures / "gpl3.txt.lzfse");
         for (int i = 0; i < 4; ++i)
             s[4 + static_cast<std::size_t>(i)] = 0xFF;
-        cases.push_back({"LZFSE raw size 2^32 - 1", plat::COMPRESSION_LZFSE, s, true});
+        cases.push_back({"LZFSE raw size 2^32 - 1", plat::COMPRESSION_LZFSE, s, false});
     }
     {
         // C8 01 'a' 'b' 'c': three literals and four bytes from distance 1 ("abccccc"), then
