@@ -16,6 +16,7 @@ constexpr std::size_t slice = 1024 * 1024;
 // Window buffers up to this size are kept for the thread's next stream: a new buffer's pages
 // cost more to map than decoding into them does.
 constexpr std::size_t keptBufferLimit = 16 * 1024 * 1024;
+constexpr std::size_t minimumCapacity = 64 * 1024;
 
 struct SpareBuffer {
     std::unique_ptr<std::uint8_t[]> bytes;
@@ -53,7 +54,7 @@ public:
 
     // Room for `extra` more bytes after size(): drained bytes beyond the history go first.
     void reserve(std::size_t extra) {
-        if (extra <= capacity_ - size_)
+        if (bytes_ && extra <= capacity_ - size_)
             return;
         if (size_ > window) {
             const std::size_t drop = std::min(pending_, size_ - window);
@@ -61,9 +62,9 @@ public:
             size_ -= drop;
             pending_ -= drop;
         }
-        if (extra <= capacity_ - size_)
+        if (bytes_ && extra <= capacity_ - size_)
             return;
-        const std::size_t capacity = std::max(size_ + extra, 2 * capacity_);
+        const std::size_t capacity = std::max({size_ + extra, 2 * capacity_, minimumCapacity});
         auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
         if (size_ > 0)
             std::memcpy(grown.get(), bytes_.get(), size_);

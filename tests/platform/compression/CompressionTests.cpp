@@ -274,6 +274,16 @@ TEST(LzfseDecoding, HandAssembledStoredAndLzvnBlocks) {
         cases.push_back(
             {"literals, no operation, large and medium distances", s, "hellohelohelohelohelohel"});
     }
+    {
+        // "bvxn" with no output: raw size 0, payload the end-of-stream opcode alone.
+        Bytes s;
+        appendText(s, "bvxn");
+        appendLE32(s, 0);
+        appendLE32(s, 8);
+        s.insert(s.end(), {0x06, 0, 0, 0, 0, 0, 0, 0});
+        appendText(s, "bvx$");
+        cases.push_back({"an empty LZVN block", s, ""});
+    }
     for (const auto& c : cases) {
         const auto out = decode(plat::COMPRESSION_LZFSE, c.stream);
         ASSERT_TRUE(out) << c.name;
