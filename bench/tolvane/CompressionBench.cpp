@@ -95,6 +95,20 @@ void zlib64MB_oneInflateReusedBuffer(benchmark::State& state) {
 }
 BENCHMARK(zlib64MB_oneInflateReusedBuffer)->Unit(benchmark::kMillisecond);
 
+// A quarter of the text through the same loop: the time grows with the size, not faster.
+void zlib16MB_streamLoop(benchmark::State& state) {
+    static const Data quarter = bigText().subdata(0, bigText().size() / 4);
+    static const Data packed = deflateRaw(quarter);
+    for (auto _ : state) {
+        auto out = tz::uncompressed(packed, tz::Compression::zlib);
+        if (!out || out->size() != quarter.size())
+            state.SkipWithError("zlib stream did not decode");
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * quarter.size()));
+}
+BENCHMARK(zlib16MB_streamLoop)->Unit(benchmark::kMillisecond);
+
 void zlib64MB_streamLoop(benchmark::State& state) {
     for (auto _ : state) {
         auto out = tz::uncompressed(bigStream(), tz::Compression::zlib);
