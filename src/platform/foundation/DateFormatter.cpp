@@ -99,6 +99,12 @@ void DateFormatter::setTimeStyle(Style style) {
     engine_.reset();
 }
 
+void DateFormatter::setDoesRelativeDateFormatting(bool relative) {
+    std::lock_guard lock(mutex_);
+    doesRelativeDateFormatting_ = relative;
+    engine_.reset();
+}
+
 DateFormatter::Engine& DateFormatter::engine() const {
     if (engine_)
         return *engine_;
@@ -112,8 +118,14 @@ DateFormatter::Engine& DateFormatter::engine() const {
             made->format.reset();
     } else if (dateStyle_ != Style::noStyle || timeStyle_ != Style::noStyle) {
         const icu::Locale where = icuLocale(locale(), false);
-        made->format.reset(icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle_),
-                                                                   icuStyle(timeStyle_), where));
+        auto date = icuStyle(dateStyle_);
+        if (doesRelativeDateFormatting_ && dateStyle_ != Style::noStyle)
+            date = static_cast<icu::DateFormat::EStyle>(date | icu::DateFormat::kRelative);
+        made->format.reset(
+            icu::DateFormat::createDateTimeInstance(date, icuStyle(timeStyle_), where));
+        // A relative word stands alone in a label: "Today", not "today".
+        if (made->format && doesRelativeDateFormatting_)
+            made->format->setContext(UDISPCTX_CAPITALIZATION_FOR_STANDALONE, status);
     }
     if (made->format) {
         auto zone = std::unique_ptr<icu::TimeZone>(

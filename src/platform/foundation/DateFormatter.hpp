@@ -8,6 +8,8 @@
 // - Without a pattern, the date and time styles print in the formatter's locale, the user's
 //   current one unless set; both styles noStyle, or a pattern ICU refuses, print an empty
 //   text.
+// - With relative date formatting the date style prints "Today", "Yesterday", "Tomorrow" (in
+//   the locale's words) for those days and the style's form for any other; it needs a date style.
 // - Locale and time zone are those current when the formatter is made, until set.
 // - Times are taken to the nearest microsecond before fields are cut, so a stored 0.007 that
 //   is a hair below in binary still prints ".007"; fractions are then truncated, not rounded.
@@ -47,6 +49,8 @@ public:
     void setDateStyle(Style style);
     Style timeStyle() const { return timeStyle_; }
     void setTimeStyle(Style style);
+    bool doesRelativeDateFormatting() const { return doesRelativeDateFormatting_; }
+    void setDoesRelativeDateFormatting(bool relative);
 
     std::string string(Date date) const;
     // Strict: the whole text must match; nothing otherwise.
@@ -63,6 +67,7 @@ private:
     TimeZone timeZone_;
     Style dateStyle_ = Style::noStyle;
     Style timeStyle_ = Style::noStyle;
+    bool doesRelativeDateFormatting_ = false;
     mutable std::mutex mutex_;
     mutable std::unique_ptr<Engine> engine_;
 };
