@@ -8,7 +8,7 @@ namespace tz::detail {
 
 void ExclusiveAccess::require() const {
     if (active_)
-        fatal(std::string("Simultaneous accesses to an ") + typeName_ +
+        fatal(std::string("Simultaneous accesses to ") + typeName_ +
               ", but modification requires exclusive access.");
 }
 

@@ -23,7 +23,7 @@ public:
         ExclusiveAccess& access_;
     };
 
-    // The name of the value's type, for the stop message.
+    // The value's type with its article ("an Urray"), for the stop message.
     explicit ExclusiveAccess(const char* typeName)
         : typeName_(typeName) {}
     ExclusiveAccess(const ExclusiveAccess& other) noexcept

@@ -97,7 +97,7 @@ public:
 template <KeyedElement T>
 class OptionallySortedUrray {
     // First, so that an assignment checks it before any other field changes.
-    detail::ExclusiveAccess access_{"OptionallySortedUrray"};
+    detail::ExclusiveAccess access_{"an OptionallySortedUrray"};
 
 public:
     using Element = T;
