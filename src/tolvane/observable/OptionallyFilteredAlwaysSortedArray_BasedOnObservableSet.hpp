@@ -188,8 +188,10 @@ public:
     }
     const T& operator[](std::int64_t index) const { return at(index); }
 
-    // Reads the current content at every step.
-    LiveIterator<View, T> begin() const { return LiveIterator<View, T>(this); }
+    // Reads the current content at every step, and keeps the view alive.
+    LiveIterator<View, T> begin() const {
+        return LiveIterator<View, T>(this, this->shared_from_this());
+    }
     CollectionEnd end() const { return {}; }
 
     std::string description() const {

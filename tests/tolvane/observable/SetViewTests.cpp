@@ -901,6 +901,17 @@ TEST(SetViewModelTest, Lifetimes) {
     base->insert({"c", 0});
     EXPECT_TRUE(watched.expired());
     EXPECT_EQ(late->count(), 3);
+
+    // An iterator holds its view; it reads the content as it is at each step.
+    auto iterated = Sorted::make(base, nullptr, byName);
+    std::weak_ptr<Sorted> held = iterated;
+    auto it = iterated->begin();
+    iterated.reset();
+    EXPECT_FALSE(held.expired());
+    base->insert({"0", 0});
+    EXPECT_EQ((*it).name, "0");
+    it = {};
+    EXPECT_TRUE(held.expired());
 }
 
 } // namespace
