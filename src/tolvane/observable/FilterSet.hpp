@@ -236,15 +236,15 @@ private:
 
     void insertOne(const T& element) {
         const T e = element;
-        if (contains(e))
+        const bool in = passes(e);
+        const Set& other = in ? outElements_ : inElements_;
+        // The other part first: an element refused leaves both parts as they were.
+        if (other.contains(e) || !(in ? inElements_ : outElements_).insert(e).second)
             throw Lrror::elementAlreadyPresent(elementText(e));
-        if (passes(e)) {
-            inElements_.insert(e);
+        if (in)
             report(e, &Observer::inSetInserted, &Observer::inserted);
-        } else {
-            outElements_.insert(e);
+        else
             report(e, &Observer::outSetInserted, &Observer::inserted);
-        }
     }
 
     void report(std::function<void(const FilterSet&)> Observer::*kind) const {

@@ -129,9 +129,9 @@ public:
     // Throws Lrror::elementAlreadyPresent for a member; then nothing is written or reported.
     void insert(const T& element) {
         const T e = element;
-        if (elements_.contains(e))
+        if (!elements_.insert(e).second)
             throw Lrror::elementAlreadyPresent(elementText(e));
-        insertNew(e);
+        reportInserted(e);
     }
 
     // A non-member is inserted (and reported as inserted). Returns the member it replaced.
@@ -263,6 +263,10 @@ public:
 private:
     void insertNew(const T& e) {
         elements_.insert(e);
+        reportInserted(e);
+    }
+
+    void reportInserted(const T& e) {
         trace("🍌 inserted " + elementText(e));
         report(&Observer::inserted, e);
     }

@@ -23,7 +23,7 @@
 #include <optional>
 #include <ranges>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -100,8 +100,9 @@ public:
     template <std::ranges::input_range S>
     requires std::convertible_to<std::ranges::range_reference_t<const S&>, T>
     explicit Urray(const S& elements)
-        : array_(std::ranges::begin(elements), std::ranges::end(elements))
-        , keys_(array_.begin(), array_.end()) {}
+        : array_(std::ranges::begin(elements), std::ranges::end(elements)) {
+        rebuildKeys();
+    }
 
     WeaklyOwnedObjectsSphere<Observer> observers;
 
@@ -177,8 +178,10 @@ public:
             return std::nullopt;
         const T updated = element;
         array_[static_cast<std::size_t>(*index)] = updated;
-        keys_.erase(updated);
-        keys_.insert(updated);
+        // The set holds the new version, not the old one equal to it.
+        auto node = keys_.extract(updated);
+        node.key() = updated;
+        keys_.insert(std::move(node));
         report(&Observer::updated, *index, updated);
         return updated;
     }
@@ -201,7 +204,7 @@ public:
         const detail::ExclusiveAccess::Scope changing(access_);
         std::vector<T> replacement(std::ranges::begin(elements), std::ranges::end(elements));
         array_ = std::move(replacement);
-        keys_ = std::unordered_set<T>(array_.begin(), array_.end());
+        rebuildKeys();
         report(&Observer::replacedContent);
     }
 
@@ -242,7 +245,7 @@ private:
                                    " out of bounds.");
         const T inserted = element;
         array_.insert(array_.begin() + atIndex, inserted);
-        keys_.insert(inserted);
+        ++keys_[inserted];
         report(&Observer::inserted, atIndex, inserted);
     }
 
@@ -250,10 +253,17 @@ private:
         T removed = std::move(array_[static_cast<std::size_t>(index)]);
         array_.erase(array_.begin() + index);
         // A repeated element (from creation or replaceContent) stays known while it is listed.
-        if (indexOf(removed) == std::nullopt)
-            keys_.erase(removed);
+        const auto key = keys_.find(removed);
+        if (key != keys_.end() && --key->second == 0)
+            keys_.erase(key);
         report(&Observer::removed, index, removed);
         return removed;
+    }
+
+    void rebuildKeys() {
+        keys_.clear();
+        for (const T& e : array_)
+            ++keys_[e];
     }
 
     template <class Closure, class... Args>
@@ -262,7 +272,8 @@ private:
     }
 
     std::vector<T> array_;
-    std::unordered_set<T> keys_;
+    // How many places of array_ hold each element.
+    std::unordered_map<T, std::int64_t> keys_;
 };
 
 } // namespace tz
