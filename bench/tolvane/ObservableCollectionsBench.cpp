@@ -1,13 +1,18 @@
 // Costs per operation of the observable collections at 10,000 and 100,000 elements, each with
 // one observer. Compare every figure at 100,000 with the same benchmark at 10,000: constant
-// operations should stay within 2x, the linear ones (the views' insertions and updates) within
-// about 10x.
+// operations should stay within 2x, the linear ones (the views' insertions and updates, the
+// sorted set view's insertion) within about 10x.
 //
 // Operations that grow the collection are timed by hand; the untimed part of each iteration
-// puts the collection back, so that every timed operation meets the stated size.
+// puts the collection back, so that every timed operation meets the stated size (the sets
+// and Urray by taking the new elements out again, which leaves their tables warm).
+#include "tolvane/observable/FilterSet.hpp"
 #include "tolvane/observable/Kerray.hpp"
+#include "tolvane/observable/ObservableSet.hpp"
+#include "tolvane/observable/OptionallyFilteredAlwaysSortedArray_BasedOnObservableSet.hpp"
 #include "tolvane/observable/OptionallyFilteredOptionallySortedArray_BasedOnKerray.hpp"
 #include "tolvane/observable/OptionallySortedUrray.hpp"
+#include "tolvane/observable/Urray.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +52,11 @@ const tz::NamedSortBlock<Entry> byRank("byRank", std::nullopt, false,
                                            return a.rank < b.rank;
                                        });
 const View::FilterBlock evenRank = [](const Entry& e) { return e.rank % 2 == 0; };
+
+using Set = tz::ObservableSet<Entry>;
+using SortedSetView = tz::OptionallyFilteredAlwaysSortedArray_BasedOnObservableSet<Entry>;
+using OrderedSet = tz::Urray<std::int64_t>;
+using Filtered = tz::FilterSet<std::int64_t>;
 
 // Counts the calls it gets, so that notifying is not optimized away.
 struct Counter {
@@ -142,6 +152,107 @@ void urrayAppendUnsorted(benchmark::State& state) {
 }
 BENCHMARK(urrayAppendUnsorted)->Arg(10'000)->Arg(100'000)->UseManualTime();
 
+std::shared_ptr<Counter> observe(Set& set) {
+    auto counter = std::make_shared<Counter>();
+    Counter* c = counter.get();
+    set.observers.createNew(counter, [c](tz::ObservableSetObserver<Entry>& o) {
+        o.inserted = [c](Set&, const Entry&) { ++c->calls; };
+        o.removed = [c](Set&, const Entry&) { ++c->calls; };
+    });
+    return counter;
+}
+
+// A run of n / 10 insertions per iteration, timed together; then they are taken out again.
+void observableSetInsert(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    auto set = Set::make(entries(n));
+    const auto counter = observe(*set);
+    const std::int64_t run = n / 10;
+    for (auto _ : state) {
+        const auto t = Clock::now();
+        for (std::int64_t k = 0; k < run; ++k)
+            set->insert({n + k, k});
+        state.SetIterationTime(secondsSince(t));
+        for (std::int64_t k = 0; k < run; ++k)
+            set->remove({n + k, k});
+    }
+    state.SetItemsProcessed(state.iterations() * run);
+    benchmark::DoNotOptimize(counter->calls);
+}
+BENCHMARK(observableSetInsert)->Arg(10'000)->Arg(100'000)->UseManualTime();
+
+// A run of n / 10 removals of members per iteration; then they are put back.
+void observableSetRemove(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    auto set = Set::make(entries(n));
+    const auto counter = observe(*set);
+    const std::int64_t run = n / 10;
+    std::int64_t first = 0;
+    for (auto _ : state) {
+        const auto t = Clock::now();
+        for (std::int64_t k = 0; k < run; ++k)
+            set->remove({first + k, 0});
+        state.SetIterationTime(secondsSince(t));
+        for (std::int64_t k = 0; k < run; ++k)
+            set->insert({first + k, rankOf(first + k)});
+        first = (first + run) % (n - run);
+    }
+    state.SetItemsProcessed(state.iterations() * run);
+    benchmark::DoNotOptimize(counter->calls);
+}
+BENCHMARK(observableSetRemove)->Arg(10'000)->Arg(100'000)->UseManualTime();
+
+std::vector<std::int64_t> numbers(std::int64_t n) {
+    std::vector<std::int64_t> out(static_cast<std::size_t>(n));
+    for (std::int64_t k = 0; k < n; ++k)
+        out[static_cast<std::size_t>(k)] = k;
+    return out;
+}
+
+void urrayAppend(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    OrderedSet urray(numbers(n));
+    auto counter = std::make_shared<Counter>();
+    Counter* c = counter.get();
+    urray.observers.createNew(counter, [c](tz::UrrayObserver<std::int64_t>& o) {
+        o.inserted = [c](const OrderedSet&, std::int64_t, const std::int64_t&) { ++c->calls; };
+    });
+    const std::int64_t run = n / 10;
+    for (auto _ : state) {
+        const auto t = Clock::now();
+        for (std::int64_t k = 0; k < run; ++k)
+            urray.append(n + k);
+        state.SetIterationTime(secondsSince(t));
+        for (std::int64_t k = 0; k < run; ++k)
+            urray.removeElementAtIndex(n);
+    }
+    state.SetItemsProcessed(state.iterations() * run);
+    benchmark::DoNotOptimize(counter->calls);
+}
+BENCHMARK(urrayAppend)->Arg(10'000)->Arg(100'000)->UseManualTime();
+
+void filterSetInsert(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    Filtered set(numbers(n), [](const std::int64_t& v) { return v % 2 == 0; });
+    auto counter = std::make_shared<Counter>();
+    Counter* c = counter.get();
+    set.observers.createNew(counter, [c](tz::FilterSetObserver<std::int64_t>& o) {
+        o.inserted = [c](const Filtered&, const std::int64_t&) { ++c->calls; };
+    });
+    const std::int64_t run = n / 10;
+    for (auto _ : state) {
+        const auto t = Clock::now();
+        for (std::int64_t k = 0; k < run; ++k)
+            set.insert(n + k);
+        state.SetIterationTime(secondsSince(t));
+        for (std::int64_t k = 0; k < run; ++k)
+            set.remove(n + k);
+    }
+    state.SetItemsProcessed(state.iterations() * run);
+    benchmark::DoNotOptimize(counter->calls);
+}
+BENCHMARK(filterSetInsert)->Arg(10'000)->Arg(100'000)->UseManualTime();
+
 // Linear operations of the views: one timed operation per iteration -------------------------
 
 struct Viewed {
@@ -214,6 +325,31 @@ void sortedViewMovingUpdate(benchmark::State& state) {
     benchmark::DoNotOptimize(v.counter->calls);
 }
 BENCHMARK(sortedViewMovingUpdate)->Arg(10'000)->Arg(100'000)->UseManualTime();
+
+// The sorted view of an ObservableSet: binary search for the place, then one shift.
+void sortedSetViewInsert(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    auto base = Set::make(entries(n));
+    auto view = SortedSetView::make(base, nullptr, byRank);
+    auto counter = std::make_shared<Counter>();
+    Counter* c = counter.get();
+    view->observers.createNew(
+        counter,
+        [c](tz::OptionallyFilteredAlwaysSortedArray_BasedOnObservableSetObserver<Entry>& o) {
+            o.inserted = [c](SortedSetView&, std::int64_t, const Entry&) { ++c->calls; };
+        });
+    std::int64_t next = n;
+    for (auto _ : state) {
+        const Entry e{next, rankOf(next)};
+        const auto t = Clock::now();
+        base->insert(e);
+        state.SetIterationTime(secondsSince(t));
+        base->remove(e);
+        ++next;
+    }
+    benchmark::DoNotOptimize(counter->calls);
+}
+BENCHMARK(sortedSetViewInsert)->Arg(10'000)->Arg(100'000)->UseManualTime();
 
 } // namespace
 

@@ -23,8 +23,10 @@ public:
     using difference_type = std::ptrdiff_t;
 
     LiveIterator() = default;
-    explicit LiveIterator(const Collection* collection)
-        : collection_(collection) {}
+    // With a holder, the iterator keeps the collection alive.
+    explicit LiveIterator(const Collection* collection, std::shared_ptr<const void> holder = {})
+        : collection_(collection)
+        , holder_(std::move(holder)) {}
 
     T operator*() const { return collection_->at(position_); }
     LiveIterator& operator++() {
@@ -44,6 +46,7 @@ public:
 
 private:
     const Collection* collection_ = nullptr;
+    std::shared_ptr<const void> holder_;
     std::int64_t position_ = 0;
 };
 

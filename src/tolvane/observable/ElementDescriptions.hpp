@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <ranges>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace tz {
 
@@ -47,6 +49,24 @@ std::string listedElements(const R& elements, std::size_t count, std::size_t lim
             out += ", ...";
         return out;
     }
+}
+
+// The platform's text form of a list: "[a, b]", texts quoted and escaped (["a", "b"]).
+template <std::ranges::input_range R>
+std::string listText(const R& elements) {
+    using T = std::ranges::range_value_t<R>;
+    std::string out = "[";
+    bool first = true;
+    for (const auto& e : elements) {
+        if (!first)
+            out += ", ";
+        first = false;
+        if constexpr (std::is_convertible_v<const T&, std::string_view>)
+            out += plat::debugDescribe(std::string_view(e));
+        else
+            out += elementText(e);
+    }
+    return out + "]";
 }
 
 } // namespace tz

@@ -16,12 +16,6 @@ void urrayStop(const std::string& message) {
     fatal(message);
 }
 
-void ExclusiveAccess::require() const {
-    if (active_)
-        fatal("Simultaneous accesses to an OptionallySortedUrray, but modification requires "
-              "exclusive access.");
-}
-
 } // namespace detail
 
 } // namespace tz

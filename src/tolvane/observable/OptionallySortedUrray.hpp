@@ -11,6 +11,7 @@
 #include "platform/runtime/TextForms.hpp"
 #include "tolvane/observable/CollectionIterators.hpp"
 #include "tolvane/observable/ElementDescriptions.hpp"
+#include "tolvane/observable/ExclusiveAccess.hpp"
 #include "tolvane/observable/KeyedElement.hpp"
 #include "tolvane/observable/NamedSortBlock.hpp"
 #include "tolvane/observable/WeaklyOwnedObjectsSphere.hpp"
@@ -61,36 +62,6 @@ private:
 namespace detail {
 [[noreturn]] void urrayStop(const std::string& message);
 
-// Marks a value as changing. A copy starts unmarked; assigning to a marked value stops.
-class ExclusiveAccess {
-public:
-    class Scope {
-    public:
-        explicit Scope(ExclusiveAccess& access)
-            : access_(access) {
-            access_.require();
-            access_.active_ = true;
-        }
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-        ~Scope() { access_.active_ = false; }
-
-    private:
-        ExclusiveAccess& access_;
-    };
-
-    ExclusiveAccess() = default;
-    ExclusiveAccess(const ExclusiveAccess&) noexcept {}
-    ExclusiveAccess& operator=(const ExclusiveAccess&) {
-        require();
-        return *this;
-    }
-
-    void require() const;
-
-private:
-    bool active_ = false;
-};
 } // namespace detail
 
 template <KeyedElement T>
@@ -126,7 +97,7 @@ public:
 template <KeyedElement T>
 class OptionallySortedUrray {
     // First, so that an assignment checks it before any other field changes.
-    detail::ExclusiveAccess access_;
+    detail::ExclusiveAccess access_{"an OptionallySortedUrray"};
 
 public:
     using Element = T;
