@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
+#include "emojis/sources/AppleEmojiFontParsers.hpp"
+#include "emojis/sources/TypeManager.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/Random.hpp"
@@ -12,6 +14,7 @@
 #include "saver/SaverIdentity.hpp"
 #include "saver/SaverLog.hpp"
 #include "saver/canvas/Repertory.hpp"
+#include "saver/canvas/WorldBrands.hpp"
 #include "saver/host/SaverWrapperView.hpp"
 #include "saver/settings/EnvironmentSwitches.hpp"
 #include "saver/settings/SaverSettings.hpp"
@@ -19,6 +22,7 @@
 #include "tolvane/system/BundleTolvane.hpp"
 #include "tolvane/system/Error.hpp"
 #include "tolvane/system/OptionalTolvane.hpp"
+#include "tolvane/system/Pascription.hpp"
 #include "tolvane/system/UserDefaultsTolvane.hpp"
 #include "tolvane/values/Version.hpp"
 
@@ -114,13 +118,14 @@ void SaversBrain::startUp() {
     auto emojiInfoManager = std::make_shared<const emojis::EmojiInfoManager>(emojiInfos);
     log().notice("Emoji database: %ld rows", static_cast<long>(emojiInfos.size()));
 
-    // The image sources, catalogues, type, bag, drama, font, artwork and sack managers are not
-    // built yet; the savers get the managers that exist.
-    log().info("Emoji image sources, catalogues and their managers are not available yet");
+    auto typeManager = makeTypeManager();
+    // The bag, font, artwork, drama and sack managers are not built yet; the savers get the
+    // managers that exist.
+    log().info("The bag, font, artwork and drama managers are not available yet");
 
     chooseGpu();
 
-    emojiManagers = emojis::EmojiManagers{emojiInfoManager};
+    emojiManagers = emojis::EmojiManagers{emojiInfoManager, std::move(typeManager)};
     _registerSavers(*repertory);
     settingsObserver_ = plat::NotificationCenter::defaultCenter().addObserver(
         std::string(SaverSettingsDidChangeNotificationName), nullptr,
@@ -128,6 +133,27 @@ void SaversBrain::startUp() {
             if (auto brain = weak.lock())
                 brain->settingssDidChange(&notification);
         });
+}
+
+std::shared_ptr<const emojis::TypeManager> SaversBrain::makeTypeManager() {
+    // Read where the bundle is; nothing is created.
+    const plat::URL assetFolder =
+        tz::Pascription(tz::Pascription::Base::bundle(std::string(SaverBundleIdentifier)))
+            .vendUrl(false)
+            .appendingPathComponent("EmojiAssets", true);
+    // A replacement emoji font the user may have put into the Downloads folder.
+    const plat::URL fontFile = tz::Pascription(tz::Pascription::Base::Kind::home)
+                                   .vendUrl(false)
+                                   .appendingPathComponent("Downloads", true)
+                                   .appendingPathComponent("Apple Color Emoji.ttc", false);
+    const auto fontDescriptor = emojis::ctFontDescriptor::from(fontFile);
+    const std::vector<emojis::EmojiTypeProvider> providers{
+        emojis::EmojiTypeProvider::appleColorEmoji(fontDescriptor),
+        emojis::EmojiTypeProvider::emojiAssetsDirectory(assetFolder),
+        emojis::EmojiTypeProvider::spriteMaps(assetFolder),
+    };
+    return std::make_shared<const emojis::TypeManager>(providers, WorldBrands(),
+                                                       emojis::Brand::Apple());
 }
 
 void SaversBrain::chooseGpu() {

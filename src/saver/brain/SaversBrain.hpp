@@ -78,6 +78,8 @@ public:
 
 private:
     void startUp();
+    // The emoji font, the bundle's asset folder as an asset tree and as sprite maps.
+    static std::shared_ptr<const emojis::TypeManager> makeTypeManager();
     void chooseGpu();
     void _registerSavers(Repertory& repertory);
 
