@@ -262,7 +262,8 @@ plat::URL Dir::url(const EmojiIdentifier& eid) const {
         recorded != parsingData_.eid2filename.end()
             ? recorded->second
             : parsingData_.filenameHandler.constructionRule.filename(eid.uint32s());
-    return url_.appendingPathComponent(name);
+    // Named as a file: the one-argument form would ask the disk whether it is a folder.
+    return url_.appendingPathComponent(name, false);
 }
 
 bool Dir::hasImage(const EmojiIdentifier& eid) const {
