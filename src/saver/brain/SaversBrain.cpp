@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
@@ -16,9 +17,11 @@
 #include "saver/canvas/Repertory.hpp"
 #include "saver/canvas/WorldBrands.hpp"
 #include "saver/host/SaverWrapperView.hpp"
+#include "saver/settings/EnvironmentAccessor.hpp"
 #include "saver/settings/EnvironmentSwitches.hpp"
 #include "saver/settings/SaverSettings.hpp"
 #include "saver/settings/ScreenSaverDefaultsAccessor.hpp"
+#include "tolvane/coding/DateStamps.hpp"
 #include "tolvane/system/BundleTolvane.hpp"
 #include "tolvane/system/Error.hpp"
 #include "tolvane/system/OptionalTolvane.hpp"
@@ -123,9 +126,10 @@ void SaversBrain::startUp() {
     // managers that exist.
     log().info("The bag, font, artwork and drama managers are not available yet");
 
-    chooseGpu();
+    auto metalManager = makeMetalManager(chooseGpu(), emojiInfos, *typeManager);
 
-    emojiManagers = emojis::EmojiManagers{emojiInfoManager, std::move(typeManager)};
+    emojiManagers =
+        emojis::EmojiManagers{emojiInfoManager, std::move(typeManager), std::move(metalManager)};
     _registerSavers(*repertory);
     settingsObserver_ = plat::NotificationCenter::defaultCenter().addObserver(
         std::string(SaverSettingsDidChangeNotificationName), nullptr,
@@ -156,7 +160,7 @@ std::shared_ptr<const emojis::TypeManager> SaversBrain::makeTypeManager() {
                                                        emojis::Brand::Apple());
 }
 
-void SaversBrain::chooseGpu() {
+SaversBrain::Gpu SaversBrain::chooseGpu() {
     std::shared_ptr<plat::MTLDevice> device;
     if (const auto wanted =
             tz::tzStringForKey(*saverSettings->defaults(), EnvironmentSwitch::gpu)) {
@@ -184,12 +188,37 @@ void SaversBrain::chooseGpu() {
     const auto libraryUrl = bundle->url(std::string("default"), std::string("metallib"));
     if (!libraryUrl)
         plat::fatalError("The bundle has no shader library \"default.metallib\"");
+    std::shared_ptr<plat::MTLLibrary> library;
     try {
-        metalLibrary = device->makeLibrary(*libraryUrl);
+        library = device->makeLibrary(*libraryUrl);
     } catch (const plat::MTLLibraryError& error) {
         plat::fatalError(std::string("The shader library cannot be loaded: ") + error.what());
     }
-    metalDevice = std::move(device);
+    return Gpu{std::move(device), std::move(library)};
+}
+
+std::shared_ptr<emojis::MetalManager>
+SaversBrain::makeMetalManager(Gpu gpu, const std::vector<emojis::EmojiInfo3>& emojiInfos,
+                              const emojis::TypeManager& typeManager) {
+    // The cache's identity: a change of the list, the font or the artwork empties it.
+    emojis::MetalManager::EmojisConfiguration configuration;
+    configuration.assetsVersions = 82;
+    for (const auto& info : emojiInfos)
+        if (info.status() == emojis::EmojiInfo3::Status::fullyQualified)
+            configuration.eids.push_back(info.emoji().eid());
+    const auto& bridge = typeManager.appleColorEmojiFontBridge();
+    configuration.appleFontVersion =
+        bridge ? tz::qYyyyMmDdHhMmSs(bridge->ace().modificationDate()) : "NOAPPLE";
+
+    std::unordered_map<emojis::Brand, emojis::AnyAssetSource> brand2source;
+    for (const auto& type : typeManager.types_brandRepresentatives())
+        brand2source.emplace(type.brand(), type.source());
+
+    const bool useDiskCache =
+        EnvironmentAccessor::boolForKey(EnvironmentSwitch::diskcache).value_or(true);
+    return std::make_shared<emojis::MetalManager>(std::move(gpu.device), std::move(gpu.library),
+                                                  std::move(configuration), std::move(brand2source),
+                                                  useDiskCache, std::string(SaverBundleIdentifier));
 }
 
 void SaversBrain::_registerSavers(Repertory& repertory) {

@@ -46,6 +46,7 @@ CanvasViewRef TestDescription::viewFactory(const CanvasViewDescription& canvasVi
 
 void BrainTest::SetUp() {
     config_.emplace("XDG_CONFIG_HOME", (scratch.path() / "config").string());
+    cache_.emplace("XDG_CACHE_HOME", (scratch.path() / "cache").string());
     std::filesystem::create_directories(desktopFolder());
     desktop_.emplace("XDG_DESKTOP_DIR", desktopFolder().string());
     language_.emplace("LANGUAGE", std::string("en"));

@@ -1,7 +1,7 @@
 #pragma once
 // What the brain and screen-saver view tests share: fresh screen-saver defaults, a desktop
-// folder and a home folder in a scratch folder, no installed fonts, a saver bundle of their
-// own (version 1.0.0, build 48, a shader library, an asset tree of Twemoji_72 and
+// folder, a home folder and a caches folder in a scratch folder, no installed fonts, a saver bundle
+// of their own (version 1.0.0, build 48, a shader library, an asset tree of Twemoji_72 and
 // NotoEmoji_64), a virtual clock on the main run loop, a seeded random source, captured log
 // lines, beeps and sounds, small test savers whose canvases count what happens to them, and
 // views in windows of their own.
@@ -146,6 +146,10 @@ protected:
     void advance(double seconds);
 
     std::filesystem::path desktopFolder() const { return scratch.path() / "Desktop"; }
+    // The texture cache of the saver, below XDG_CACHE_HOME.
+    std::filesystem::path textureCacheFolder() const {
+        return scratch.path() / "cache" / "floxwyn" / "com.floxwyn.Nimb";
+    }
     // HOME while the test runs.
     std::filesystem::path homeFolder() const { return scratch.path() / "home"; }
     // The fonts fontconfig sees from now on (none at first: no installed emoji font).
@@ -166,6 +170,7 @@ protected:
 
 private:
     std::optional<plat::testing::ScopedEnvironment> config_;
+    std::optional<plat::testing::ScopedEnvironment> cache_;
     std::optional<plat::testing::ScopedEnvironment> desktop_;
     std::optional<plat::testing::ScopedEnvironment> language_;
     std::optional<plat::testing::ScopedEnvironment> home_;

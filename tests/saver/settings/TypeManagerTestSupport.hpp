@@ -30,7 +30,7 @@ placeholderTypeManager(const std::vector<std::pair<std::string, std::int64_t>>& 
 
 inline emojis::EmojiManagers
 managersWithTypes(const std::vector<std::pair<std::string, std::int64_t>>& codes) {
-    return emojis::EmojiManagers{nullptr, placeholderTypeManager(codes)};
+    return emojis::EmojiManagers{nullptr, placeholderTypeManager(codes), nullptr};
 }
 
 } // namespace floxwyn::testing
