@@ -7,7 +7,6 @@
 #include "tolvane/system/FileManagerTolvane.hpp"
 #include "tolvane/text/CodePointStrings.hpp"
 #include "tolvane/text/StringCaseAndPaths.hpp"
-#include "tolvane/text/StringSplitting.hpp"
 
 #include <algorithm>
 
@@ -92,12 +91,17 @@ Dir::FilenameConstructionRule::uint32s(std::string_view from) const {
         separator = "_";
     }
     std::vector<std::uint32_t> values;
-    for (const std::string& piece : tz::components(name, separator)) {
-        const auto value = hexValue(piece);
+    // Split by hand: every folder of thousands of names passes through here.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = name.find(separator, start);
+        const auto value = hexValue(name.substr(start, end - start));
         if (!value)
             return std::nullopt;
         if (detail::isScalarValue(*value))
             values.push_back(*value);
+        if (end == std::string_view::npos)
+            break;
+        start = end + separator.size();
     }
     // A name of surrogates only spells no emoji.
     if (values.empty())
@@ -155,10 +159,10 @@ Dir::DirEnumeratorError::DirEnumeratorError(plat::URL url)
     , what_("emptyAssetsDirectory(" + url_.path() + ")") {}
 
 void Dir::ParsingData::updateDerivedPropreties() {
-    std::unordered_set<EmojiIdentifier> all = eids;
+    eids_all.assign(eids.begin(), eids.end());
     for (const auto& [eid, _] : eid2uintStruct)
-        all.insert(eid);
-    eids_all.assign(all.begin(), all.end());
+        if (!eids.contains(eid))
+            eids_all.push_back(eid);
     std::sort(eids_all.begin(), eids_all.end());
 }
 
@@ -251,7 +255,9 @@ Dir::Dir(plat::URL url)
     , code_(codeOf(url_))
     , parsingData_(ParsingData::fromParsingDir(url_, code_)) {
     eids_ = parsingData_.eids_all;
-    eids_set_.insert(eids_.begin(), eids_.end());
+    eids_set_ = parsingData_.eids;
+    for (const auto& [eid, _] : parsingData_.eid2uintStruct)
+        eids_set_.insert(eid);
     excessFilenames_ = parsingData_.excessFilenames;
     std::sort(excessFilenames_.begin(), excessFilenames_.end());
 }
@@ -262,7 +268,8 @@ plat::URL Dir::url(const EmojiIdentifier& eid) const {
         recorded != parsingData_.eid2filename.end()
             ? recorded->second
             : parsingData_.filenameHandler.constructionRule.filename(eid.uint32s());
-    return url_.appendingPathComponent(name);
+    // Named as a file: the one-argument form would ask the disk whether it is a folder.
+    return url_.appendingPathComponent(name, false);
 }
 
 bool Dir::hasImage(const EmojiIdentifier& eid) const {

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
+#include "emojis/sources/AppleEmojiFontParsers.hpp"
+#include "emojis/sources/TypeManager.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/Random.hpp"
@@ -12,13 +15,17 @@
 #include "saver/SaverIdentity.hpp"
 #include "saver/SaverLog.hpp"
 #include "saver/canvas/Repertory.hpp"
+#include "saver/canvas/WorldBrands.hpp"
 #include "saver/host/SaverWrapperView.hpp"
+#include "saver/settings/EnvironmentAccessor.hpp"
 #include "saver/settings/EnvironmentSwitches.hpp"
 #include "saver/settings/SaverSettings.hpp"
 #include "saver/settings/ScreenSaverDefaultsAccessor.hpp"
+#include "tolvane/coding/DateStamps.hpp"
 #include "tolvane/system/BundleTolvane.hpp"
 #include "tolvane/system/Error.hpp"
 #include "tolvane/system/OptionalTolvane.hpp"
+#include "tolvane/system/Pascription.hpp"
 #include "tolvane/system/UserDefaultsTolvane.hpp"
 #include "tolvane/values/Version.hpp"
 
@@ -114,13 +121,15 @@ void SaversBrain::startUp() {
     auto emojiInfoManager = std::make_shared<const emojis::EmojiInfoManager>(emojiInfos);
     log().notice("Emoji database: %ld rows", static_cast<long>(emojiInfos.size()));
 
-    // The image sources, catalogues, type, bag, drama, font, artwork and sack managers are not
-    // built yet; the savers get the managers that exist.
-    log().info("Emoji image sources, catalogues and their managers are not available yet");
+    auto typeManager = makeTypeManager();
+    // The bag, font, artwork, drama and sack managers are not built yet; the savers get the
+    // managers that exist.
+    log().info("The bag, font, artwork and drama managers are not available yet");
 
-    chooseGpu();
+    auto metalManager = makeMetalManager(chooseGpu(), emojiInfos, *typeManager);
 
-    emojiManagers = emojis::EmojiManagers{emojiInfoManager};
+    emojiManagers =
+        emojis::EmojiManagers{emojiInfoManager, std::move(typeManager), std::move(metalManager)};
     _registerSavers(*repertory);
     settingsObserver_ = plat::NotificationCenter::defaultCenter().addObserver(
         std::string(SaverSettingsDidChangeNotificationName), nullptr,
@@ -130,7 +139,28 @@ void SaversBrain::startUp() {
         });
 }
 
-void SaversBrain::chooseGpu() {
+std::shared_ptr<const emojis::TypeManager> SaversBrain::makeTypeManager() {
+    // Read where the bundle is; nothing is created.
+    const plat::URL assetFolder =
+        tz::Pascription(tz::Pascription::Base::bundle(std::string(SaverBundleIdentifier)))
+            .vendUrl(false)
+            .appendingPathComponent("EmojiAssets", true);
+    // A replacement emoji font the user may have put into the Downloads folder.
+    const plat::URL fontFile = tz::Pascription(tz::Pascription::Base::Kind::home)
+                                   .vendUrl(false)
+                                   .appendingPathComponent("Downloads", true)
+                                   .appendingPathComponent("Apple Color Emoji.ttc", false);
+    const auto fontDescriptor = emojis::ctFontDescriptor::from(fontFile);
+    const std::vector<emojis::EmojiTypeProvider> providers{
+        emojis::EmojiTypeProvider::appleColorEmoji(fontDescriptor),
+        emojis::EmojiTypeProvider::emojiAssetsDirectory(assetFolder),
+        emojis::EmojiTypeProvider::spriteMaps(assetFolder),
+    };
+    return std::make_shared<const emojis::TypeManager>(providers, WorldBrands(),
+                                                       emojis::Brand::Apple());
+}
+
+SaversBrain::Gpu SaversBrain::chooseGpu() {
     std::shared_ptr<plat::MTLDevice> device;
     if (const auto wanted =
             tz::tzStringForKey(*saverSettings->defaults(), EnvironmentSwitch::gpu)) {
@@ -158,12 +188,37 @@ void SaversBrain::chooseGpu() {
     const auto libraryUrl = bundle->url(std::string("default"), std::string("metallib"));
     if (!libraryUrl)
         plat::fatalError("The bundle has no shader library \"default.metallib\"");
+    std::shared_ptr<plat::MTLLibrary> library;
     try {
-        metalLibrary = device->makeLibrary(*libraryUrl);
+        library = device->makeLibrary(*libraryUrl);
     } catch (const plat::MTLLibraryError& error) {
         plat::fatalError(std::string("The shader library cannot be loaded: ") + error.what());
     }
-    metalDevice = std::move(device);
+    return Gpu{std::move(device), std::move(library)};
+}
+
+std::shared_ptr<emojis::MetalManager>
+SaversBrain::makeMetalManager(Gpu gpu, const std::vector<emojis::EmojiInfo3>& emojiInfos,
+                              const emojis::TypeManager& typeManager) {
+    // The cache's identity: a change of the list, the font or the artwork empties it.
+    emojis::MetalManager::EmojisConfiguration configuration;
+    configuration.assetsVersions = 82;
+    for (const auto& info : emojiInfos)
+        if (info.status() == emojis::EmojiInfo3::Status::fullyQualified)
+            configuration.eids.push_back(info.emoji().eid());
+    const auto& bridge = typeManager.appleColorEmojiFontBridge();
+    configuration.appleFontVersion =
+        bridge ? tz::qYyyyMmDdHhMmSs(bridge->ace().modificationDate()) : "NOAPPLE";
+
+    std::unordered_map<emojis::Brand, emojis::AnyAssetSource> brand2source;
+    for (const auto& type : typeManager.types_brandRepresentatives())
+        brand2source.emplace(type.brand(), type.source());
+
+    const bool useDiskCache =
+        EnvironmentAccessor::boolForKey(EnvironmentSwitch::diskcache).value_or(true);
+    return std::make_shared<emojis::MetalManager>(std::move(gpu.device), std::move(gpu.library),
+                                                  std::move(configuration), std::move(brand2source),
+                                                  useDiskCache, std::string(SaverBundleIdentifier));
 }
 
 void SaversBrain::_registerSavers(Repertory& repertory) {

@@ -32,11 +32,9 @@ public:
 
     std::shared_ptr<Repertory> repertory;
     std::shared_ptr<SaverSettings> saverSettings;
-    // Empty until the start-up has built it.
+    // Empty until the start-up has built it. Its texture manager holds the chosen GPU and the
+    // shader library.
     std::optional<emojis::EmojiManagers> emojiManagers;
-    // The chosen GPU and its shader library; they go to the texture manager once it exists.
-    std::shared_ptr<plat::MTLDevice> metalDevice;
-    std::shared_ptr<plat::MTLLibrary> metalLibrary;
 
     const std::string& startBanner() const { return startBanner_; }
 
@@ -78,7 +76,18 @@ public:
 
 private:
     void startUp();
-    void chooseGpu();
+    // The emoji font, the bundle's asset folder as an asset tree and as sprite maps.
+    static std::shared_ptr<const emojis::TypeManager> makeTypeManager();
+    struct Gpu {
+        std::shared_ptr<plat::MTLDevice> device;
+        std::shared_ptr<plat::MTLLibrary> library;
+    };
+    Gpu chooseGpu();
+    // Textures of every fully-qualified emoji, by brand from its representative type's source,
+    // cached on disk unless the switch says otherwise.
+    static std::shared_ptr<emojis::MetalManager>
+    makeMetalManager(Gpu gpu, const std::vector<emojis::EmojiInfo3>& emojiInfos,
+                     const emojis::TypeManager& typeManager);
     void _registerSavers(Repertory& repertory);
 
     struct WeakWrapper {

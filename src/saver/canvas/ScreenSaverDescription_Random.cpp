@@ -1,12 +1,10 @@
 #include "saver/canvas/ScreenSaverDescription_Random.hpp"
 
 #include "platform/foundation/ProcessInfo.hpp"
-#include "platform/log/Logger.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/TextServices.hpp"
 #include "platform/runtime/Unicode.hpp"
 #include "saver/SaverIdentity.hpp"
-#include "saver/SaverLog.hpp"
 #include "saver/canvas/Repertory.hpp"
 #include "saver/settings/CommonSaverSettingsLineTypes.hpp"
 #include "tolvane/system/ProcessInfoTolvane.hpp"
@@ -30,11 +28,6 @@ candidateCodes(const std::vector<ScreenSaverDescriptionRef>& descriptions) {
         return plat::unicode::canonicalCompare(a, b) == std::strong_ordering::less;
     });
     return codes;
-}
-
-const plat::Logger& randomLogger() {
-    static const plat::Logger logger = saverLogger("RandomSaver");
-    return logger;
 }
 
 bool developerSwitchIsOn() {
@@ -63,11 +56,21 @@ SettingsLine candidatesLine(const std::vector<std::string>& codes) {
         });
 }
 
-SettingsLine brandsLine() {
-    randomLogger().info("No type manager yet: the line %{public}s offers no brands",
-                        "Random_brands");
+SettingsLine brandsLine(const emojis::EmojiManagers& emojiManagers) {
     return SettingsLine(std::string(RandomSaverCode), "brands", SettingsLineType::multiSelect,
-                        [](SettingsLine& line) { line.height = 100; });
+                        [&](SettingsLine& line) {
+                            line.height = 100;
+                            if (!emojiManagers.tm)
+                                return;
+                            auto brands = emojiManagers.tm->brands();
+                            std::stable_sort(brands.begin(), brands.end());
+                            for (const auto& brand : brands) {
+                                line.multiSelect_entries.emplace_back(
+                                    brand.name(), false, plat::NSAttributedString(brand.name()),
+                                    false);
+                                line.multiSelect_defaultValues.push_back(brand.name());
+                            }
+                        });
 }
 
 SettingsLine changeIntervalLine() {
@@ -122,7 +125,7 @@ ScreenSaverDescription_Random::settingsLines(const emojis::EmojiManagers& emojiM
     SettingsLine bags = CommonSaverSettingsLineTypes::factory(
         CommonSaverSettingsLineTypes::emojiBags(), emojiManagers);
     bags.height = 150;
-    return {std::move(bags), candidatesLine(codes), brandsLine(), changeIntervalLine(),
+    return {std::move(bags), candidatesLine(codes), brandsLine(emojiManagers), changeIntervalLine(),
             displayModeLine()};
 }
 

@@ -7,6 +7,7 @@
 #include "saver/settings/EmojiHeidth.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -119,7 +120,7 @@ std::vector<SliderElement<std::int64_t>> emojiProgressElements() {
 } // namespace
 
 SettingsLine CommonSaverSettingsLineTypes::factory(const CommonSaverSettingsLineTypes& kind,
-                                                   const emojis::EmojiManagers&) {
+                                                   const emojis::EmojiManagers& emojiManagers) {
     const std::string owner(GlobalSettingsOwner);
     switch (kind.kind) {
     case Kind::timerIntervalInTicks:
@@ -135,8 +136,20 @@ SettingsLine CommonSaverSettingsLineTypes::factory(const CommonSaverSettingsLine
                                 line.popUpButton_IntBacked_defaultValue = 1;
                             });
     case Kind::brand:
-        logMissingManager("type", "brandName");
-        return SettingsLine(owner, "brandName", SettingsLineType::popUpButton_StringBacked);
+        return SettingsLine(
+            owner, "brandName", SettingsLineType::popUpButton_StringBacked,
+            [&](SettingsLine& line) {
+                const auto& tm = emojiManagers.tm;
+                if (!tm)
+                    return;
+                // Only the brands it can draw, in the order of all brands.
+                const auto& drawable = tm->brands();
+                for (const auto& brand : tm->brands_all())
+                    if (std::find(drawable.begin(), drawable.end(), brand) != drawable.end())
+                        line.popUpButton_StringBacked_values.push_back(
+                            {brand.name(), brand.name(), false});
+                line.popUpButton_StringBacked_defaultValue = tm->brand_goodDefault().name();
+            });
     case Kind::emojiHeidth:
         return SettingsLine(owner, "emojiHeidth", SettingsLineType::popUpButton_StringBacked,
                             [](SettingsLine& line) {

@@ -328,5 +328,17 @@ TEST(DirSource, FilesAndFoldersRemovedAfterTheListing) {
     EXPECT_EQ(dir.eids().size(), 2u); // the listing is not redone
 }
 
+TEST(DirSource, TheUrlOfAnImageIsAFileNameWhateverIsOnDisk) {
+    ScratchFolder scratch;
+    const Dir dir(folderOfPngs(scratch, "t/72", {"1f600.png"}));
+    // A folder in the place of an image is not asked about: the URL names a file.
+    std::filesystem::create_directories(scratch.path() / "t/72/1f601.png");
+    for (const auto& e : {eid({0x1F600}), eid({0x1F601})}) {
+        const auto url = dir.url(e);
+        EXPECT_FALSE(url.hasDirectoryPath()) << url.path();
+        EXPECT_EQ(url.path(), (scratch.path() / "t/72" / (e.filename() + ".png")).string());
+    }
+}
+
 } // namespace
 } // namespace emojis

@@ -5,6 +5,7 @@
 #include "saver/canvas/Repertory.hpp"
 #include "saver/settings/ScreenSaverDefaultsAccessor.hpp"
 #include "saver/sheet/ScreenSaverUpdateManager.hpp"
+#include "tolvane/graphics/CGImageTolvane.hpp"
 #include "tolvane/graphics/ImageDrawing.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
 #include "tolvane/system/UserDefaultsTolvane.hpp"
@@ -45,9 +46,14 @@ CanvasViewRef TestDescription::viewFactory(const CanvasViewDescription& canvasVi
 
 void BrainTest::SetUp() {
     config_.emplace("XDG_CONFIG_HOME", (scratch.path() / "config").string());
+    cache_.emplace("XDG_CACHE_HOME", (scratch.path() / "cache").string());
     std::filesystem::create_directories(desktopFolder());
     desktop_.emplace("XDG_DESKTOP_DIR", desktopFolder().string());
     language_.emplace("LANGUAGE", std::string("en"));
+    // The start-up looks for a replacement emoji font in the home folder's Downloads.
+    std::filesystem::create_directories(homeFolder() / "Downloads");
+    home_.emplace("HOME", homeFolder().string());
+    installFonts({});
 
     const std::string root = "Floxwyn_Nimb.saver/Contents/";
     scratch.write(root + "Info.plist",
@@ -63,6 +69,13 @@ void BrainTest::SetUp() {
                   "@common\n"
                   "// Shared by every shader of the saver; the shaders come with the renderers "
                   "that use them.\n");
+    // A small asset tree: two brands of two and three pictures.
+    const auto png = tz::tzPngImageData(smallImage());
+    ASSERT_TRUE(png);
+    for (const char* file :
+         {"Twemoji/72/1f600.png", "Twemoji/72/1f601.png", "NotoEmoji/64/1f600.png",
+          "NotoEmoji/64/1f601.png", "NotoEmoji/64/1f602.png"})
+        scratch.write(root + "Resources/EmojiAssets/" + file, png->asStringView());
     bundle = plat::Bundle::forPath(scratch.path() / "Floxwyn_Nimb.saver");
     ASSERT_NE(bundle, nullptr);
     // Bundles stay known for the process: these tests run one per process, as CTest runs them.
@@ -90,6 +103,7 @@ void BrainTest::TearDown() {
     replaceTheSaversBrainForTests(nullptr);
     plat::NSSound::setPlayHook({});
     capture.reset();
+    fonts_.reset();
     beepHook_.reset();
     randomOverride_.reset();
     clockOverride_.reset();

@@ -1,9 +1,10 @@
 #pragma once
-// What the brain and screen-saver view tests share: fresh screen-saver defaults and a desktop
-// folder in a scratch folder, a saver bundle of their own (version 1.0.0, build 48, a shader
-// library), a virtual clock on the main run loop, a seeded random source, captured log lines,
-// beeps and sounds, small test savers whose canvases count what happens to them, and views in
-// windows of their own.
+// What the brain and screen-saver view tests share: fresh screen-saver defaults, a desktop
+// folder, a home folder and a caches folder in a scratch folder, no installed fonts, a saver bundle
+// of their own (version 1.0.0, build 48, a shader library, an asset tree of Twemoji_72 and
+// NotoEmoji_64), a virtual clock on the main run loop, a seeded random source, captured log
+// lines, beeps and sounds, small test savers whose canvases count what happens to them, and
+// views in windows of their own.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "saver/canvas/CanvasViewDescription.hpp"
 #include "saver/canvas/ScreenSaverDescription.hpp"
 #include "saver/host/SaverWrapperView.hpp"
+#include "support/TestFonts.hpp"
 
 namespace floxwyn::testing {
 
@@ -144,6 +146,17 @@ protected:
     void advance(double seconds);
 
     std::filesystem::path desktopFolder() const { return scratch.path() / "Desktop"; }
+    // The texture cache of the saver, below XDG_CACHE_HOME.
+    std::filesystem::path textureCacheFolder() const {
+        return scratch.path() / "cache" / "floxwyn" / "com.floxwyn.Nimb";
+    }
+    // HOME while the test runs.
+    std::filesystem::path homeFolder() const { return scratch.path() / "home"; }
+    // The fonts fontconfig sees from now on (none at first: no installed emoji font).
+    void installFonts(const std::vector<std::string>& fonts) {
+        fonts_.reset();
+        fonts_.emplace(fonts);
+    }
 
     plat::testing::ScratchFolder scratch;
     std::shared_ptr<plat::Bundle> bundle;
@@ -157,8 +170,11 @@ protected:
 
 private:
     std::optional<plat::testing::ScopedEnvironment> config_;
+    std::optional<plat::testing::ScopedEnvironment> cache_;
     std::optional<plat::testing::ScopedEnvironment> desktop_;
     std::optional<plat::testing::ScopedEnvironment> language_;
+    std::optional<plat::testing::ScopedEnvironment> home_;
+    std::optional<InstalledTestFonts> fonts_;
     std::optional<plat::ScopedClockOverride> clockOverride_;
     std::optional<plat::ScopedRandomOverride> randomOverride_;
     std::optional<plat::ScopedBeepHook> beepHook_;

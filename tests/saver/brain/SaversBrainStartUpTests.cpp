@@ -36,9 +36,11 @@ TEST_F(SaversBrainStartUpTest, TheBannerTheDatabaseAndTheChosenGpuAreLogged) {
     EXPECT_EQ(brain.startBanner(), banner);
     EXPECT_EQ(countLogged("💛💛 " + banner), 1u);
     EXPECT_EQ(countLogged("Emoji database: "), 1u);
-    ASSERT_NE(brain.metalDevice, nullptr);
-    EXPECT_EQ(countLogged("Chosen GPU: " + brain.metalDevice->name()), 1u);
-    EXPECT_NE(brain.metalLibrary, nullptr);
+    ASSERT_TRUE(brain.emojiManagers && brain.emojiManagers->metalManager);
+    const auto& gpu = brain.emojiManagers->metalManager->config();
+    ASSERT_NE(gpu.device, nullptr);
+    EXPECT_EQ(countLogged("Chosen GPU: " + gpu.device->name()), 1u);
+    EXPECT_NE(gpu.library, nullptr);
     // Without the switch nothing about the other devices.
     EXPECT_FALSE(logged("GPU #"));
     // The banner comes after the settings lines and before the database.
@@ -192,12 +194,14 @@ TEST_P(SaversBrainGpuTest, TheGpuSwitchListsTheDevicesAndPicksByPosition) {
     EXPECT_EQ(countLogged("GPU #"), devices.size());
     EXPECT_TRUE(logged("GPU #0: " + std::string(devices[0]->isLowPower() ? "[LOWPOWER] " : "") +
                        "\"" + devices[0]->name() + "\""));
-    ASSERT_NE(brain.metalDevice, nullptr);
+    ASSERT_TRUE(brain.emojiManagers && brain.emojiManagers->metalManager);
+    const auto& device = brain.emojiManagers->metalManager->config().device;
+    ASSERT_NE(device, nullptr);
     if (GetParam().firstOfTheList)
-        EXPECT_EQ(brain.metalDevice->name(), devices[0]->name());
+        EXPECT_EQ(device->name(), devices[0]->name());
     else
-        EXPECT_EQ(brain.metalDevice, plat::MTLCreateSystemDefaultDevice());
-    EXPECT_EQ(countLogged("Chosen GPU: " + brain.metalDevice->name()), 1u);
+        EXPECT_EQ(device, plat::MTLCreateSystemDefaultDevice());
+    EXPECT_EQ(countLogged("Chosen GPU: " + device->name()), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SaversBrainGpuTest,

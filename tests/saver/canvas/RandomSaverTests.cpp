@@ -4,6 +4,7 @@
 #include "CanvasTestSupport.hpp"
 
 #include "platform/foundation/ScratchFolder.hpp"
+#include "saver/settings/TypeManagerTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,23 @@ TEST_F(RandomSaverTest, CandidatesAreOrderedByDisplayNameAndAllChosenByDefault) 
     EXPECT_EQ(codes, (std::vector<std::string>{"Drama", "Speckle", "Alphabet"}));
     EXPECT_EQ(titles, (std::vector<std::string>{"Actors", "mottled", "Zebra letters"}));
     EXPECT_EQ(line.multiSelect_defaultValues, codes);
+}
+
+TEST_F(RandomSaverTest, TheBrandsLineListsEveryDrawableBrandAllChosenByDefault) {
+    const auto managers = floxwyn::testing::managersWithTypes(
+        {{"Twemoji", 160}, {"NotoEmoji", 64}, {"Apple", 20}, {"Apple", 64}});
+    const auto line = makeRandom().settingsLines(managers)[2];
+    std::vector<std::string> codes;
+    for (const auto& entry : line.multiSelect_entries) {
+        codes.push_back(entry.code);
+        EXPECT_EQ(entry.title.string(), entry.code);
+        EXPECT_FALSE(entry.selected);
+        EXPECT_FALSE(entry.disabled);
+    }
+    // World brands without pictures (OpenMoji, JoyPixels) are not among them.
+    EXPECT_EQ(codes, (std::vector<std::string>{"Apple", "NotoEmoji", "Twemoji"}));
+    EXPECT_EQ(line.multiSelect_defaultValues, codes);
+    EXPECT_EQ(line.height, 100);
 }
 
 TEST_F(RandomSaverTest, WithoutATypeManagerTheBrandLineIsEmpty) {

@@ -44,6 +44,7 @@ TEST(NimbDisplays, FullScreenOnTwoMonitorsShowsBlackOnBothAndEndsOnAKey) {
     const pid_t program = spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--fullscreen"},
                                 {{"DISPLAY", x.name()},
                                  {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
+                                 {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
                                  {"FLOXWYN_LOG_LEVEL", "info"}},
                                 outputPath);
     ASSERT_GT(program, 0);
@@ -92,6 +93,7 @@ TEST(NimbDisplays, TheSaversKeysKeepItRunningThroughTheirReleaseAndAnUnusedKeyEn
         spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--window", "640x480"},
               {{"DISPLAY", x.name()},
                {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
+               {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
                {"FLOXWYN_LOG_LEVEL", "info"}},
               outputPath);
     ASSERT_GT(program, 0);

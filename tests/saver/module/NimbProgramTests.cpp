@@ -29,6 +29,7 @@ Outcome runProgram(const std::string& arguments) {
 TEST(NimbProgram, HeadlessDisplaysAndPreviewShowBlackAndTheLogTellsTheStartUp) {
     ScratchFolder scratch;
     ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
+    ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
     ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
     const auto out = scratch.path() / "frames";
     const auto outcome = runProgram("--bundle " + quoted(FLOXWYN_NIMB_BUNDLE) +
@@ -76,6 +77,7 @@ TEST(NimbProgram, HeadlessDisplaysAndPreviewShowBlackAndTheLogTellsTheStartUp) {
 TEST(NimbProgram, StoredSettingsSurviveTheRunAndTheBuildNumberIsStored) {
     ScratchFolder scratch;
     ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
+    ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
     const auto outcome =
         runProgram("--bundle " + quoted(FLOXWYN_NIMB_BUNDLE) + " --headless 64x48 --frames 2");
     ASSERT_EQ(outcome.status, 0) << outcome.output;
@@ -88,6 +90,34 @@ TEST(NimbProgram, StoredSettingsSurviveTheRunAndTheBuildNumberIsStored) {
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.output.find("Resetting."), std::string::npos) << again.output;
     EXPECT_NE(outcome.output.find("Found buildNumber"), std::string::npos) << outcome.output;
+}
+
+TEST(NimbProgram, TheFirstRunWritesTheTextureCacheVersionAndTheNextFindsIt) {
+    ScratchFolder scratch;
+    ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
+    ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
+    ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
+    const std::string run =
+        "--bundle " + quoted(FLOXWYN_NIMB_BUNDLE) + " --headless 64x48 --frames 2";
+    const auto first = runProgram(run);
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("No cache version found."), std::string::npos) << first.output;
+    const auto versionFile =
+        scratch.path() / "cache" / "floxwyn" / "com.floxwyn.Nimb" / "cache_version.txt";
+    ASSERT_TRUE(fs::exists(versionFile)) << first.output;
+    const auto second = runProgram(run);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.output.find("No cache version found."), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("equals needed version!"), std::string::npos) << second.output;
+
+    // Switched off: nothing is written into a fresh caches folder.
+    ScopedEnvironment otherCache{"XDG_CACHE_HOME", (scratch.path() / "cache2").string()};
+    ScopedEnvironment off{"floxwynenv_diskcache", "false"};
+    const auto third = runProgram(run);
+    ASSERT_EQ(third.status, 0) << third.output;
+    EXPECT_EQ(third.output.find("cache version"), std::string::npos) << third.output;
+    EXPECT_FALSE(fs::exists(scratch.path() / "cache2" / "floxwyn" / "com.floxwyn.Nimb" /
+                            "cache_version.txt"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "saver/settings/EmojisPerSecond.hpp"
 
 #include "platform/log/Logger.hpp"
+#include "saver/settings/TypeManagerTestSupport.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,6 @@ TEST(CommonSettingsLinesTest, LinesOfMissingManagersAreEmptyAndSaySoAtInfoLevel)
         CommonSaverSettingsLineTypes kind;
         std::string manager;
     } cases[] = {
-        {CommonSaverSettingsLineTypes::brand(), "No type manager"},
         {CommonSaverSettingsLineTypes::font(), "No font manager"},
         {CommonSaverSettingsLineTypes::emojiBags(), "No bag manager"},
         {CommonSaverSettingsLineTypes::emojiDramas(), "No drama manager"},
@@ -261,6 +261,55 @@ TEST(CommonSettingsLinesTest, LinesOfMissingManagersAreEmptyAndSaySoAtInfoLevel)
     }
     EXPECT_EQ(lineOf(CommonSaverSettingsLineTypes::emojiBags()).height, 200);
     EXPECT_EQ(lineOf(CommonSaverSettingsLineTypes::emojiDramas()).height, 200);
+}
+
+TEST(CommonSettingsLinesTest, TheBrandLineOffersTheDrawableBrandsAndTheGoodDefault) {
+    using floxwyn::testing::managersWithTypes;
+    using Codes = std::vector<std::pair<std::string, std::int64_t>>;
+    using Entries = std::vector<std::string>;
+    const struct {
+        const char* name;
+        Codes codes;
+        Entries entries;
+        std::string defaultBrand;
+    } cases[] = {
+        // World brands without types are not offered; Apple has none, so the first brand is the
+        // default.
+        {"artwork only",
+         {{"Twemoji", 160}, {"NotoEmoji", 64}},
+         {"NotoEmoji", "Twemoji"},
+         "NotoEmoji"},
+        {"with the font",
+         {{"Twemoji", 160}, {"Apple", 40}, {"Apple", 160}},
+         {"Apple", "Twemoji"},
+         "Apple"},
+        // A brand of its own joins the list in name order.
+        {"own brand", {{"Twemoji", 72}, {"Custom", 72}}, {"Custom", "Twemoji"}, "Custom"},
+        {"no types", {}, {"Vospel"}, "Vospel"},
+    };
+    for (const auto& c : cases) {
+        plat::LogCapture capture;
+        const auto line = CommonSaverSettingsLineTypes::factory(
+            CommonSaverSettingsLineTypes::brand(), managersWithTypes(c.codes));
+        EXPECT_EQ(line.lineKey(), "Global_brandName") << c.name;
+        EXPECT_EQ(line.type(), SettingsLineType::popUpButton_StringBacked) << c.name;
+        Entries values;
+        for (const auto& element : line.popUpButton_StringBacked_values) {
+            EXPECT_EQ(element.title, element.value) << c.name;
+            EXPECT_FALSE(element.disabled) << c.name;
+            values.push_back(element.value);
+        }
+        EXPECT_EQ(values, c.entries) << c.name;
+        EXPECT_EQ(line.popUpButton_StringBacked_defaultValue, c.defaultBrand) << c.name;
+        for (const auto& message : capture.messages())
+            EXPECT_EQ(message.find("No type manager"), std::string::npos) << message;
+    }
+}
+
+TEST(CommonSettingsLinesTest, WithoutATypeManagerTheBrandLineIsEmpty) {
+    const auto line = lineOf(CommonSaverSettingsLineTypes::brand());
+    EXPECT_TRUE(line.popUpButton_StringBacked_values.empty());
+    EXPECT_EQ(line.popUpButton_StringBacked_defaultValue, std::nullopt);
 }
 
 TEST(EmojiHeidthTest, FromHeidthPicksTheFirstClassThatIsTallEnough) {
