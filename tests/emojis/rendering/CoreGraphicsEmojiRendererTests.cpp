@@ -149,12 +149,20 @@ TEST_F(CoreGraphicsEmojiRendererTest, AMissingEmojiIsTheStopSignAskedForRetinaOn
                 found.push_back(key);
         return found;
     };
+    // On the black board, the white sign shows.
+    auto whitePixels = [](const plat::CGImage& image) {
+        std::size_t count = 0;
+        for (std::size_t y = 0; y < image.height(); ++y)
+            for (std::size_t x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y)[0] > 60;
+        return count;
+    };
     for (const plat::CGFloat scale : {1.0, 3.0}) {
         CoreGraphicsEmojiRenderer er(context(1, 1, 64, scale), none, scale);
         const auto image = paint(er, [&](CoreGraphicsEmojiRenderer& r) {
-            r.drawPixel(unknown, {0, 0});
+            r.drawPixelCb(unknown, {0, 0});
         });
-        EXPECT_FALSE(allTransparent(*image));
+        EXPECT_GT(whitePixels(*image), 20U);
         EXPECT_EQ(keys(), (std::vector<std::string>{"41-"})) << scale;
         if (scale == 1.0)
             save(image, "placeholder-scale1.png");
@@ -163,7 +171,7 @@ TEST_F(CoreGraphicsEmojiRendererTest, AMissingEmojiIsTheStopSignAskedForRetinaOn
     EXPECT_TRUE(retina.isRetina());
     save(paint(retina,
                [&](CoreGraphicsEmojiRenderer& r) {
-                   r.drawPixel(unknown, {0, 0});
+                   r.drawPixelCb(unknown, {0, 0});
                }),
          "placeholder-scale2.png");
     EXPECT_EQ(keys(), (std::vector<std::string>{"41-", "41-@2x"}));
