@@ -110,7 +110,8 @@ FillDrawingCommand::FillDrawingCommand(std::vector<Emoji> emojis,
 void FillDrawingCommand::paint(EmojiRenderer& er, const tz::MatrixCoordinate& cell) {
     const Emoji& emoji = emojis_[static_cast<std::size_t>(emojisIndex)];
     er.drawPixelCb(emoji, cell, imageRotation_ ? *imageRotation_ : randomRotation());
-    emojisIndex = (emojisIndex + 1) % static_cast<std::int64_t>(emojis_.size());
+    if (++emojisIndex == static_cast<std::int64_t>(emojis_.size()))
+        emojisIndex = 0;
 }
 
 void FillDrawingCommand::draw(EmojiRenderer& er) {
