@@ -1,7 +1,9 @@
 #include "platform/graphics/CGContext.hpp"
 
+#include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/graphics/BitmapStore.hpp"
@@ -152,23 +154,110 @@ std::shared_ptr<CGContext> CGContext::bitmap(std::size_t width, std::size_t heig
     return std::make_shared<CGContext>(std::move(store), bytesPerRow);
 }
 
+struct CGContext::PDFTarget {
+    std::shared_ptr<Data> consumer;
+    CGRect mediaBox;
+    cairo_surface_t* surface = nullptr;
+    bool pageOpen = false;
+    bool closed = false;
+
+    ~PDFTarget() {
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+    static cairo_status_t write(void* closure, const unsigned char* bytes, unsigned int length) {
+        static_cast<PDFTarget*>(closure)->consumer->append(bytes, length);
+        return CAIRO_STATUS_SUCCESS;
+    }
+};
+
+std::shared_ptr<CGContext> CGContext::pdf(std::shared_ptr<Data> consumer, const CGRect& mediaBox,
+                                          const CGPDFInfo& info) {
+    const CGRect box = mediaBox.standardized();
+    // PDF viewers refuse pages beyond 200 inches a side.
+    constexpr CGFloat largest = 14400;
+    if (!consumer || !std::isfinite(box.minX()) || !std::isfinite(box.minY()) ||
+        !(box.width() >= 1 && box.width() <= largest) ||
+        !(box.height() >= 1 && box.height() <= largest))
+        return nullptr;
+    auto target = std::make_unique<PDFTarget>();
+    target->consumer = std::move(consumer);
+    target->mediaBox = box;
+    target->surface = cairo_pdf_surface_create_for_stream(&PDFTarget::write, target.get(),
+                                                          box.width(), box.height());
+    if (cairo_surface_status(target->surface) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    const std::pair<cairo_pdf_metadata_t, const std::string*> entries[] = {
+        {CAIRO_PDF_METADATA_TITLE, &info.title},
+        {CAIRO_PDF_METADATA_AUTHOR, &info.author},
+        {CAIRO_PDF_METADATA_SUBJECT, &info.subject},
+        {CAIRO_PDF_METADATA_CREATOR, &info.creator}};
+    for (const auto& [key, text] : entries)
+        if (!text->empty())
+            cairo_pdf_surface_set_metadata(target->surface, key, text->c_str());
+    return std::make_shared<CGContext>(std::move(target));
+}
+
 CGContext::CGContext(std::shared_ptr<detail::BitmapStore> store, std::size_t bytesPerRow,
                      bool flipped)
     : store_(std::move(store))
     , bytesPerRow_(bytesPerRow)
     , impl_(std::make_unique<Impl>()) {
-    impl_->cr = cairo_create(store_->surface);
+    start(store_->surface, flipped, static_cast<double>(store_->height()));
+}
+
+CGContext::CGContext(std::unique_ptr<PDFTarget> pdf)
+    : pdf_(std::move(pdf))
+    , bytesPerRow_(0)
+    , impl_(std::make_unique<Impl>()) {
+    start(pdf_->surface, false, pdf_->mediaBox.height());
+    // User space is the media box's.
+    cairo_matrix_translate(&impl_->base, -pdf_->mediaBox.minX(), -pdf_->mediaBox.minY());
+    cairo_set_matrix(impl_->cr, &impl_->base);
+}
+
+void CGContext::start(void* surface, bool flipped, double height) {
+    impl_->cr = cairo_create(static_cast<cairo_surface_t*>(surface));
     if (flipped)
         cairo_matrix_init_identity(&impl_->base);
     else
-        cairo_matrix_init(&impl_->base, 1, 0, 0, -1, 0, static_cast<double>(store_->height()));
+        cairo_matrix_init(&impl_->base, 1, 0, 0, -1, 0, height);
     cairo_set_matrix(impl_->cr, &impl_->base);
     cairo_set_line_width(impl_->cr, 1);
     cairo_set_miter_limit(impl_->cr, 10);
 }
 
 CGContext::~CGContext() {
+    if (pdf_)
+        closePDF();
     cairo_destroy(impl_->cr);
+}
+
+void CGContext::beginPDFPage() {
+    if (!pdf_ || pdf_->closed)
+        return;
+    if (pdf_->pageOpen)
+        endPDFPage();
+    pdf_->pageOpen = true;
+    saveGState();
+}
+
+void CGContext::endPDFPage() {
+    if (!pdf_ || pdf_->closed || !pdf_->pageOpen)
+        return;
+    // Back to the page's initial state, whatever the drawing left saved.
+    while (impl_->states.size() > 1)
+        restoreGState();
+    cairo_show_page(impl_->cr);
+    pdf_->pageOpen = false;
+}
+
+void CGContext::closePDF() {
+    if (!pdf_ || pdf_->closed)
+        return;
+    endPDFPage();
+    cairo_surface_finish(pdf_->surface);
+    pdf_->closed = true;
 }
 
 void* CGContext::cairo() const {
@@ -176,18 +265,26 @@ void* CGContext::cairo() const {
 }
 
 std::size_t CGContext::width() const {
+    if (pdf_)
+        return static_cast<std::size_t>(std::lround(pdf_->mediaBox.width()));
     return store_->width();
 }
 
 std::size_t CGContext::height() const {
+    if (pdf_)
+        return static_cast<std::size_t>(std::lround(pdf_->mediaBox.height()));
     return store_->height();
 }
 
 std::shared_ptr<CGImage> CGContext::makeImage() const {
+    if (!store_)
+        return nullptr;
     return store_->snapshot(bytesPerRow_);
 }
 
 const std::uint8_t* CGContext::data() {
+    if (!store_)
+        return nullptr;
     cairo_surface_t* surface = store_->surface;
     cairo_surface_flush(surface);
     const std::size_t w = width(), h = height();
@@ -455,7 +552,7 @@ void CGContext::draw(const CGImage& image, const CGRect& rect) {
 }
 
 void CGContext::flush() {
-    cairo_surface_flush(store_->surface);
+    cairo_surface_flush(cairo_get_target(impl_->cr));
 }
 
 } // namespace plat

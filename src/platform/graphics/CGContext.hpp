@@ -1,15 +1,23 @@
 #pragma once
-// Bitmap drawing contexts: premultiplied RGBA8, y up (user (0, 0) is the lower-left corner).
-// Images are drawn upright into rectangles. Paths are built in the current transformation and
-// consumed by fill, stroke and clip, as on the platform.
+// Drawing contexts over a bitmap (premultiplied RGBA8) or a PDF document written into memory;
+// both y up (user (0, 0) is the lower-left corner of the bitmap or of the media box). Images are
+// drawn upright into rectangles. Paths are built in the current transformation and consumed by
+// fill, stroke and clip, as on the platform.
+//
+// A PDF context writes its document into the Data it was given: pages are drawn between
+// beginPDFPage() and endPDFPage(), and the document is complete after closePDF() (or when the
+// context ends). The document information goes into the file; printing and copying cannot be
+// forbidden. Drawing after closePDF() is ignored.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/graphics/CGColor.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/CGPath.hpp"
+#include "platform/runtime/Data.hpp"
 #include "platform/runtime/Geometry.hpp"
 
 namespace plat {
@@ -53,6 +61,14 @@ namespace detail {
 struct BitmapStore;
 }
 
+// The document information of a PDF context; empty texts are left out of the file.
+struct CGPDFInfo {
+    std::string title;
+    std::string author;
+    std::string subject;
+    std::string creator;
+};
+
 class CGContext final {
 public:
     // A context over new transparent pixels. Only 8 bits per component with an RGB space and
@@ -64,16 +80,31 @@ public:
                                              const std::shared_ptr<const CGColorSpace>& space,
                                              CGBitmapInfo bitmapInfo);
 
+    // A PDF context whose pages have the media box (in points), writing into the data, which
+    // it keeps until it ends; nullptr for an empty or absurd box or a missing target.
+    static std::shared_ptr<CGContext> pdf(std::shared_ptr<Data> consumer, const CGRect& mediaBox,
+                                          const CGPDFInfo& info);
+
+    bool isPDF() const { return pdf_ != nullptr; }
+    // Pixels of a bitmap; the media box's size, rounded, of a PDF context.
     std::size_t width() const;
     std::size_t height() const;
     std::size_t bytesPerRow() const { return bytesPerRow_; }
 
-    // An immutable copy of the pixels drawn so far.
+    // A page with a fresh graphics state; a page still open is ended first. Nothing on a bitmap
+    // context.
+    void beginPDFPage();
+    void endPDFPage();
+    // Ends an open page and completes the document; later drawing is ignored.
+    void closePDF();
+
+    // An immutable copy of the pixels drawn so far; nullptr on a PDF context.
     std::shared_ptr<CGImage> makeImage() const;
     // The pixels drawn so far as premultiplied RGBA rows of bytesPerRow bytes, top row first
     // (the padding of longer rows zero). The pixels live in cairo's own order, so this is a
     // conversion into a buffer the context keeps: it reflects the drawing up to the call, stays
     // valid until the next call or the context's end, and writing into it changes nothing.
+    // nullptr on a PDF context.
     const std::uint8_t* data();
 
     void saveGState();
@@ -136,6 +167,8 @@ public:
     // Only for the layer's own code.
     CGContext(std::shared_ptr<detail::BitmapStore> store, std::size_t bytesPerRow,
               bool flipped = false);
+    struct PDFTarget;
+    explicit CGContext(std::unique_ptr<PDFTarget> pdf);
     ~CGContext();
     CGContext(const CGContext&) = delete;
     CGContext& operator=(const CGContext&) = delete;
@@ -143,7 +176,10 @@ public:
     void* cairo() const;
 
 private:
+    void start(void* surface, bool flipped, double height);
+
     std::shared_ptr<detail::BitmapStore> store_;
+    std::unique_ptr<PDFTarget> pdf_;
     std::size_t bytesPerRow_;
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -2,9 +2,10 @@
 // The random source of the whole system and the draws made from it.
 //
 // Every draw takes its words from a RandomNumberGenerator; by default the system generator
-// (getrandom, cryptographically secure). Tests install a deterministic generator for their
-// thread with ScopedRandomOverride, so draw sequences are reproducible. The draw algorithms
-// are exact, so a seeded sequence of words always gives the same values:
+// (getrandom, cryptographically secure, fetched in blocks for each thread). Tests install a
+// deterministic generator for their thread with ScopedRandomOverride, so draw sequences are
+// reproducible. The draw algorithms are exact, so a seeded sequence of words always gives the
+// same values:
 // - a bounded integer draw, for every width of integer, is the high 64 bits of a whole 64-bit
 //   word times the bound, rejecting a low part below (2^64 - bound) mod bound; a closed range
 //   covering every value of the type takes one raw word (its low bits);

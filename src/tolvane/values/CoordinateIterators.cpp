@@ -38,15 +38,19 @@ CoordinateIterator MatrixSize::coordinateIterator() const {
     const std::int64_t count = cellCount(*this);
     if (count == 0)
         return finished();
-    const std::int64_t w = width;
-    return CoordinateIterator(
-        [w, count, i = std::int64_t{0}]() mutable -> std::optional<MatrixCoordinate> {
-            if (i >= count)
-                return std::nullopt;
-            const MatrixCoordinate cell{i % w, i / w};
-            ++i;
-            return cell;
-        });
+    // Column and row counted along, without a division per cell.
+    const std::int64_t w = width, h = height;
+    return CoordinateIterator([w, h, x = std::int64_t{0},
+                               y = std::int64_t{0}]() mutable -> std::optional<MatrixCoordinate> {
+        if (y >= h)
+            return std::nullopt;
+        const MatrixCoordinate cell{x, y};
+        if (++x == w) {
+            x = 0;
+            ++y;
+        }
+        return cell;
+    });
 }
 
 CoordinateIterator
