@@ -65,28 +65,66 @@ std::shared_ptr<CsvLogger> CsvLogger::makeWithBaseUrl(const std::string& name,
     return make(name, baseUrl.appendingPathComponent(name + ".log", false));
 }
 
-void CsvLogger::log(const std::vector<std::string>& values) {
+template <class Texts>
+void CsvLogger::enqueue(bool prependDate, bool isValues, const Texts& texts) {
     const plat::Date date = plat::Date::now();
-    std::string joined;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            joined += ',';
-        joined += CsvMapper::quotedCell(values[i], ",");
+    bool queueWrite = false;
+    {
+        std::lock_guard lock(pendingMutex_);
+        pending_.lines.push_back({date, prependDate, isValues, texts.size()});
+        for (const auto& text : texts) {
+            pending_.lengths.push_back(text.size());
+            pending_.bytes.append(text);
+        }
+        queueWrite = !writeQueued_;
+        writeQueued_ = true;
     }
-    enqueue(date, true, "," + joined);
+    if (queueWrite)
+        writeQueue_->async([self = shared_from_this()] { self->writePending(); });
 }
 
-void CsvLogger::logLine(const std::string& line, bool prependDate) {
-    enqueue(plat::Date::now(), prependDate, line);
+void CsvLogger::log(std::span<const std::string> values) {
+    enqueue(true, true, values);
 }
 
-void CsvLogger::enqueue(plat::Date date, bool prependDate, std::string text) {
-    writeQueue_->async([self = shared_from_this(), date, prependDate, text = std::move(text)] {
-        std::string line = prependDate ? self->dateFormatter_->string(date) : std::string();
-        line += text;
+void CsvLogger::log(std::initializer_list<std::string_view> values) {
+    enqueue(true, true, values);
+}
+
+void CsvLogger::logLine(std::string_view line, bool prependDate) {
+    enqueue(prependDate, false, std::span<const std::string_view>(&line, 1));
+}
+
+void CsvLogger::writePending() {
+    {
+        std::lock_guard lock(pendingMutex_);
+        std::swap(writing_, pending_);
+        writeQueued_ = false;
+    }
+    std::size_t text = 0;
+    std::size_t offset = 0;
+    auto nextText = [&] {
+        const std::string_view view(writing_.bytes.data() + offset, writing_.lengths[text]);
+        offset += writing_.lengths[text++];
+        return view;
+    };
+    std::string line;
+    for (const auto& pending : writing_.lines) {
+        line = pending.prependDate ? dateFormatter_->string(pending.date) : std::string();
+        if (pending.isValues) {
+            line += ',';
+            for (std::size_t i = 0; i < pending.count; ++i) {
+                if (i > 0)
+                    line += ',';
+                line += CsvMapper::quotedCell(nextText(), ",");
+            }
+        } else {
+            line += nextText();
+        }
         line += '\n';
-        self->write(line);
-    });
+        write(line);
+    }
+    writing_.clear();
 }
 
 void CsvLogger::write(const std::string& line) {

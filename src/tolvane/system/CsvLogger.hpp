@@ -2,6 +2,8 @@
 // Time-stamped lines appended to one log file per logger. Callers on any thread only take the
 // date and queue a block; formatting and the write happen on the logger's serial queue, in the
 // order the lines were queued. Queued blocks hold the logger, so letting it go loses no line.
+// Lines logged while the queue is busy wait in a list that one block then writes, so a caller
+// does not wait for the queue's worker.
 //
 // - The file is opened for appending and every line is one write, so two loggers on one file
 //   neither overwrite nor split each other's lines.
@@ -18,7 +20,10 @@
 #include "platform/runtime/Date.hpp"
 #include "tolvane/system/Error.hpp"
 
+#include <initializer_list>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,9 +62,10 @@ public:
     CsvLogger& operator=(const CsvLogger&) = delete;
 
     // Stamp, ",", the values joined with ",", line feed.
-    void log(const std::vector<std::string>& values);
+    void log(std::span<const std::string> values);
+    void log(std::initializer_list<std::string_view> values);
     // The stamp directly followed by the line when prependDate, else the line alone; line feed.
-    void logLine(const std::string& line, bool prependDate);
+    void logLine(std::string_view line, bool prependDate);
 
     const plat::URL& logFileUrl() const { return logFileUrl_; }
     const std::shared_ptr<plat::FileHandle>& logFileHandle() const { return logFileHandle_; }
@@ -69,13 +75,39 @@ public:
     CsvLogger(PassKey, const plat::URL& logFileUrl);
 
 private:
-    void enqueue(plat::Date date, bool prependDate, std::string text);
+    // Lines waiting for the queue, their texts in one buffer, so that a caller in the steady
+    // state allocates nothing.
+    struct Batch {
+        struct Line {
+            plat::Date date;
+            bool prependDate = false;
+            bool isValues = false; // of log(values), else of logLine
+            std::size_t count = 0; // texts of the line in `lengths`
+        };
+        std::vector<Line> lines;
+        std::vector<std::size_t> lengths;
+        std::string bytes;
+        void clear() {
+            lines.clear();
+            lengths.clear();
+            bytes.clear();
+        }
+    };
+    template <class Texts>
+    void enqueue(bool prependDate, bool isValues, const Texts& texts);
+    void writePending();
     void write(const std::string& line);
 
     plat::URL logFileUrl_;
     std::shared_ptr<plat::FileHandle> logFileHandle_;
     std::shared_ptr<plat::DispatchQueue> writeQueue_;
     const std::shared_ptr<plat::DateFormatter> dateFormatter_;
+
+    std::mutex pendingMutex_;
+    Batch pending_;
+    bool writeQueued_ = false;
+    // Touched on the queue only; swapped with pending_ so that both keep their capacity.
+    Batch writing_;
 };
 
 } // namespace tz
