@@ -162,7 +162,8 @@ TEST(DispatchSourceFileSystemObject, TheMaskFiltersAndSuspendedEventsArriveAsOne
     held->suspend();
     for (int i = 0; i < 5; ++i)
         std::ofstream(scratch.path / ("f" + std::to_string(i))) << "x";
-    std::this_thread::sleep_for(200ms);
+    // Long enough for the reader to take every event before the source resumes.
+    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(recorder.count(), 0u);
     held->resume();
     ASSERT_TRUE(recorder.waitForCalls(1));

@@ -67,7 +67,7 @@ void settle(Delegate& delegate) {
     int before = -1;
     while (before != delegate.calls()) {
         before = delegate.calls();
-        std::this_thread::sleep_for(150ms);
+        std::this_thread::sleep_for(250ms);
     }
 }
 
