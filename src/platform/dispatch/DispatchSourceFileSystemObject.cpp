@@ -92,19 +92,17 @@ void DispatchSourceFileSystemObject::readLoop() {
             return; // the descriptor was closed or is not readable: nothing more will come
         if (!(fds[0].revents & POLLIN))
             continue;
+        // One read per wake-up: a descriptor made blocking elsewhere must not hold the reader
+        // when nothing more has come; what is left makes poll report it again.
+        const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+        if (n <= 0)
+            continue;
         FileSystemEvent events;
-        while (true) {
-            const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            for (ssize_t offset = 0; offset + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-                inotify_event event{};
-                std::memcpy(&event, buffer.data() + offset, sizeof event);
-                events = events | eventsOf(event.mask);
-                offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
-            }
+        for (ssize_t offset = 0; offset + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            inotify_event event{};
+            std::memcpy(&event, buffer.data() + offset, sizeof event);
+            events = events | eventsOf(event.mask);
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
         }
         events = events & mask_;
         if (events.isEmpty())

@@ -64,8 +64,10 @@ TEST(LoggerPrint, ADisabledLoggerStillPrints) {
     EXPECT_TRUE(capture.entries().empty());
 }
 
-// The development-environment variable is read once per process, so each run is a child.
+// The development-environment variable is read once per process, so each run is a child
+// started anew, not a copy of this process.
 TEST(LoggerPrintDeathTest, StartedFromTheDevelopmentEnvironmentOnlyLogs) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const std::optional<std::string>& value :
          {std::optional<std::string>(""), std::optional<std::string>("/x"),
           std::optional<std::string>()}) {

@@ -11,19 +11,58 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
 // The manager is made once per process, so each case runs in a child of its own; the parent
-// then looks at the files the child left.
+// then looks at the files the child left. A child started anew runs the test from its start, so
+// the folder is handed to it in the environment instead of being made again.
 
 namespace {
 
 namespace fs = std::filesystem;
 using plat::testing::readWholeFile;
 using plat::testing::ScopedEnvironment;
-using plat::testing::ScratchFolder;
 using tz::TolvaneErrorManager;
+
+class SharedScratch {
+public:
+    SharedScratch() {
+        if (const char* dir = std::getenv(variable)) {
+            path_ = dir;
+            return;
+        }
+        std::string pattern = (fs::temp_directory_path() / "floxwyn-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            ADD_FAILURE() << "mkdtemp failed";
+        path_ = pattern;
+        owner_ = true;
+        ::setenv(variable, pattern.c_str(), 1);
+    }
+    ~SharedScratch() {
+        if (!owner_)
+            return;
+        ::unsetenv(variable);
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    SharedScratch(const SharedScratch&) = delete;
+    SharedScratch& operator=(const SharedScratch&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path write(const fs::path& relative, std::string_view bytes) const {
+        const auto file = path_ / relative;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+
+private:
+    static constexpr const char* variable = "FLOXWYN_ERROR_MANAGER_TEST_FOLDER";
+    fs::path path_;
+    bool owner_ = false;
+};
 
 void drainAll() {
     auto& manager = TolvaneErrorManager::si();
@@ -49,7 +88,8 @@ std::vector<std::string> linesOf(const fs::path& file) {
 using floxwyn_test::afterStamp;
 
 TEST(TolvaneErrorManagerDeathTest, RecordsInThreeLogsNamedAfterTheBundle) {
-    ScratchFolder scratch;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SharedScratch scratch;
     ScopedEnvironment data("XDG_DATA_HOME", (scratch.path() / "data").string());
     ScopedEnvironment xcode("__XCODE_BUILT_PRODUCTS_DIR_PATHS", std::nullopt);
     scratch.write("Errors.app/Contents/Info.plist",
@@ -91,7 +131,8 @@ TEST(TolvaneErrorManagerDeathTest, RecordsInThreeLogsNamedAfterTheBundle) {
 }
 
 TEST(TolvaneErrorManagerDeathTest, WithoutABundleIdentifierTheNamesCarryOneRandomNumber) {
-    ScratchFolder scratch;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SharedScratch scratch;
     ScopedEnvironment data("XDG_DATA_HOME", (scratch.path() / "data").string());
     EXPECT_EXIT(
         {
@@ -122,7 +163,8 @@ TEST(TolvaneErrorManagerDeathTest, WithoutABundleIdentifierTheNamesCarryOneRando
 }
 
 TEST(TolvaneErrorManagerDeathTest, LogsThatCannotBeMadeAreReportedAndNothingBreaks) {
-    ScratchFolder scratch;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SharedScratch scratch;
     // The data folder is a file: no logs folder can be made below it.
     ScopedEnvironment data("XDG_DATA_HOME", scratch.write("data", "a file").string());
     EXPECT_EXIT(
@@ -147,7 +189,8 @@ TEST(TolvaneErrorManagerDeathTest, LogsThatCannotBeMadeAreReportedAndNothingBrea
 }
 
 TEST(TolvaneErrorManagerDeathTest, FatalErrorStopsOnlyInTheDevelopmentEnvironment) {
-    ScratchFolder scratch;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SharedScratch scratch;
     ScopedEnvironment data("XDG_DATA_HOME", (scratch.path() / "data").string());
     ScopedEnvironment xcode("__XCODE_BUILT_PRODUCTS_DIR_PATHS", "");
     EXPECT_DEATH(TolvaneErrorManager::si().fatalError("stop here", false), "stop here");
