@@ -50,5 +50,3 @@ void csvLoggerLog(benchmark::State& state) {
 BENCHMARK(csvLoggerLog)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
