@@ -74,7 +74,7 @@ TEST(TzFileManagerCopy, CopyIfExistsCases) {
     tz::copyIfExists(fm(), fileUrl(source), dirUrl(scratch.path() / "c"));
     EXPECT_EQ(readWholeFile(scratch.path() / "c/x.png"), "new");
 
-    // No overwrite: the old file stays, with the Part's texts.
+    // No overwrite: the old file stays, with the fixed texts.
     try {
         out = printed([&] { tz::copyIfExists(fm(), fileUrl(source), fileUrl(existing), false); });
         FAIL() << "copied over an existing file";
