@@ -53,6 +53,16 @@ struct Recorder {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, timeout, [&] { return calls.size() >= count; });
     }
+    // Until the calls so far carry the events.
+    bool waitForEvents(FileSystemEvent events) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 5s, [&] {
+            FileSystemEvent seen;
+            for (auto e : calls)
+                seen = seen | e;
+            return seen.contains(events);
+        });
+    }
     bool waitForCancel() {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, 5s, [&] { return cancelled; });
@@ -131,11 +141,10 @@ TEST(DispatchSourceFileSystemObject, EntryChangesAreWritesAndTheFolderItselfIsDe
     EXPECT_FALSE(recorder.waitForCalls(before + 1, 300ms));
 
     fs::rename(scratch.path / "watched", scratch.path / "moved");
-    ASSERT_TRUE(recorder.waitForCalls(before + 1));
-    EXPECT_TRUE(recorder.all().contains(FileSystemEvent::rename()));
+    EXPECT_TRUE(recorder.waitForEvents(FileSystemEvent::rename()));
+    // Removing the entries first gives writes, then the folder's own removal.
     fs::remove_all(scratch.path / "moved");
-    ASSERT_TRUE(recorder.waitForCalls(before + 2));
-    EXPECT_TRUE(recorder.all().contains(FileSystemEvent::delete_()));
+    EXPECT_TRUE(recorder.waitForEvents(FileSystemEvent::delete_()));
     source->cancel();
     EXPECT_TRUE(recorder.waitForCancel());
 }
