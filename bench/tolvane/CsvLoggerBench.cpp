@@ -33,14 +33,16 @@ void csvLoggerLog(benchmark::State& state) {
         return;
     }
     {
-        auto logger =
-            tz::CsvLogger::make("bench", plat::URL::fileURLWithPath(folder + "/bench.log", false));
+        const std::string file = folder + "/bench.log";
+        auto logger = tz::CsvLogger::make("bench", plat::URL::fileURLWithPath(file, false));
         const std::vector<std::string> values = {"category", "an event with, a comma", "42"};
         for (auto _ : state) {
             for (int i = 0; i < batch; ++i)
                 logger->log(values);
             state.PauseTiming();
             logger->writeQueue()->sync([] {});
+            // Lines are appended, so the file may start over: a long run fills no disk.
+            std::filesystem::resize_file(file, 0);
             state.ResumeTiming();
         }
         state.SetItemsProcessed(state.iterations() * batch);
