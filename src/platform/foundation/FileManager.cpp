@@ -189,16 +189,111 @@ void copyTree(const std::string& from, const std::string& to) {
     }
 }
 
-void removeTree(const std::string& path) {
-    const Status status = statOrThrow(path, false, "remove the item");
-    if (isDir(status)) {
-        for (const auto& name : listNames(path))
-            removeTree(join(path, name));
-        if (::rmdir(path.c_str()) != 0)
-            throwFileError(path, "remove the folder");
-    } else if (::unlink(path.c_str()) != 0) {
-        throwFileError(path, "remove the item");
+// Names in an open folder, sorted. Takes the descriptor.
+std::vector<std::string> listNamesAt(int fd, const std::string& path) {
+    struct Closer {
+        void operator()(DIR* d) const { ::closedir(d); }
+    };
+    std::unique_ptr<DIR, Closer> dir(::fdopendir(fd));
+    if (!dir) {
+        const int saved = errno;
+        ::close(fd);
+        throw FileError(saved, path, "read the folder");
     }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+        errno = 0;
+    }
+    if (errno != 0)
+        throwFileError(path, "read the folder");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A folder entered by name, never through a link: nothing when the entry is not (or no longer)
+// a real folder.
+std::optional<int> openFolderAt(int parentFd, const std::string& name, const std::string& path) {
+    const int fd =
+        ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        return fd;
+    if (errno == ENOTDIR || errno == ELOOP)
+        return std::nullopt;
+    throwFileError(path, "read the folder");
+}
+
+void removeEntriesAt(int folderFd, const std::string& path);
+
+// Removes the entry with everything below it. The walk holds descriptors, so a folder that is
+// swapped for a link meanwhile loses the link, and nothing outside is touched.
+void removeAt(int parentFd, const std::string& name, const std::string& path) {
+    struct stat st {};
+    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        throwFileError(path, "remove the item");
+    if (S_ISDIR(st.st_mode)) {
+        if (const auto fd = openFolderAt(parentFd, name, path)) {
+            removeEntriesAt(*fd, path);
+            if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0)
+                throwFileError(path, "remove the folder");
+            return;
+        }
+    }
+    if (::unlinkat(parentFd, name.c_str(), 0) != 0)
+        throwFileError(path, "remove the item");
+}
+
+// Takes the descriptor.
+void removeEntriesAt(int folderFd, const std::string& path) {
+    Descriptor folder(::dup(folderFd));
+    if (folder.get() < 0) {
+        const int saved = errno;
+        ::close(folderFd);
+        throw FileError(saved, path, "read the folder");
+    }
+    for (const auto& name : listNamesAt(folderFd, path))
+        removeAt(folder.get(), name, join(path, name));
+}
+
+// The folder holding the item, opened (following links: the caller named that path), and the
+// item's name in it.
+std::pair<int, std::string> openParent(const std::string& path, const char* operation) {
+    const auto slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        throw FileError(EINVAL, path, operation);
+    const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throwFileError(path, operation);
+    return {fd, name};
+}
+
+void removeTree(const std::string& path) {
+    const auto [parentFd, name] = openParent(path, "remove the item");
+    Descriptor parent(parentFd);
+    removeAt(parent.get(), name, path);
 }
 
 std::string environment(const char* name) {
@@ -409,6 +504,23 @@ void FileManager::removeItem(const URL& url) const {
 }
 void FileManager::removeItem(const std::string& path) const {
     removeTree(withoutTrailingSlashes(path));
+}
+
+void FileManager::removeContentsOfDirectory(const URL& url) const {
+    const std::string path = withoutTrailingSlashes(url.path());
+    const auto [parentFd, name] = openParent(path, "read the folder");
+    Descriptor parent(parentFd);
+    const auto fd = openFolderAt(parent.get(), name, path);
+    if (!fd)
+        throw FileError(ENOTDIR, path, "read the folder");
+    removeEntriesAt(*fd, path);
+}
+
+void FileManager::replaceItemAt(const URL& originalItem, const URL& withItemAt) const {
+    const std::string original = withoutTrailingSlashes(originalItem.path());
+    const std::string replacement = withoutTrailingSlashes(withItemAt.path());
+    if (::rename(replacement.c_str(), original.c_str()) != 0)
+        throwFileError(original, "replace the item");
 }
 
 void FileManager::moveItem(const URL& from, const URL& to) const {

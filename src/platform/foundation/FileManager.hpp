@@ -141,9 +141,16 @@ public:
     // With intermediates an existing folder is no error; without, it is (EEXIST).
     void createDirectory(const URL& url, bool withIntermediateDirectories) const;
     void createDirectory(const std::string& path, bool withIntermediateDirectories) const;
-    // A folder is removed with everything below it; a link is removed, not its target.
+    // A folder is removed with everything below it; a link is removed, not its target. The walk
+    // goes by descriptors and never through a link, even one swapped in for a folder meanwhile.
     void removeItem(const URL& url) const;
     void removeItem(const std::string& path) const;
+    // Removes every child of the folder, in name order, as removeItem does; the first failure
+    // throws and leaves the rest. A link in place of the folder is refused (ENOTDIR).
+    void removeContentsOfDirectory(const URL& url) const;
+    // Moves the replacement into the original's place in one step (both in one file system): the
+    // original, when there is one, is a file, a link or an empty folder, else the move fails.
+    void replaceItemAt(const URL& originalItem, const URL& withItemAt) const;
     // Fail when the destination exists, as copying and moving never replace an item.
     void moveItem(const URL& from, const URL& to) const;
     void moveItem(const std::string& from, const std::string& to) const;

@@ -19,6 +19,7 @@
 
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/NSError.hpp"
+#include "platform/foundation/URLError.hpp"
 #include "platform/foundation/URLRequest.hpp"
 #include "platform/net/HTTPURLResponse.hpp"
 #include "platform/runtime/Data.hpp"
@@ -31,19 +32,6 @@
 #include <string>
 
 namespace plat {
-
-inline constexpr const char* NSURLErrorDomain = "NSURLErrorDomain";
-inline constexpr std::int64_t NSURLErrorUnknown = -1;
-inline constexpr std::int64_t NSURLErrorTimedOut = -1001;
-inline constexpr std::int64_t NSURLErrorUnsupportedURL = -1002;
-inline constexpr std::int64_t NSURLErrorCannotFindHost = -1003;
-inline constexpr std::int64_t NSURLErrorCannotConnectToHost = -1004;
-inline constexpr std::int64_t NSURLErrorNetworkConnectionLost = -1005;
-inline constexpr std::int64_t NSURLErrorHTTPTooManyRedirects = -1007;
-inline constexpr std::int64_t NSURLErrorBadServerResponse = -1011;
-inline constexpr std::int64_t NSURLErrorDataLengthExceedsMaximum = -1103;
-inline constexpr std::int64_t NSURLErrorSecureConnectionFailed = -1200;
-inline constexpr std::int64_t NSURLErrorServerCertificateUntrusted = -1202;
 
 class URLSession;
 

@@ -140,6 +140,60 @@ TEST_F(FileManagerTest, CopiesMovesAndRemovesATree) {
     EXPECT_THROW(fm->copyItem(fileURL(root / "none"), fileURL(root / "n2")), plat::FileError);
 }
 
+TEST_F(FileManagerTest, RemovalNeverGoesThroughALink) {
+    const fs::path outside = root / "outside";
+    write(outside / "keep.txt", "k");
+    write(outside / "inner" / "deep.txt", "d");
+    write(root / "doomed" / "a.txt", "a");
+    write(root / "doomed" / "sub" / "b.txt", "b");
+    fs::create_directory_symlink(outside, root / "doomed" / "toOutside");
+    fs::create_directory_symlink(outside / "inner", root / "doomed" / "sub" / "toInner");
+    fs::create_symlink(outside / "keep.txt", root / "doomed" / "toFile");
+
+    // Emptying keeps the folder; a link in the folder's place is refused.
+    fs::create_directory_symlink(root / "doomed", root / "linkToDoomed");
+    try {
+        fm->removeContentsOfDirectory(dirURL(root / "linkToDoomed"));
+        FAIL() << "a link is not a folder to empty";
+    } catch (const plat::FileError& e) {
+        EXPECT_EQ(e.code(), ENOTDIR);
+    }
+    EXPECT_TRUE(fs::exists(root / "doomed" / "a.txt"));
+    fm->removeContentsOfDirectory(dirURL(root / "doomed"));
+    EXPECT_TRUE(fs::is_directory(root / "doomed"));
+    EXPECT_TRUE(fs::is_empty(root / "doomed"));
+    EXPECT_EQ(read(outside / "keep.txt"), "k");
+    EXPECT_EQ(read(outside / "inner" / "deep.txt"), "d");
+
+    write(root / "doomed" / "sub" / "c.txt", "c");
+    fs::create_directory_symlink(outside, root / "doomed" / "sub" / "again");
+    fm->removeItem(dirURL(root / "doomed"));
+    EXPECT_FALSE(fs::exists(root / "doomed"));
+    EXPECT_EQ(read(outside / "inner" / "deep.txt"), "d");
+    try {
+        fm->removeContentsOfDirectory(dirURL(root / "doomed"));
+        FAIL() << "a missing folder cannot be emptied";
+    } catch (const plat::FileError& e) {
+        EXPECT_EQ(e.code(), ENOENT);
+    }
+}
+
+TEST_F(FileManagerTest, ReplaceItemMovesTheNewItemIntoPlace) {
+    write(root / "old.txt", "old");
+    write(root / "new.txt", "new");
+    fm->replaceItemAt(fileURL(root / "old.txt"), fileURL(root / "new.txt"));
+    EXPECT_EQ(read(root / "old.txt"), "new");
+    EXPECT_FALSE(fs::exists(root / "new.txt"));
+    write(root / "another.txt", "x");
+    fm->replaceItemAt(fileURL(root / "fresh.txt"), fileURL(root / "another.txt"));
+    EXPECT_EQ(read(root / "fresh.txt"), "x");
+    // A folder with contents cannot be replaced in one step.
+    write(root / "full" / "f", "f");
+    write(root / "file", "f");
+    EXPECT_THROW(fm->replaceItemAt(dirURL(root / "full"), fileURL(root / "file")), plat::FileError);
+    EXPECT_EQ(read(root / "full" / "f"), "f");
+}
+
 TEST_F(FileManagerTest, ContentsOfDirectory) {
     makeTree();
     std::vector<std::string> names;
