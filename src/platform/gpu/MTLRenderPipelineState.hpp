@@ -43,7 +43,8 @@ class MTLRenderPipelineState final {
 public:
     struct PrivateTag {};
     MTLRenderPipelineState(PrivateTag, std::shared_ptr<MTLDevice> device,
-                           MTLRenderPipelineDescriptor descriptor, std::uint32_t program);
+                           MTLRenderPipelineDescriptor descriptor, std::uint32_t program,
+                           bool usesDrawOffsets);
     ~MTLRenderPipelineState();
     MTLRenderPipelineState(const MTLRenderPipelineState&) = delete;
     MTLRenderPipelineState& operator=(const MTLRenderPipelineState&) = delete;
@@ -53,11 +54,14 @@ public:
     const MTLRenderPipelineDescriptor& descriptor() const { return descriptor_; }
     // GPU thread only.
     std::uint32_t gpuProgram() const { return program_; }
+    // Whether the vertex function reads plat_drawOffsets (MTLLibrary.hpp).
+    bool usesDrawOffsets() const { return usesDrawOffsets_; }
 
 private:
     std::shared_ptr<MTLDevice> device_;
     MTLRenderPipelineDescriptor descriptor_;
     std::uint32_t program_;
+    bool usesDrawOffsets_;
 };
 
 struct MTLDepthStencilDescriptor {
