@@ -67,12 +67,14 @@ void EaselCanvasView::mcv_drawableSizeWillChange(plat::CGSize size) {
         plat::fatalError("The easel texture cannot be made");
     }
     theEaselCanvasTexture_ = std::move(texture);
+    freshEasel_ = true;
     easel_sizeChanged();
 }
 
 bool EaselCanvasView::mcv_updateModel(std::int64_t n) {
-    easel_nextUp(n, flag_firstDraw());
-    if (n % timing12.drawFrameInterval != 0 || !easel_shouldDraw(n, flag_firstDraw())) {
+    const bool initial = flag_firstDraw() || freshEasel_;
+    easel_nextUp(n, initial);
+    if (n % timing12.drawFrameInterval != 0 || !easel_shouldDraw(n, initial)) {
         log().log("Skipping frame #%ld", static_cast<long>(n));
         return false;
     }
@@ -81,7 +83,8 @@ bool EaselCanvasView::mcv_updateModel(std::int64_t n) {
         plat::fatalError("Unable to makeCommandBuffer() primary");
     }
     addOffscreenGpuTiming(commandBuffer, n, "OFFSCREEN 🖥 %s GPU ###%ld");
-    easel_draw(theEaselCanvasTexture_, commandBuffer, n, flag_firstDraw());
+    easel_draw(theEaselCanvasTexture_, commandBuffer, n, initial);
+    freshEasel_ = false;
     commandBuffer->commit();
     return true;
 }

@@ -61,6 +61,9 @@ public:
 private:
     std::shared_ptr<plat::MTLRenderPipelineState> preconfiguredPipelineStateFullscreenQuad_;
     std::shared_ptr<plat::MTLTexture> theEaselCanvasTexture_;
+    // A new easel has not been painted yet: its first painting is initial even when the
+    // interval skips the frame right after the size change.
+    bool freshEasel_ = true;
 };
 
 } // namespace floxwyn
