@@ -275,7 +275,10 @@ private:
             glBindSampler(unit, worker_.linearSampler());
             if (texture != nullptr) {
                 worker_.boundTextureUnits() |= 1u << unit;
+            } else {
+                worker_.boundTextureUnits() &= ~(1u << unit);
             }
+            tellBoundTextures();
             return;
         }
         case Op::draw:
@@ -402,11 +405,20 @@ private:
         used_ = 0;
     }
 
+    // Fragment functions that ask learn which samplers have a texture.
+    void tellBoundTextures() {
+        if (pipeline_ != nullptr && pipeline_->boundTexturesLocation() >= 0) {
+            glProgramUniform1ui(pipeline_->gpuProgram(), pipeline_->boundTexturesLocation(),
+                                worker_.boundTextureUnits());
+        }
+    }
+
     void setPipeline(const MTLRenderPipelineState& state) {
         flush();
         pipeline_ = &state;
         offsetMode_ = state.usesDrawOffsets();
         glUseProgram(state.gpuProgram());
+        tellBoundTextures();
         const auto& colour = state.descriptor().colorAttachments[0];
         if (colour.isBlendingEnabled) {
             glEnable(GL_BLEND);

@@ -207,6 +207,7 @@ MTLDevice::makeRenderPipelineState(const MTLRenderPipelineDescriptor& descriptor
     }
     GLuint program = 0;
     bool usesDrawOffsets = false;
+    GLint boundTexturesLocation = -1;
     std::string log;
     worker_->runSync([&] {
         const GLuint vertex = compileStage(GL_VERTEX_SHADER, *descriptor.vertexFunction, &log);
@@ -236,6 +237,7 @@ MTLDevice::makeRenderPipelineState(const MTLRenderPipelineDescriptor& descriptor
         if (ok == GL_TRUE) {
             usesDrawOffsets = glGetAttribLocation(program, "plat_drawOffsets") ==
                               static_cast<GLint>(gpu::GpuWorker::drawOffsetsAttribute);
+            boundTexturesLocation = glGetUniformLocation(program, "plat_boundTextures");
         } else {
             GLint length = 0;
             glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
@@ -252,7 +254,7 @@ MTLDevice::makeRenderPipelineState(const MTLRenderPipelineDescriptor& descriptor
     }
     return std::make_shared<MTLRenderPipelineState>(MTLRenderPipelineState::PrivateTag{},
                                                     shared_from_this(), descriptor, program,
-                                                    usesDrawOffsets);
+                                                    usesDrawOffsets, boundTexturesLocation);
 }
 
 std::shared_ptr<MTLDepthStencilState>

@@ -16,13 +16,16 @@
 //   "@fragment NAME"; NAME is a C identifier, unique in the library. Every other line belongs to
 //   the section above it; before the first section only blank lines may stand.
 // - A function compiles as "#version 450 core", then (vertex functions) the declaration
-//   `layout(location = 15) in uvec4 plat_drawOffsets;`, then the common text, then its own
+//   `layout(location = 15) in uvec4 plat_drawOffsets;` (fragment functions:
+//   `uniform uint plat_boundTextures;`), then the common text, then its own
 //   text, with #line directives so that compiler logs name the file's line numbers. Vertex
 //   location 15 belongs to the layer.
 // - Resources as the encoders bind them: buffer index i is the shader-storage block at
 //   binding i (std430), fragment texture index i the sampler at binding i (sampler2D or
 //   sampler2DArray, bilinear, clamped to the edge). A texture coordinate t = 0 is the top row.
-//   Fragment output 0 is colour attachment 0.
+//   Fragment output 0 is colour attachment 0. Bit i of plat_boundTextures is set while a
+//   texture is bound at fragment index i: an unbound sampler reads as a 1 × 1 black texture,
+//   which a function tells from a real one only by that mask.
 // - Buffer offsets. A vertex function that reads plat_drawOffsets gets buffers 0-3 bound whole,
 //   from byte 0, and lane i of plat_drawOffsets holds the byte offset of buffer i for the draw
 //   (setVertexBuffer, setVertexBufferOffset, or where the setVertexBytes bytes lie), so it

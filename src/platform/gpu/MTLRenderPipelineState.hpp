@@ -44,7 +44,7 @@ public:
     struct PrivateTag {};
     MTLRenderPipelineState(PrivateTag, std::shared_ptr<MTLDevice> device,
                            MTLRenderPipelineDescriptor descriptor, std::uint32_t program,
-                           bool usesDrawOffsets);
+                           bool usesDrawOffsets, std::int32_t boundTexturesLocation);
     ~MTLRenderPipelineState();
     MTLRenderPipelineState(const MTLRenderPipelineState&) = delete;
     MTLRenderPipelineState& operator=(const MTLRenderPipelineState&) = delete;
@@ -56,12 +56,15 @@ public:
     std::uint32_t gpuProgram() const { return program_; }
     // Whether the vertex function reads plat_drawOffsets (MTLLibrary.hpp).
     bool usesDrawOffsets() const { return usesDrawOffsets_; }
+    // The uniform location of plat_boundTextures, -1 when the fragment function ignores it.
+    std::int32_t boundTexturesLocation() const { return boundTexturesLocation_; }
 
 private:
     std::shared_ptr<MTLDevice> device_;
     MTLRenderPipelineDescriptor descriptor_;
     std::uint32_t program_;
     bool usesDrawOffsets_;
+    std::int32_t boundTexturesLocation_;
 };
 
 struct MTLDepthStencilDescriptor {

@@ -27,8 +27,10 @@ TEST(Library, SectionsBecomeNamedFunctionsWithTheCommonTextAndFileLines) {
     EXPECT_EQ(vertex->glslSource(),
               "#version 450 core\nlayout(location = 15) in uvec4 plat_drawOffsets;\n#line 4\n"
               "struct S { float a; };\n#line 6\nvoid main() {}\n");
-    EXPECT_EQ(library->makeFunction("f_one")->glslSource(),
-              "#version 450 core\n#line 4\nstruct S { float a; };\n#line 8\nvoid main() {}\n");
+    EXPECT_EQ(
+        library->makeFunction("f_one")->glslSource(),
+        "#version 450 core\nuniform uint plat_boundTextures;\n#line 4\nstruct S { float a; };\n"
+        "#line 8\nvoid main() {}\n");
     EXPECT_EQ(library->makeFunction("v_two"), nullptr);
 }
 
