@@ -336,6 +336,8 @@ private:
         }
         usable_ = true;
         hasDepth_ = pass.depth.texture != nullptr;
+        // The window presenter composites on this thread too and leaves its own state.
+        glBindVertexArray(worker_.emptyVertexArray());
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, static_cast<GLsizei>(pass.width), static_cast<GLsizei>(pass.height));
         glDisable(GL_SCISSOR_TEST);
@@ -581,14 +583,16 @@ private:
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     }
 
-    // Reused across command buffers: the GPU thread is the only one here.
+    // Reused across command buffers: the GPU thread is the only one here. Not thread_local
+    // (dynamic TLS in a shared library trips the leak checker of the test builds at exit), and
+    // never destroyed, as the GPU thread outlives main.
     static std::vector<DrawIndirect>& batch() {
-        static thread_local std::vector<DrawIndirect> draws;
-        return draws;
+        static auto* draws = new std::vector<DrawIndirect>();
+        return *draws;
     }
     static std::vector<Lanes>& batchLanes() {
-        static thread_local std::vector<Lanes> lanes;
-        return lanes;
+        static auto* lanes = new std::vector<Lanes>();
+        return *lanes;
     }
 
     GpuWorker& worker_;

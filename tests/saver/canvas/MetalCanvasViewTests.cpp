@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/dispatch/MainThread.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "platform/gpu/GpuWorker.hpp"
 #include "platform/log/Logger.hpp"
 #include "saver/canvas/EaselCanvasView.hpp"
 #include "saver/canvas/MetalCanvasView.hpp"
@@ -265,6 +268,38 @@ TEST_F(MetalCanvasTest, TheLabelIsRebuiltEveryFrameBelowSixteenFramesASecond) {
         EXPECT_EQ(canvas->labels, c.rebuilt) << c.fps;
         canvas->removeFromSuperview();
     }
+}
+
+TEST_F(MetalCanvasTest, AStalledGpuThreadDropsFramesWhileKeysAreAnswered) {
+    auto canvas = make<RecordingCanvas>(testBrand, std::nullopt);
+    window->contentView()->addSubview(canvas);
+    canvas->mtkView->draw();
+    finish(*canvas);
+    // A blocking job holds the GPU thread until the main thread lets it go.
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    device->worker().post([released] { released.wait(); });
+    plat::LogCapture capture;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i)
+        canvas->mtkView->draw();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(canvas->cv_canvasKeyPressed(CanvasKey::key_R));
+    release.set_value();
+    finish(*canvas);
+    // Three frames went into flight; the fourth found no slot within a second and was dropped.
+    const auto messages = capture.messages();
+    EXPECT_NE(
+        std::find(messages.begin(), messages.end(), "Frame slot not free after 1 s at frame 4"),
+        messages.end());
+    EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_LT(waited, std::chrono::seconds(3));
+    EXPECT_EQ(canvas->frameCounter77(), 4);
+    // The dropped frame comes again once the GPU thread is free.
+    canvas->mtkView->draw();
+    finish(*canvas);
+    EXPECT_EQ(canvas->frameCounter77(), 5);
+    EXPECT_EQ(canvas->encodings.back().n, 4);
 }
 
 // Paints a colour of its frame number into the easel and records the painted frames.
