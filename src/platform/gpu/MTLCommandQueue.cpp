@@ -99,7 +99,12 @@ void MTLCommandBuffer::execute() {
     }
     gpu::executeCommands(worker, *arena_);
     gpuErrors_ = gpu::takeGlErrors();
-    // The sinks' GL work follows this buffer's in the context: no wait for it.
+    // A presented drawable is composited at once, sampling what this buffer rendered: the
+    // software rasteriser must have finished writing it first (sampling it while its threads
+    // still render corrupts memory), so presenting waits for the GPU; other buffers do not.
+    if (!drawables_.empty()) {
+        glFinish();
+    }
     for (auto& drawable : drawables_) {
         drawable->present();
     }
