@@ -415,6 +415,9 @@ bool MetalCanvasView::cv_canvasKeyPressed(CanvasKey key) {
 }
 
 std::vector<emojis::Brand> MetalCanvasView::brandList() const {
+    if (emojiManagers.tm != nullptr) {
+        return emojiManagers.tm->brands();
+    }
     std::vector<emojis::Brand> brands;
     for (const auto& [brand, source] : emojiManagers.metalManager->brand2source()) {
         brands.push_back(brand);

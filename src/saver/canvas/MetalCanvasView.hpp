@@ -150,7 +150,8 @@ private:
     void screenshotRender(const std::shared_ptr<plat::MTLCommandBuffer>& commandBuffer,
                           plat::CGSize size, ScreenshotCompletion onCompletion);
     void nextBrand();
-    // The brands "b" steps through, in order: the ones the texture manager has images of.
+    // The brands "b" steps through, in order: the type manager's, else (managers without one)
+    // the ones the texture manager has images of.
     std::vector<emojis::Brand> brandList() const;
 
     Bundle brandEmojiTextureBundle_;
