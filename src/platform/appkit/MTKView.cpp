@@ -124,7 +124,7 @@ void MTKView::reportSizeIfChanged() {
     }
     reportedSize_ = size;
     if (auto d = delegate()) {
-        d->mtkView(*this, size);
+        d->drawableSizeWillChange(*this, size);
     }
 }
 

@@ -23,7 +23,7 @@ class MTKViewDelegate {
 public:
     virtual ~MTKViewDelegate() = default;
     // The drawable's pixel size (bounds × backing scale), when it becomes known and changes.
-    virtual void mtkView(MTKView& view, CGSize drawableSizeWillChange) = 0;
+    virtual void drawableSizeWillChange(MTKView& view, CGSize size) = 0;
     virtual void draw(MTKView& in) = 0;
 };
 

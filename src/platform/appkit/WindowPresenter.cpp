@@ -271,7 +271,7 @@ std::shared_ptr<MTLDrawable> WindowPresenter::nextDrawable(const NSView& view, s
             MTLPixelFormat::bgra8Unorm, width, height, false);
         d.usage = MTLTextureUsage::renderTarget | MTLTextureUsage::shaderRead;
         d.storageMode = MTLStorageMode::private_;
-        for (int i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < drawablesPerView; ++i) {
             auto texture = device_->makeTexture(d);
             if (!texture) {
                 gpu.slots.clear();

@@ -16,7 +16,8 @@
 //
 // Targets: offscreen (a framebuffer of the window's pixel size, read back as a CGImage with row
 // 0 at the top) and an X11 window (X11Presenter.hpp). Drawables are BGRA textures of the GPU
-// view's pixel size, three per view; nextDrawable gives nullptr while all three are in flight.
+// view's pixel size, four per view: the one shown is withheld, so three frames can be in
+// flight at once; nextDrawable gives nullptr while the other three are handed out.
 
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +87,8 @@ public:
     std::shared_ptr<CGImage> frameImage();
     // The frame as a PNG file; false (with a log line) when it cannot be written.
     bool writePNG(const std::string& path);
+
+    static constexpr std::size_t drawablesPerView = 4;
 
     // For GPU views: a drawable of the given pixel size, or nullptr when none is free.
     std::shared_ptr<MTLDrawable> nextDrawable(const NSView& view, std::size_t width,

@@ -9,6 +9,7 @@
 #include <future>
 
 #include "platform/log/Logger.hpp"
+#include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/TextForms.hpp"
 
 namespace plat::gpu {
@@ -97,16 +98,30 @@ void GpuWorker::run(std::string* error, bool* ready, std::mutex* readyMutex,
     }
     for (;;) {
         std::function<void()> work;
+        bool stop = false;
         {
             std::unique_lock lock(mutex_);
-            condition_.wait(lock, [&] { return stopping_ || !work_.empty(); });
-            if (work_.empty()) {
-                break;
+            if (pending_.empty()) {
+                condition_.wait(lock, [&] { return stopping_ || !work_.empty(); });
             }
-            work = std::move(work_.front());
-            work_.pop_front();
+            if (!work_.empty()) {
+                work = std::move(work_.front());
+                work_.pop_front();
+            } else {
+                stop = stopping_;
+            }
         }
-        work();
+        if (work) {
+            work();
+            completeSignalled(0);
+        } else if (stop) {
+            while (completeOldest()) {
+            }
+            break;
+        } else {
+            // Idle behind the GPU: a short wait on the oldest fence, then a look for new work.
+            completeSignalled(200'000);
+        }
     }
     tearDown();
 }
@@ -180,6 +195,10 @@ bool GpuWorker::setUp(std::string* error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glCreateVertexArrays(1, &vertexArray_);
+    glVertexArrayAttribIFormat(vertexArray_, drawOffsetsAttribute, 4, GL_UNSIGNED_INT, 0);
+    glVertexArrayAttribBinding(vertexArray_, drawOffsetsAttribute, 0);
+    // One element per draw of a multi-draw, whatever its instance count.
+    glVertexArrayBindingDivisor(vertexArray_, 0, 0x40000000);
     glBindVertexArray(vertexArray_);
     glCreateSamplers(1, &sampler_);
     glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -215,8 +234,12 @@ void GpuWorker::tearDown() {
         return;
     }
     if (context_ != nullptr) {
-        for (auto& [name, size] : scratch_) {
-            glDeleteBuffers(1, &name);
+        for (auto& [key, name] : framebuffers_) {
+            glDeleteFramebuffers(1, &name);
+        }
+        if (ring_ != 0) {
+            glUnmapNamedBuffer(ring_);
+            glDeleteBuffers(1, &ring_);
         }
         if (vertexArray_ != 0) {
             glDeleteVertexArrays(1, &vertexArray_);
@@ -256,19 +279,126 @@ bool GpuWorker::isCurrentThread() const {
     return std::this_thread::get_id() == threadId_;
 }
 
-std::uint32_t GpuWorker::scratchBuffer(std::size_t slot, std::size_t bytes) {
-    if (scratch_.size() <= slot) {
-        scratch_.resize(slot + 1, {0, 0});
+void GpuWorker::addPending(void* fence, std::shared_ptr<FencedWork> work) {
+    pending_.push_back(Pending{fence, std::move(work), ringHead_});
+}
+
+void GpuWorker::completeFront() {
+    Pending front = std::move(pending_.front());
+    pending_.pop_front();
+    if (front.fence != nullptr) {
+        glDeleteSync(static_cast<GLsync>(front.fence));
     }
-    auto& [name, size] = scratch_[slot];
-    if (name == 0) {
-        glCreateBuffers(1, &name);
+    ringTail_ = std::max(ringTail_, front.ringMark);
+    front.work->fenceSignalled();
+}
+
+void GpuWorker::completeSignalled(std::uint64_t timeoutNs) {
+    bool first = true;
+    while (!pending_.empty()) {
+        auto* fence = static_cast<GLsync>(pending_.front().fence);
+        if (fence != nullptr) {
+            const GLenum result =
+                glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, first ? timeoutNs : 0);
+            if (result == GL_TIMEOUT_EXPIRED) {
+                return;
+            }
+        }
+        first = false;
+        completeFront();
     }
-    if (size < bytes) {
-        size = std::max<std::size_t>(bytes, 256);
-        glNamedBufferData(name, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+}
+
+bool GpuWorker::completeOldest() {
+    if (pending_.empty()) {
+        return false;
     }
+    if (auto* fence = static_cast<GLsync>(pending_.front().fence); fence != nullptr) {
+        while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000) ==
+               GL_TIMEOUT_EXPIRED) {
+        }
+    }
+    completeFront();
+    return true;
+}
+
+void GpuWorker::makeRing(std::size_t capacity) {
+    if (ring_ != 0) {
+        glUnmapNamedBuffer(ring_);
+        glDeleteBuffers(1, &ring_);
+    }
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    glCreateBuffers(1, &ring_);
+    glNamedBufferStorage(ring_, static_cast<GLsizeiptr>(capacity), nullptr, flags);
+    ringBytes_ = static_cast<std::uint8_t*>(
+        glMapNamedBufferRange(ring_, 0, static_cast<GLsizeiptr>(capacity), flags));
+    if (ringBytes_ == nullptr) {
+        plat::fatalError(plat::format("The GPU's upload ring of %zu bytes cannot be mapped: %s",
+                                      capacity, takeGlErrors().c_str()));
+    }
+    ringCapacity_ = capacity;
+    ringHead_ = ringTail_ = 0;
+}
+
+void GpuWorker::reserveRing(std::size_t bytes) {
+    // Twice the need, so that a wrap never leaves too little behind the oldest span.
+    const std::size_t wanted = std::max<std::size_t>(2 * bytes, std::size_t{8} << 20);
+    if (ring_ != 0 && wanted <= ringCapacity_) {
+        return;
+    }
+    while (completeOldest()) {
+    }
+    std::size_t capacity = std::max<std::size_t>(ringCapacity_, std::size_t{16} << 20);
+    while (capacity < wanted) {
+        capacity *= 2;
+    }
+    makeRing(capacity);
+}
+
+RingSpan GpuWorker::allocateRing(std::size_t bytes, std::size_t alignment) {
+    if (ring_ == 0) {
+        reserveRing(bytes);
+    }
+    precondition(bytes <= ringCapacity_, "allocateRing past the reserved capacity");
+    for (;;) {
+        std::uint64_t start = (ringHead_ + alignment - 1) / alignment * alignment;
+        if (start % ringCapacity_ + bytes > ringCapacity_) {
+            start = (start / ringCapacity_ + 1) * ringCapacity_; // wrap to the start
+        }
+        if (start + bytes - ringTail_ <= ringCapacity_) {
+            ringHead_ = start + bytes;
+            const std::size_t offset = static_cast<std::size_t>(start % ringCapacity_);
+            return RingSpan{ring_, offset, ringBytes_ + offset};
+        }
+        // The reservation leaves room for the executing buffer once all older work is done.
+        precondition(completeOldest(), "the upload ring overran its reservation");
+    }
+}
+
+std::uint32_t GpuWorker::framebuffer(const FramebufferKey& key, bool* made) {
+    for (const auto& [cached, name] : framebuffers_) {
+        if (cached == key) {
+            *made = false;
+            return name;
+        }
+    }
+    GLuint name = 0;
+    glCreateFramebuffers(1, &name);
+    framebuffers_.emplace_back(key, name);
+    *made = true;
     return name;
+}
+
+void GpuWorker::forgetTexture(std::uint64_t textureID) {
+    std::erase_if(framebuffers_, [&](const auto& entry) {
+        for (std::size_t i = 0; i < entry.first.size(); i += 3) {
+            if (entry.first[i] == textureID) {
+                glDeleteFramebuffers(1, &entry.second);
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 void GpuWorker::reserveUpload(std::size_t bytes) {

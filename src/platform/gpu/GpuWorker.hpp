@@ -2,7 +2,13 @@
 // The GPU thread of a device: it owns the EGL display and the OpenGL 4.5 core context and runs
 // every piece of GL work the layer has, one after the other, in the order it was posted. Nothing
 // else in the process touches GL. The window presenter posts its compositing here too.
+//
+// Work that waits for the GPU does not block the thread: a command buffer leaves a fence behind
+// (addPending) and the thread goes on with the next work; between works, and while idle, it
+// looks at the oldest fences and completes their command buffers in commit order as they
+// signal.
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/gpu/CommandArena.hpp"
 
 namespace plat::gpu {
 
@@ -29,6 +37,24 @@ struct GpuInfo {
 // display (void* is its Display*), so that the window presenter can make window surfaces in
 // the device's own context. Takes effect for devices started after the call.
 void useX11DisplayForGpu(void* x11Display);
+
+// Work left behind a fence; completed on the GPU thread once the fence signals.
+class FencedWork {
+public:
+    virtual ~FencedWork() = default;
+    virtual void fenceSignalled() = 0;
+};
+
+// A piece of the upload ring: a persistently mapped GL buffer written by the CPU.
+struct RingSpan {
+    std::uint32_t buffer = 0;
+    std::size_t offset = 0;
+    std::uint8_t* bytes = nullptr;
+};
+
+// Attachments of a cached framebuffer: (texture id, level, slice) per colour attachment, then
+// the depth attachment; id 0 for none.
+using FramebufferKey = std::array<std::uint64_t, 3 * 9>;
 
 class GpuWorker final {
 public:
@@ -51,12 +77,41 @@ public:
     void* eglContext() const { return context_; }
     void* eglConfig() const { return config_; } // null on the surfaceless platform
 
-    // Objects shared by all passes; GPU thread only.
+    // Objects shared by all passes; GPU thread only. The vertex array has no arrays enabled;
+    // attribute 15 (the draw offsets of coalesced draws) is sourced from its binding 0.
     std::uint32_t emptyVertexArray() const { return vertexArray_; }
     std::uint32_t linearSampler() const { return sampler_; }
-    // A GL buffer of at least `bytes` for data copied into a pass (setVertexBytes, re-aligned
-    // ranges); one per slot, reused.
-    std::uint32_t scratchBuffer(std::size_t slot, std::size_t bytes);
+    static constexpr std::uint32_t drawOffsetsAttribute = 15;
+
+    // GPU thread: pending work behind a fence (a GLsync), completed in the order added.
+    void addPending(void* fence, std::shared_ptr<FencedWork> work);
+    // GPU thread: completes what has signalled; waits up to timeoutNs for the oldest first.
+    void completeSignalled(std::uint64_t timeoutNs);
+    // GPU thread: waits for the oldest pending work and completes it; false when none.
+    bool completeOldest();
+    std::size_t pendingCount() const { return pending_.size(); }
+
+    // GPU thread: the upload ring. reserveRing makes sure that `bytes` fit in it (it may have
+    // to wait for all pending work and grow); allocateRing then hands out aligned spans, waiting
+    // for pending work while the ring is full. A span stays valid until the work pending at the
+    // next ringMark() has completed.
+    void reserveRing(std::size_t bytes);
+    RingSpan allocateRing(std::size_t bytes, std::size_t alignment);
+    std::uint64_t ringMark() const { return ringHead_; }
+    std::uint32_t ringName() const { return ring_; }
+    std::size_t ringCapacity() const { return ringCapacity_; }
+
+    // GPU thread: the framebuffer of a set of attachments, made on first use (then *made is
+    // set, for the caller to attach the textures) and kept until a texture of it goes.
+    std::uint32_t framebuffer(const FramebufferKey& key, bool* made);
+    void forgetTexture(std::uint64_t textureID);
+    std::size_t cachedFramebufferCount() const { return framebuffers_.size(); }
+
+    // GPU thread: the texture units the layer's passes have bound, one bit each.
+    std::uint32_t& boundTextureUnits() { return boundTextureUnits_; }
+
+    // Arenas for the device's command buffers.
+    ArenaPool& arenaPool() { return arenaPool_; }
 
     // Texel bytes handed over for upload and not yet uploaded are bounded, so that a poster
     // faster than the GPU thread waits instead of queueing a second copy of what it uploads.
@@ -78,6 +133,14 @@ private:
              std::condition_variable* readyCondition);
     bool setUp(std::string* error);
     void tearDown();
+    void makeRing(std::size_t capacity);
+    void completeFront();
+
+    struct Pending {
+        void* fence = nullptr;
+        std::shared_ptr<FencedWork> work;
+        std::uint64_t ringMark = 0;
+    };
 
     std::thread thread_;
     std::thread::id threadId_;
@@ -93,7 +156,17 @@ private:
     void* config_ = nullptr;
     std::uint32_t vertexArray_ = 0;
     std::uint32_t sampler_ = 0;
-    std::vector<std::pair<std::uint32_t, std::size_t>> scratch_;
+
+    std::deque<Pending> pending_;
+    std::uint32_t ring_ = 0;
+    std::uint8_t* ringBytes_ = nullptr;
+    std::size_t ringCapacity_ = 0;
+    // Positions that only grow; the ring holds [ringTail_, ringHead_) modulo its capacity.
+    std::uint64_t ringHead_ = 0;
+    std::uint64_t ringTail_ = 0;
+    std::vector<std::pair<FramebufferKey, std::uint32_t>> framebuffers_;
+    std::uint32_t boundTextureUnits_ = 0;
+    ArenaPool arenaPool_;
 
     mutable std::mutex uploadMutex_;
     std::condition_variable uploadDrained_;

@@ -1,6 +1,4 @@
-#include <epoxy/gl.h>
-
-#include "platform/gpu/GlFormats.hpp"
+#include "platform/gpu/CommandArena.hpp"
 #include "platform/gpu/MTLBuffer.hpp"
 #include "platform/gpu/MTLCommandQueue.hpp"
 #include "platform/gpu/MTLRenderCommandEncoder.hpp"
@@ -51,20 +49,14 @@ void MTLBlitCommandEncoder::copy(std::shared_ptr<MTLTexture> sourceTexture, std:
     precondition(destinationOffset <= destinationBuffer->length() &&
                      span <= destinationBuffer->length() - destinationOffset,
                  "copy: past the end of the destination buffer");
-    commandBuffer_->record([texture = std::move(sourceTexture),
-                            buffer = std::move(destinationBuffer), sourceSlice, sourceLevel,
-                            sourceOrigin, sourceSize, destinationOffset, destinationBytesPerRow,
-                            pixel, span] {
-        const gpu::GlFormat format = gpu::glFormat(texture->pixelFormat());
-        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(destinationBytesPerRow / pixel));
-        glGetTextureSubImage(
-            texture->gpuName(), static_cast<GLint>(sourceLevel), static_cast<GLint>(sourceOrigin.x),
-            static_cast<GLint>(sourceOrigin.y), static_cast<GLint>(sourceSlice),
-            static_cast<GLsizei>(sourceSize.width), static_cast<GLsizei>(sourceSize.height), 1,
-            format.format, format.type, static_cast<GLsizei>(span),
-            buffer->gpuWritableBytes() + destinationOffset);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    });
+    gpu::CommandArena& arena = commandBuffer_->arena();
+    arena.copies.push_back(gpu::CopyRecord{sourceTexture.get(), sourceSlice, sourceLevel,
+                                           sourceOrigin, sourceSize, destinationBuffer.get(),
+                                           destinationOffset, destinationBytesPerRow, pixel, span});
+    arena.commands.push_back(
+        gpu::Command{gpu::Op::blitCopy, static_cast<std::uint32_t>(arena.copies.size() - 1)});
+    arena.retained.push_back(std::move(sourceTexture));
+    arena.retained.push_back(std::move(destinationBuffer));
 }
 
 void MTLBlitCommandEncoder::synchronize(const std::shared_ptr<MTLTexture>& resource) {

@@ -76,6 +76,14 @@ std::uint32_t MTLBuffer::gpuSynchronizedName() {
     return name_;
 }
 
+bool MTLBuffer::hasPendingUpload() {
+    if (name_ == 0 || storageMode() == MTLStorageMode::shared) {
+        return true;
+    }
+    std::lock_guard lock(mutex_);
+    return dirty_;
+}
+
 std::uint8_t* MTLBuffer::gpuWritableBytes() {
     std::lock_guard lock(mutex_);
     dirty_ = true;

@@ -40,6 +40,8 @@ public:
 
     // GPU thread only: the GL buffer, brought up to date with the CPU bytes.
     std::uint32_t gpuSynchronizedName();
+    // Whether gpuSynchronizedName would upload bytes now.
+    bool hasPendingUpload();
     // GPU thread only: CPU bytes the GPU wrote; the GL copy is refreshed on its next use.
     std::uint8_t* gpuWritableBytes();
 

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/gpu/CommandArena.hpp"
 #include "platform/gpu/GpuWorker.hpp"
 #include "platform/gpu/MTLDevice.hpp"
 #include "platform/gpu/MTLDrawable.hpp"
@@ -24,7 +25,15 @@ std::shared_ptr<MTLCommandBuffer> MTLCommandQueue::makeCommandBuffer() {
 }
 
 MTLCommandBuffer::MTLCommandBuffer(PrivateTag, std::shared_ptr<MTLCommandQueue> queue)
-    : queue_(std::move(queue)) {}
+    : queue_(std::move(queue))
+    , arena_(queue_->device()->worker().arenaPool().take()) {}
+
+MTLCommandBuffer::~MTLCommandBuffer() {
+    if (arena_ != nullptr) {
+        // Never committed: the arena goes back without running anything.
+        queue_->device()->worker().arenaPool().giveBack(std::move(arena_));
+    }
+}
 
 std::shared_ptr<MTLDevice> MTLCommandBuffer::device() const {
     return queue_->device();
@@ -59,11 +68,6 @@ void MTLCommandBuffer::present(std::shared_ptr<MTLDrawable> drawable) {
     }
 }
 
-void MTLCommandBuffer::record(std::function<void()> command) {
-    precondition(status() == MTLCommandBufferStatus::notEnqueued, "encoding after commit");
-    commands_.push_back(std::move(command));
-}
-
 void MTLCommandBuffer::encoderEnded() {
     encoderOpen_ = false;
 }
@@ -88,39 +92,45 @@ void MTLCommandBuffer::waitUntilCompleted() {
 }
 
 void MTLCommandBuffer::execute() {
+    gpu::GpuWorker& worker = device()->worker();
     setStatus(MTLCommandBufferStatus::scheduled);
     for (Handler& handler : scheduledHandlers_) {
         handler(*this);
     }
-    for (auto& command : commands_) {
-        command();
-    }
-    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    if (fence != nullptr) {
-        while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000) ==
-               GL_TIMEOUT_EXPIRED) {
-        }
-        glDeleteSync(fence);
-    } else {
+    gpu::executeCommands(worker, *arena_);
+    gpuErrors_ = gpu::takeGlErrors();
+    // A presented drawable is composited at once, sampling what this buffer rendered: the
+    // software rasteriser must have finished writing it first (sampling it while its threads
+    // still render corrupts memory), so presenting waits for the GPU; other buffers do not.
+    if (!drawables_.empty()) {
         glFinish();
     }
-    const std::string errors = gpu::takeGlErrors();
-    if (!errors.empty()) {
-        commandLog().error("Command buffer %{public}s failed on the GPU: %{public}s", label,
-                           errors);
-    }
-    setStatus(errors.empty() ? MTLCommandBufferStatus::completed : MTLCommandBufferStatus::error);
     for (auto& drawable : drawables_) {
         drawable->present();
     }
+    drawables_.clear();
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    if (fence == nullptr) {
+        glFinish();
+    }
+    worker.addPending(fence, shared_from_this());
+}
+
+void MTLCommandBuffer::fenceSignalled() {
+    if (!gpuErrors_.empty()) {
+        commandLog().error("Command buffer %{public}s failed on the GPU: %{public}s", label,
+                           gpuErrors_);
+    }
+    setStatus(gpuErrors_.empty() ? MTLCommandBufferStatus::completed
+                                 : MTLCommandBufferStatus::error);
     for (Handler& handler : completedHandlers_) {
         handler(*this);
     }
     // What the buffer held (textures, buffers, handler captures) goes now, not with the buffer.
-    commands_.clear();
-    drawables_.clear();
     scheduledHandlers_.clear();
     completedHandlers_.clear();
+    device()->worker().arenaPool().giveBack(std::move(arena_));
     {
         std::lock_guard lock(mutex_);
         finished_ = true;

@@ -3,8 +3,11 @@
 //
 // Every command buffer of a device executes on the device's GPU thread, in commit order (across
 // all its queues). Executing a buffer: status scheduled, scheduled handlers, its commands, then
-// a fence is waited for; status completed, presented drawables go to their sinks, completed
-// handlers run, and waitUntilCompleted returns. All handlers run on the GPU thread.
+// its presented drawables go to their sinks (whose GL work comes after the buffer's, so it
+// needs no wait) and a fence is left behind. The GPU thread goes on with later work; when the
+// fence signals (buffers complete in commit order): status completed, completed handlers run,
+// what the buffer held is let go, and waitUntilCompleted returns. All handlers run on the GPU
+// thread.
 
 #include <condition_variable>
 #include <functional>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/GpuWorker.hpp"
 #include "platform/gpu/MTLTypes.hpp"
 
 namespace plat {
@@ -24,12 +28,14 @@ class MTLDrawable;
 class MTLRenderCommandEncoder;
 class MTLRenderPassDescriptor;
 
-class MTLCommandBuffer final : public std::enable_shared_from_this<MTLCommandBuffer> {
+class MTLCommandBuffer final : public std::enable_shared_from_this<MTLCommandBuffer>,
+                               public gpu::FencedWork {
 public:
     using Handler = std::function<void(MTLCommandBuffer&)>;
 
     struct PrivateTag {};
     MTLCommandBuffer(PrivateTag, std::shared_ptr<MTLCommandQueue> queue);
+    ~MTLCommandBuffer() override;
     MTLCommandBuffer(const MTLCommandBuffer&) = delete;
     MTLCommandBuffer& operator=(const MTLCommandBuffer&) = delete;
 
@@ -55,17 +61,20 @@ public:
     void waitUntilCompleted();
     MTLCommandBufferStatus status() const;
 
-    // For encoders: commands run on the GPU thread when the buffer executes.
-    void record(std::function<void()> command);
+    // For encoders: where they record, until commit.
+    gpu::CommandArena& arena() { return *arena_; }
     void encoderEnded();
     bool hasOpenEncoder() const { return encoderOpen_; }
+
+    void fenceSignalled() override;
 
 private:
     void execute();
     void setStatus(MTLCommandBufferStatus status);
 
     std::shared_ptr<MTLCommandQueue> queue_;
-    std::vector<std::function<void()>> commands_;
+    std::unique_ptr<gpu::CommandArena> arena_;
+    std::string gpuErrors_;
     std::vector<Handler> scheduledHandlers_;
     std::vector<Handler> completedHandlers_;
     std::vector<std::shared_ptr<MTLDrawable>> drawables_;

@@ -128,6 +128,26 @@ std::shared_ptr<MTLTexture> MTLDevice::makeTexture(const MTLTextureDescriptor& d
     return texture;
 }
 
+void MTLDevice::compileAll(const MTLLibrary& library) {
+    std::string log;
+    worker_->runSync([&] {
+        for (const std::string& name : library.functionNames()) {
+            const auto function = library.makeFunction(name);
+            const GLenum stage = function->functionType() == MTLFunctionType::vertex
+                                     ? GL_VERTEX_SHADER
+                                     : GL_FRAGMENT_SHADER;
+            const GLuint shader = compileStage(stage, *function, &log);
+            if (shader == 0) {
+                return;
+            }
+            glDeleteShader(shader);
+        }
+    });
+    if (!log.empty()) {
+        throw MTLLibraryError(log);
+    }
+}
+
 std::shared_ptr<MTLLibrary> MTLDevice::makeLibrary(const URL& url) {
     std::ifstream file(url.path(), std::ios::binary);
     if (!file) {
@@ -136,14 +156,18 @@ std::shared_ptr<MTLLibrary> MTLDevice::makeLibrary(const URL& url) {
     std::ostringstream text;
     text << file.rdbuf();
     try {
-        return MTLLibrary::parse(shared_from_this(), text.str(), true);
+        auto library = MTLLibrary::parse(shared_from_this(), text.str(), true);
+        compileAll(*library);
+        return library;
     } catch (const MTLLibraryError& error) {
         throw MTLLibraryError(url.path() + ": " + error.what());
     }
 }
 
 std::shared_ptr<MTLLibrary> MTLDevice::makeLibrary(std::string_view source) {
-    return MTLLibrary::parse(shared_from_this(), source, false);
+    auto library = MTLLibrary::parse(shared_from_this(), source, false);
+    compileAll(*library);
+    return library;
 }
 
 std::shared_ptr<MTLLibrary> MTLDevice::makeDefaultLibrary(const Bundle& bundle) {
@@ -182,6 +206,8 @@ MTLDevice::makeRenderPipelineState(const MTLRenderPipelineDescriptor& descriptor
         throw MTLRenderPipelineError("render pipeline with a colour format as depth format");
     }
     GLuint program = 0;
+    bool usesDrawOffsets = false;
+    GLint boundTexturesLocation = -1;
     std::string log;
     worker_->runSync([&] {
         const GLuint vertex = compileStage(GL_VERTEX_SHADER, *descriptor.vertexFunction, &log);
@@ -208,7 +234,11 @@ MTLDevice::makeRenderPipelineState(const MTLRenderPipelineDescriptor& descriptor
         }
         GLint ok = GL_FALSE;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
+        if (ok == GL_TRUE) {
+            usesDrawOffsets = glGetAttribLocation(program, "plat_drawOffsets") ==
+                              static_cast<GLint>(gpu::GpuWorker::drawOffsetsAttribute);
+            boundTexturesLocation = glGetUniformLocation(program, "plat_boundTextures");
+        } else {
             GLint length = 0;
             glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
             std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
@@ -223,7 +253,8 @@ MTLDevice::makeRenderPipelineState(const MTLRenderPipelineDescriptor& descriptor
         throw MTLRenderPipelineError(log);
     }
     return std::make_shared<MTLRenderPipelineState>(MTLRenderPipelineState::PrivateTag{},
-                                                    shared_from_this(), descriptor, program);
+                                                    shared_from_this(), descriptor, program,
+                                                    usesDrawOffsets, boundTexturesLocation);
 }
 
 std::shared_ptr<MTLDepthStencilState>

@@ -53,8 +53,10 @@ public:
     // not support or storage it cannot allocate (GL_OUT_OF_MEMORY).
     std::shared_ptr<MTLTexture> makeTexture(const MTLTextureDescriptor& descriptor);
 
-    // Libraries in the layer's shader-library format (see MTLLibrary.hpp). Throw
-    // MTLLibraryError when the file cannot be read or is malformed.
+    // Libraries in the layer's shader-library format (see MTLLibrary.hpp), every function
+    // compiled now, as a compiled library on the platform is. Throw MTLLibraryError when the
+    // file cannot be read, is malformed, or a function does not compile (with the compiler's
+    // log, naming the file's lines).
     std::shared_ptr<MTLLibrary> makeLibrary(const URL& url);
     std::shared_ptr<MTLLibrary> makeLibrary(std::string_view source);
     // The main bundle's resource "default.metallib"; nullptr (with a log line) when it is
@@ -73,6 +75,8 @@ public:
     gpu::GpuWorker& worker() const { return *worker_; }
 
 private:
+    void compileAll(const MTLLibrary& library);
+
     std::shared_ptr<gpu::GpuWorker> worker_;
 };
 

@@ -128,6 +128,11 @@ std::shared_ptr<MTLLibrary> MTLLibrary::parse(std::shared_ptr<MTLDevice> device,
             continue;
         }
         std::string source = "#version 450 core\n";
+        if (*section.type == MTLFunctionType::vertex) {
+            source += "layout(location = 15) in uvec4 plat_drawOffsets;\n";
+        } else {
+            source += "uniform uint plat_boundTextures;\n";
+        }
         if (common != nullptr) {
             source += format("#line %zu\n", common->firstLine);
             source += common->text;

@@ -2,7 +2,11 @@
 // Render command encoders: the calls record commands into their command buffer; nothing runs
 // until the buffer executes on the GPU thread. Each pass starts with the platform's defaults:
 // no culling, clockwise front faces, depth compare always without writes, no blending state
-// until a pipeline is set, the whole attachment as viewport.
+// until a pipeline is set, the whole attachment as viewport, no buffers and no fragment
+// textures bound (nothing bound in an earlier pass is visible).
+//
+// As the platform validates, a pipeline whose colour or depth formats differ from the pass's
+// attachments stops the program when it is set.
 //
 // Winding: front faces are judged on the projected triangle with y up, so a quad that runs
 // counter-clockwise seen from +z stays visible with setFrontFacing(.counterClockwise) and
@@ -26,18 +30,18 @@ class MTLRenderPassDescriptor;
 class MTLRenderPipelineState;
 class MTLTexture;
 
-namespace gpu {
-struct RenderPassExecution;
-}
-
 class MTLRenderCommandEncoder final {
 public:
     static constexpr std::size_t maxBufferIndex = 30;
     static constexpr std::size_t maxTextureIndex = 31;
 
     struct PrivateTag {};
+    struct AttachmentFormats {
+        std::array<MTLPixelFormat, 8> colours{};
+        MTLPixelFormat depth = MTLPixelFormat::invalid;
+    };
     MTLRenderCommandEncoder(PrivateTag, std::shared_ptr<MTLCommandBuffer> commandBuffer,
-                            std::shared_ptr<gpu::RenderPassExecution> pass);
+                            AttachmentFormats formats);
     ~MTLRenderCommandEncoder();
     MTLRenderCommandEncoder(const MTLRenderCommandEncoder&) = delete;
     MTLRenderCommandEncoder& operator=(const MTLRenderCommandEncoder&) = delete;
@@ -51,7 +55,7 @@ public:
 
     void setVertexBuffer(std::shared_ptr<MTLBuffer> buffer, std::size_t offset, std::size_t index);
     void setVertexBufferOffset(std::size_t offset, std::size_t index);
-    // The bytes are copied now.
+    // The bytes are copied now (into the command buffer, then the GPU's upload ring).
     void setVertexBytes(const void* bytes, std::size_t length, std::size_t index);
     void setFragmentTexture(std::shared_ptr<MTLTexture> texture, std::size_t index);
 
@@ -64,7 +68,7 @@ private:
     void checkOpen(const char* call) const;
 
     std::shared_ptr<MTLCommandBuffer> commandBuffer_;
-    std::shared_ptr<gpu::RenderPassExecution> pass_;
+    AttachmentFormats formats_;
     bool ended_ = false;
     bool hasPipeline_ = false;
     // Lengths of the buffers bound by setVertexBuffer, for checking offsets while encoding.

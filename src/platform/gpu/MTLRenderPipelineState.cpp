@@ -9,10 +9,13 @@ namespace plat {
 
 MTLRenderPipelineState::MTLRenderPipelineState(PrivateTag, std::shared_ptr<MTLDevice> device,
                                                MTLRenderPipelineDescriptor descriptor,
-                                               std::uint32_t program)
+                                               std::uint32_t program, bool usesDrawOffsets,
+                                               std::int32_t boundTexturesLocation)
     : device_(std::move(device))
     , descriptor_(std::move(descriptor))
-    , program_(program) {}
+    , program_(program)
+    , usesDrawOffsets_(usesDrawOffsets)
+    , boundTexturesLocation_(boundTexturesLocation) {}
 
 MTLRenderPipelineState::~MTLRenderPipelineState() {
     if (device_->worker().isCurrentThread()) {

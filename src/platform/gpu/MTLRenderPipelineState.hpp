@@ -43,7 +43,8 @@ class MTLRenderPipelineState final {
 public:
     struct PrivateTag {};
     MTLRenderPipelineState(PrivateTag, std::shared_ptr<MTLDevice> device,
-                           MTLRenderPipelineDescriptor descriptor, std::uint32_t program);
+                           MTLRenderPipelineDescriptor descriptor, std::uint32_t program,
+                           bool usesDrawOffsets, std::int32_t boundTexturesLocation);
     ~MTLRenderPipelineState();
     MTLRenderPipelineState(const MTLRenderPipelineState&) = delete;
     MTLRenderPipelineState& operator=(const MTLRenderPipelineState&) = delete;
@@ -53,11 +54,17 @@ public:
     const MTLRenderPipelineDescriptor& descriptor() const { return descriptor_; }
     // GPU thread only.
     std::uint32_t gpuProgram() const { return program_; }
+    // Whether the vertex function reads plat_drawOffsets (MTLLibrary.hpp).
+    bool usesDrawOffsets() const { return usesDrawOffsets_; }
+    // The uniform location of plat_boundTextures, -1 when the fragment function ignores it.
+    std::int32_t boundTexturesLocation() const { return boundTexturesLocation_; }
 
 private:
     std::shared_ptr<MTLDevice> device_;
     MTLRenderPipelineDescriptor descriptor_;
     std::uint32_t program_;
+    bool usesDrawOffsets_;
+    std::int32_t boundTexturesLocation_;
 };
 
 struct MTLDepthStencilDescriptor {

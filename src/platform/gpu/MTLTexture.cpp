@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -34,7 +35,11 @@ MTLTextureDescriptor MTLTextureDescriptor::texture2DDescriptor(MTLPixelFormat pi
 MTLTexture::MTLTexture(PrivateTag, std::shared_ptr<MTLDevice> device,
                        const MTLTextureDescriptor& descriptor)
     : device_(std::move(device))
-    , descriptor_(descriptor) {
+    , descriptor_(descriptor)
+    , uniqueID_([] {
+        static std::atomic<std::uint64_t> next{1};
+        return next.fetch_add(1);
+    }()) {
     if (descriptor_.textureType == MTLTextureType::type2D) {
         descriptor_.arrayLength = 1;
     }
@@ -45,10 +50,16 @@ MTLTexture::~MTLTexture() {
     if (name_ == 0) {
         return;
     }
-    if (device_->worker().isCurrentThread()) {
-        glDeleteTextures(1, &name_);
+    // Cached framebuffers of the texture go with it.
+    gpu::GpuWorker& worker = device_->worker();
+    auto release = [&worker, name = name_, id = uniqueID_] {
+        worker.forgetTexture(id);
+        glDeleteTextures(1, &name);
+    };
+    if (worker.isCurrentThread()) {
+        release();
     } else {
-        device_->worker().post([name = name_] { glDeleteTextures(1, &name); });
+        worker.post(release);
     }
 }
 

@@ -55,6 +55,8 @@ public:
     MTLTextureUsage usage() const { return descriptor_.usage; }
     MTLStorageMode storageMode() const { return descriptor_.storageMode; }
     std::shared_ptr<MTLDevice> device() const { return device_; }
+    // Unique in the process, never reused (GL names are).
+    std::uint64_t uniqueID() const { return uniqueID_; }
 
     // Rows of bytesPerRow bytes, top row first. A region outside the level, a slice past the
     // array, too short a row or private storage stop the program.
@@ -89,6 +91,7 @@ private:
 
     std::shared_ptr<MTLDevice> device_;
     MTLTextureDescriptor descriptor_;
+    std::uint64_t uniqueID_;
     std::uint32_t name_ = 0;
 };
 

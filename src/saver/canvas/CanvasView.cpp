@@ -114,6 +114,7 @@ void CanvasView::finishInitialisation() {
     // lower right corner with its text.
     tz::tzbPlace(*this, infoLabel_, tz::PlaceInsets{.bottom = 0, .right = 0});
     ScreenSaverUpdateManager::si()->queryForUpdate(5.0);
+    didFinishConstruction();
 }
 
 void CanvasView::_sslog(std::string_view tag, std::string_view message) const {

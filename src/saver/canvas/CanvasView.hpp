@@ -125,6 +125,11 @@ public:
     const std::shared_ptr<plat::NSView>& animationView() const { return animationView_; }
 
 protected:
+    // The last step of building, once the canvas is owned and its subviews are in place: what
+    // subclasses do after their base is initialised and that needs the whole object (virtual
+    // calls, a shared pointer to it). An override calls its base's first.
+    virtual void didFinishConstruction() {}
+
     // The stored flags, for canvases that change them without the accessors.
     bool flag_drawRenderingData_ = false;
     bool flag_drawVersionInfo_ = false;

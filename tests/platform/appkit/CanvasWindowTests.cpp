@@ -74,7 +74,7 @@ public:
         pipeline_ = device->makeRenderPipelineState(pipeline);
     }
 
-    void mtkView(MTKView&, CGSize) override {}
+    void drawableSizeWillChange(MTKView&, CGSize) override {}
     void draw(MTKView& view) override {
         auto pass = view.currentRenderPassDescriptor();
         if (!pass) {

@@ -23,7 +23,7 @@ class ClearingDelegate : public MTKViewDelegate {
 public:
     explicit ClearingDelegate(std::shared_ptr<MTLCommandQueue> queue)
         : queue_(std::move(queue)) {}
-    void mtkView(MTKView&, CGSize size) override { sizes.push_back(size); }
+    void drawableSizeWillChange(MTKView&, CGSize size) override { sizes.push_back(size); }
     void draw(MTKView& view) override {
         ++frames;
         auto pass = view.currentRenderPassDescriptor();
@@ -254,15 +254,25 @@ TEST_F(PresenterTest, AGpuViewsFirstFrameShowsWithoutAnotherChange) {
     EXPECT_EQ(presenter->frameImage()->pixel(8, 8), rgba(255, 0, 0));
 }
 
-TEST_F(PresenterTest, DrawablesRunOutWhileAllAreInFlight) {
+TEST_F(PresenterTest, ThreeFramesInFlightBesideTheShownOneNeverLackADrawable) {
     auto window = std::make_shared<NSWindow>(CGRect(0, 0, 8, 8));
     auto presenter = WindowPresenter::makeOffscreen(window, device);
     auto view = std::make_shared<MTKView>(CGRect(0, 0, 8, 8), device);
     window->contentView()->addSubview(view);
+    // One frame shown: its drawable is withheld from now on.
+    auto shown = presenter->nextDrawable(*view, 8, 8);
+    ASSERT_NE(shown, nullptr);
+    auto queue = device->makeCommandQueue();
+    auto buffer = queue->makeCommandBuffer();
+    buffer->present(shown);
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    ASSERT_EQ(presenter->presentedTexture(*view), shown->texture());
     std::vector<std::shared_ptr<MTLDrawable>> held;
     for (int i = 0; i < 3; ++i) {
         auto d = presenter->nextDrawable(*view, 8, 8);
-        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d, nullptr) << "frame " << i << " in flight";
+        EXPECT_NE(d->texture(), shown->texture());
         held.push_back(d);
     }
     EXPECT_EQ(presenter->nextDrawable(*view, 8, 8), nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -65,14 +66,28 @@ TEST(CommandBuffer, BuffersCompleteInCommitOrderAcrossQueues) {
         buffers.push_back(buffer);
     }
     buffers.back()->waitUntilCompleted();
-    std::vector<std::string> expected;
+    // Scheduling runs ahead of completion (the GPU thread does not wait for a buffer before it
+    // takes the next), but each kind keeps commit order, and a buffer completes after it was
+    // scheduled.
+    std::vector<std::string> scheduled;
+    std::vector<std::string> completed;
+    std::vector<std::string> expectedScheduled;
+    std::vector<std::string> expectedCompleted;
     for (int i = 0; i < 12; ++i) {
-        for (const char* tag : {"s", "c", "d"}) {
-            expected.push_back(tag + std::to_string(i));
-        }
+        expectedScheduled.push_back("s" + std::to_string(i));
+        expectedCompleted.push_back("c" + std::to_string(i));
+        expectedCompleted.push_back("d" + std::to_string(i));
     }
     std::lock_guard lock(mutex);
-    EXPECT_EQ(events, expected);
+    for (std::size_t k = 0; k < events.size(); ++k) {
+        (events[k][0] == 's' ? scheduled : completed).push_back(events[k]);
+        if (events[k][0] == 'c') {
+            const auto s = std::find(events.begin(), events.end(), "s" + events[k].substr(1));
+            EXPECT_LT(s - events.begin(), static_cast<std::ptrdiff_t>(k)) << events[k];
+        }
+    }
+    EXPECT_EQ(scheduled, expectedScheduled);
+    EXPECT_EQ(completed, expectedCompleted);
     for (const auto& buffer : buffers) {
         EXPECT_EQ(buffer->status(), MTLCommandBufferStatus::completed);
     }

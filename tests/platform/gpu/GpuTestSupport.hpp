@@ -60,6 +60,35 @@ void main() { fragColour = texture(emojis, vec3(uv, float(slice))); }
 layout(location = 0) in vec4 colour;
 layout(location = 0) out vec4 fragColour;
 void main() { fragColour = colour; }
+@vertex v_offsetQuads
+// OffsetQuad records read as words at the draw's offset of buffer 1, one per instance.
+layout(std430, binding = 1) readonly buffer Words { uint words[]; };
+layout(location = 0) out vec4 colour;
+const vec2 corners[6] = vec2[](vec2(0, 0), vec2(0, 1), vec2(1, 1), vec2(1, 1), vec2(1, 0),
+                               vec2(0, 0));
+vec4 word4(uint at) {
+    return uintBitsToFloat(uvec4(words[at], words[at + 1u], words[at + 2u], words[at + 3u]));
+}
+void main() {
+    uint base = plat_drawOffsets.y / 4u + uint(gl_InstanceID) * 12u;
+    vec4 rect = word4(base);
+    vec2 c = corners[gl_VertexID % 6];
+    gl_Position = vec4(mix(rect.x, rect.z, c.x), mix(rect.w, rect.y, c.y),
+                       uintBitsToFloat(words[base + 8u]), 1.0);
+    colour = word4(base + 4u);
+}
+@vertex v_texturedCorner
+// One quad over the target, sampling unit 0 (whatever is bound there) at its centre.
+layout(location = 0) out vec4 colour;
+layout(location = 1) out vec2 uv;
+layout(location = 2) flat out uint slice;
+const vec2 corners[4] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));
+void main() {
+    gl_Position = vec4(corners[gl_VertexID], 0.5, 1.0);
+    colour = vec4(1.0);
+    uv = vec2(0.5);
+    slice = 0u;
+}
 )";
 
 struct Vertex {
@@ -74,6 +103,15 @@ struct Instance {
     std::array<std::uint32_t, 4> slice;
 };
 static_assert(sizeof(Instance) == 48);
+
+// A quad read by v_offsetQuads: rect as for Instance, its colour, and its depth.
+struct OffsetQuad {
+    std::array<float, 4> rect;
+    std::array<float, 4> colour;
+    float z = 0.5f;
+    float padding[3] = {0, 0, 0};
+};
+static_assert(sizeof(OffsetQuad) == 48);
 
 inline std::shared_ptr<plat::MTLDevice> device() {
     auto device = plat::MTLCreateSystemDefaultDevice();

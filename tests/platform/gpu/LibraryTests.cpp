@@ -25,7 +25,12 @@ TEST(Library, SectionsBecomeNamedFunctionsWithTheCommonTextAndFileLines) {
     EXPECT_EQ(vertex->functionType(), MTLFunctionType::vertex);
     EXPECT_EQ(library->makeFunction("f_one")->functionType(), MTLFunctionType::fragment);
     EXPECT_EQ(vertex->glslSource(),
-              "#version 450 core\n#line 4\nstruct S { float a; };\n#line 6\nvoid main() {}\n");
+              "#version 450 core\nlayout(location = 15) in uvec4 plat_drawOffsets;\n#line 4\n"
+              "struct S { float a; };\n#line 6\nvoid main() {}\n");
+    EXPECT_EQ(
+        library->makeFunction("f_one")->glslSource(),
+        "#version 450 core\nuniform uint plat_boundTextures;\n#line 4\nstruct S { float a; };\n"
+        "#line 8\nvoid main() {}\n");
     EXPECT_EQ(library->makeFunction("v_two"), nullptr);
 }
 
@@ -96,18 +101,13 @@ TEST_F(BundleLibraryTest, AMissingOrHeaderlessFileIsAnError) {
     }
 }
 
-TEST(Pipeline, ACompileFailureThrowsWithTheCompilersLogAndTheFileLine) {
-    auto library = device()->makeLibrary(std::string_view(
-        "@vertex v_ok\nvoid main() { gl_Position = vec4(0); }\n"
-        "@fragment f_broken\nout vec4 c;\nvoid main() {\n  c = undefinedThing;\n}\n"));
-    MTLRenderPipelineDescriptor descriptor;
-    descriptor.vertexFunction = library->makeFunction("v_ok");
-    descriptor.fragmentFunction = library->makeFunction("f_broken");
-    descriptor.colorAttachments[0].pixelFormat = MTLPixelFormat::bgra8Unorm;
+TEST(Library, AFunctionThatDoesNotCompileRefusesTheLibraryWithTheLogAndTheFileLine) {
     try {
-        device()->makeRenderPipelineState(descriptor);
+        device()->makeLibrary(std::string_view(
+            "@vertex v_ok\nvoid main() { gl_Position = vec4(0); }\n"
+            "@fragment f_broken\nout vec4 c;\nvoid main() {\n  c = undefinedThing;\n}\n"));
         ADD_FAILURE() << "a broken shader compiled";
-    } catch (const MTLRenderPipelineError& error) {
+    } catch (const MTLLibraryError& error) {
         const std::string what = error.what();
         EXPECT_NE(what.find("function f_broken does not compile"), std::string::npos) << what;
         EXPECT_NE(what.find("undefinedThing"), std::string::npos) << what;
