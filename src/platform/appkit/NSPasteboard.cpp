@@ -60,7 +60,7 @@ constexpr double requestTimeout = 1.0;
 
 bool isUtf8(const Data& data) {
     const auto& b = data.bytes();
-    return isValidUtf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+    return unicode::isValidUtf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
 std::string text(const Data& data) {

@@ -100,10 +100,15 @@ TEST(PasteboardConstants, FiftyNineLinesFromTheLayersValues) {
 }
 
 TEST(PasteboardDump, WithoutADisplayTheTypesAreNotFound) {
+    const char* display = std::getenv("DISPLAY");
+    const std::optional<std::string> saved =
+        display ? std::optional<std::string>(display) : std::nullopt;
     unsetenv("DISPLAY");
     plat::NSPasteboard pasteboard(plat::NSGeneralPboard);
-    EXPECT_EQ(dump(pasteboard, false),
-              (std::vector<std::string>{header, "Types array not found!", footer}));
+    const auto lines = dump(pasteboard, false);
+    if (saved)
+        setenv("DISPLAY", saved->c_str(), 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{header, "Types array not found!", footer}));
 }
 
 TEST_F(Display, WithNoOwnerBothListsAreEmpty) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -44,9 +45,11 @@ struct TaskTimings : ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    // Texts are private in the log's shown form: the revealed one counts.
     bool logged(const std::string& message) const {
-        auto all = capture.messages();
-        return std::find(all.begin(), all.end(), message) != all.end();
+        auto all = capture.entries();
+        return std::any_of(all.begin(), all.end(),
+                           [&](const LogEntry& e) { return e.revealedMessage == message; });
     }
 };
 
@@ -236,11 +239,13 @@ TEST_F(TaskTimings, ForeverLoopCancelledInItsDelayOperationOrPause) {
                                          co_await work;
                                          ++finished;
                                      });
-        if (c.when == When::pause)
+        if (c.when == When::pause) {
             ASSERT_TRUE(runUntil([&] { return finished == 1; }));
+        }
         settle();
-        if (c.when == When::operation)
+        if (c.when == When::operation) {
             ASSERT_EQ(calls, 1);
+        }
         const double before = clock->now();
         loop.cancel();
         ASSERT_TRUE(runUntilDone(loop));
@@ -350,8 +355,9 @@ TEST_F(TaskTimings, DispatchedSleepIgnoresCancellationAndLeavesNoTimer) {
     clock->advance(0.199);
     settle();
     EXPECT_FALSE(t.isDone());
-    clock->advance(0.001);
-    EXPECT_NEAR(t.waitBlocking(), 0.2, 1e-9);
+    // A little past, so that rounding of the sums cannot leave the clock short of the deadline.
+    clock->advance(0.001 + 1e-9);
+    EXPECT_NEAR(t.waitBlocking(), 0.2, 1e-6);
     for (int i = 0; i < 5000 && count() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(count(), 0u);
@@ -450,7 +456,7 @@ TEST_F(TaskTimings, OngoingTaskInfoCountsAndTimesLaps) {
     EXPECT_EQ(named.desc(), "ogi.sync(1:02:07, round 2)");
     EXPECT_EQ(unnamed.desc(), "ogi(1:02:07, round 0)");
     clock->advance(100000);
-    EXPECT_EQ(unnamed.desc(), "ogi(28:49:07, round 0)");
+    EXPECT_EQ(unnamed.desc(), "ogi(28:48:47, round 0)");
 }
 
 TEST_F(TaskTimings, TaskArrayForeverLoopHandsOutRoundsAndLaps) {
@@ -508,9 +514,10 @@ TEST_F(TaskTimings, CancellingAWaitForAllCancelsTheArray) {
     ASSERT_TRUE(runUntilDone(wait));
     EXPECT_TRUE(logged("Cancelled task array 'workers'."));
     EXPECT_TRUE(array.tasks()[0].isDone());
-    auto all = capture.messages();
-    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const std::string& s) {
-        return s.starts_with("Cancelled forever loop operation <unnamed> at round ");
+    auto all = capture.entries();
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const LogEntry& e) {
+        return e.revealedMessage.starts_with(
+            "Cancelled forever loop operation <unnamed> at round ");
     }));
 }
 
