@@ -17,6 +17,7 @@ struct X11ClipboardOwner::State {
     ::Window window = 0;
     Atom clipboard = 0, targetsAtom = 0, incr = 0, atomAtom = 0;
     std::atomic<bool> stop{false};
+    bool owned = false;
     std::thread thread;
 
     // Transfers under way: requestor window and property to the bytes still to send.
@@ -120,6 +121,8 @@ X11ClipboardOwner::X11ClipboardOwner(std::vector<Target> targets, std::size_t in
     s.atomAtom = XA_ATOM;
     XSetSelectionOwner(s.display, s.clipboard, s.window, CurrentTime);
     XSync(s.display, False);
+    // Asked now: the connection belongs to the serving thread from here on.
+    s.owned = XGetSelectionOwner(s.display, s.clipboard) == s.window;
     s.thread = std::thread([&s] { s.loop(); });
 }
 
@@ -135,8 +138,7 @@ X11ClipboardOwner::~X11ClipboardOwner() {
 }
 
 bool X11ClipboardOwner::owns() const {
-    return state_->display &&
-           XGetSelectionOwner(state_->display, state_->clipboard) == state_->window;
+    return state_->owned;
 }
 
 } // namespace floxwyn_test

@@ -60,7 +60,8 @@ constexpr double requestTimeout = 1.0;
 
 bool isUtf8(const Data& data) {
     const auto& b = data.bytes();
-    return unicode::isValidUtf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+    return unicode::isValidUtf8(
+        std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
 std::string text(const Data& data) {
@@ -85,6 +86,28 @@ std::optional<NSPasteboardType> typeOfTarget(const std::string& target) {
     }
     return target;
 }
+
+// While alive, X errors (an owner listing an atom that does not exist, a requestor window gone)
+// are logged instead of ending the process, as Xlib's default handler would.
+int logXError(Display*, XErrorEvent* error) {
+    log().error("X error %d (request %d) while reading the clipboard",
+                static_cast<int>(error->error_code), static_cast<int>(error->request_code));
+    return 0;
+}
+
+struct XErrorGuard {
+    Display* display;
+    int (*previous)(Display*, XErrorEvent*);
+    explicit XErrorGuard(Display* d)
+        : display(d)
+        , previous(XSetErrorHandler(logXError)) {}
+    ~XErrorGuard() {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    XErrorGuard(const XErrorGuard&) = delete;
+    XErrorGuard& operator=(const XErrorGuard&) = delete;
+};
 
 } // namespace
 
@@ -199,14 +222,17 @@ struct NSPasteboard::Connection {
     }
 };
 
-NSPasteboard::NSPasteboard(NSPasteboardName name)
+NSPasteboard::NSPasteboard(PassKey, NSPasteboardName name)
     : name_(std::move(name)) {}
+
+std::shared_ptr<NSPasteboard> NSPasteboard::withName(NSPasteboardName name) {
+    return std::make_shared<NSPasteboard>(PassKey{}, std::move(name));
+}
 
 NSPasteboard::~NSPasteboard() = default;
 
 std::shared_ptr<NSPasteboard> NSPasteboard::general() {
-    static auto* pasteboard =
-        new std::shared_ptr<NSPasteboard>(std::make_shared<NSPasteboard>(NSGeneralPboard));
+    static auto* pasteboard = new std::shared_ptr<NSPasteboard>(withName(NSGeneralPboard));
     return *pasteboard;
 }
 
@@ -228,6 +254,7 @@ std::optional<std::vector<std::pair<NSPasteboardType, std::string>>> NSPasteboar
         c->incr = XInternAtom(display, "INCR", False);
         connection_ = std::move(c);
     }
+    XErrorGuard guard(connection_->display);
     std::vector<std::pair<NSPasteboardType, std::string>> offered;
     if (XGetSelectionOwner(connection_->display, connection_->selection) == None)
         return offered;
@@ -282,6 +309,7 @@ std::optional<Data> NSPasteboard::data(const NSPasteboardType& type) {
         return std::nullopt;
     for (const auto& [t, target] : *offered)
         if (t == type) {
+            XErrorGuard guard(connection_->display);
             auto bytes = connection_->convert(target);
             if (!bytes)
                 return std::nullopt;

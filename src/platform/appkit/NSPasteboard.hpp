@@ -18,6 +18,8 @@
 //   property-list string.
 // - readObjects with the URL class reads "text/uri-list" (lines not starting with "#", each a
 //   URL), and otherwise a UTF-8 text that is one URL.
+// - X errors while reading (an owner listing an atom that does not exist) are logged and the
+//   read goes on; they never end the program.
 // - The pasteboard is read-only here: nothing in this program owns a selection.
 //
 // Names and types are this layer's values: identifiers from the type table where one exists, our
@@ -95,6 +97,8 @@ private:
 class NSPasteboard final : public std::enable_shared_from_this<NSPasteboard> {
 public:
     static std::shared_ptr<NSPasteboard> general();
+    // A pasteboard over the X11 selection of that name, with a connection of its own.
+    static std::shared_ptr<NSPasteboard> withName(NSPasteboardName name);
 
     const NSPasteboardName& name() const { return name_; }
     std::optional<std::vector<NSPasteboardType>> types();
@@ -109,7 +113,9 @@ public:
     static bool hasTextForm(std::string_view type);
 
     struct Connection;
-    explicit NSPasteboard(NSPasteboardName name);
+    // Made through general() or withName() only: its items refer to it.
+    struct PassKey {};
+    NSPasteboard(PassKey, NSPasteboardName name);
     ~NSPasteboard();
     NSPasteboard(const NSPasteboard&) = delete;
     NSPasteboard& operator=(const NSPasteboard&) = delete;

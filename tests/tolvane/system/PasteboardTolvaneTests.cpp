@@ -104,19 +104,19 @@ TEST(PasteboardDump, WithoutADisplayTheTypesAreNotFound) {
     const std::optional<std::string> saved =
         display ? std::optional<std::string>(display) : std::nullopt;
     unsetenv("DISPLAY");
-    plat::NSPasteboard pasteboard(plat::NSGeneralPboard);
-    const auto lines = dump(pasteboard, false);
+    auto pasteboard = plat::NSPasteboard::withName(plat::NSGeneralPboard);
+    const auto lines = dump(*pasteboard, false);
     if (saved)
         setenv("DISPLAY", saved->c_str(), 1);
     EXPECT_EQ(lines, (std::vector<std::string>{header, "Types array not found!", footer}));
 }
 
 TEST_F(Display, WithNoOwnerBothListsAreEmpty) {
-    plat::NSPasteboard pasteboard("FLOXWYN_TEST_UNOWNED");
-    EXPECT_EQ(dump(pasteboard, false),
+    auto pasteboard = plat::NSPasteboard::withName("FLOXWYN_TEST_UNOWNED");
+    EXPECT_EQ(dump(*pasteboard, false),
               (std::vector<std::string>{header, "Found 0 items and 0 types.",
                                         "Items:", repeated("=", 22), "Types:", "", footer}));
-    EXPECT_EQ(dump(pasteboard, true),
+    EXPECT_EQ(dump(*pasteboard, true),
               (std::vector<std::string>{header, "Found 0 items and 0 types.",
                                         "pasteboard.types are HIDDEN", "Items:", repeated("=", 22),
                                         footer}));
@@ -172,15 +172,15 @@ TEST_F(Display, DumpOfATestOwnerWithManyTargets) {
         {"TIMESTAMP", bytes("1")},
     });
     ASSERT_TRUE(owner.owns());
-    plat::NSPasteboard pasteboard(plat::NSGeneralPboard);
-    auto types = pasteboard.types();
+    auto pasteboard = plat::NSPasteboard::withName(plat::NSGeneralPboard);
+    auto types = pasteboard->types();
     ASSERT_TRUE(types);
     EXPECT_EQ(*types, (std::vector<std::string>{
                           "public.utf8-plain-text", "application/x-floxwyn-399",
                           "application/x-floxwyn-400", "public.png", "public.file-url",
                           "FLOXWYN_UNKNOWN", "application/x-floxwyn-silent"}));
     const auto start = std::chrono::steady_clock::now();
-    auto lines = dump(pasteboard, false);
+    auto lines = dump(*pasteboard, false);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(seconds, 1.0); // the silent target's time-out, then the dump goes on
@@ -209,12 +209,12 @@ TEST_F(Display, ALargePngComesInIncrChunks) {
     ASSERT_GT(png.size(), 1'000'000u);
     X11ClipboardOwner owner({{"image/png", png}});
     ASSERT_TRUE(owner.owns());
-    plat::NSPasteboard pasteboard(plat::NSGeneralPboard);
-    auto data = pasteboard.data(plat::NSPasteboardTypePNG);
+    auto pasteboard = plat::NSPasteboard::withName(plat::NSGeneralPboard);
+    auto data = pasteboard->data(plat::NSPasteboardTypePNG);
     ASSERT_TRUE(data);
     EXPECT_EQ(data->count(), png.size());
     EXPECT_EQ(data->bytes(), png);
-    EXPECT_EQ(pasteboard.string(plat::NSPasteboardTypePNG), std::nullopt);
+    EXPECT_EQ(pasteboard->string(plat::NSPasteboardTypePNG), std::nullopt);
 }
 
 TEST(Cookies, FoundAndDeletedByNameFirstListedFirst) {
