@@ -106,7 +106,8 @@ struct X11ClipboardOwner::State {
     }
 };
 
-X11ClipboardOwner::X11ClipboardOwner(std::vector<Target> targets, std::size_t incrThreshold)
+X11ClipboardOwner::X11ClipboardOwner(std::string selection, std::vector<Target> targets,
+                                     std::size_t incrThreshold)
     : state_(std::make_unique<State>()) {
     auto& s = *state_;
     s.targets = std::move(targets);
@@ -115,7 +116,7 @@ X11ClipboardOwner::X11ClipboardOwner(std::vector<Target> targets, std::size_t in
     if (!s.display)
         return;
     s.window = XCreateSimpleWindow(s.display, DefaultRootWindow(s.display), 0, 0, 1, 1, 0, 0, 0);
-    s.clipboard = XInternAtom(s.display, "CLIPBOARD", False);
+    s.clipboard = XInternAtom(s.display, selection.c_str(), False);
     s.targetsAtom = XInternAtom(s.display, "TARGETS", False);
     s.incr = XInternAtom(s.display, "INCR", False);
     s.atomAtom = XA_ATOM;

@@ -1,7 +1,9 @@
 #pragma once
-// A test owner of the X11 CLIPBOARD selection on a display connection of its own: it serves the
-// given targets (and TARGETS) from a thread until destroyed. A target without content is listed
-// but never answered. Content above incrThreshold bytes goes in INCR chunks.
+// A test owner of an X11 selection on a display connection of its own: it serves the given
+// targets (and TARGETS) from a thread until destroyed. Tests that run side by side on one display
+// each own a selection of their own name, as they would take CLIPBOARD from each other. A target
+// without content is listed but never answered. Content above incrThreshold bytes goes in INCR
+// chunks.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +22,8 @@ public:
     };
 
     // Owns the selection once the constructor returns; false owns() when no display opens.
-    explicit X11ClipboardOwner(std::vector<Target> targets, std::size_t incrThreshold = 256 * 1024);
+    X11ClipboardOwner(std::string selection, std::vector<Target> targets,
+                      std::size_t incrThreshold = 256 * 1024);
     ~X11ClipboardOwner();
     X11ClipboardOwner(const X11ClipboardOwner&) = delete;
     X11ClipboardOwner& operator=(const X11ClipboardOwner&) = delete;

@@ -160,19 +160,22 @@ TEST_F(Display, DumpOfAClipboardOwnedByXclip) {
 TEST_F(Display, DumpOfATestOwnerWithManyTargets) {
     std::vector<std::uint8_t> of399(399, 'a'), of400(400, 'b');
     const auto png = noisePng(8);
-    X11ClipboardOwner owner({
-        {"UTF8_STRING", bytes("Grüße")},
-        {"application/x-floxwyn-399", of399},
-        {"application/x-floxwyn-400", of400},
-        {"image/png", png},
-        {"text/uri-list",
-         bytes("# a comment\r\nfile:///tmp/one.txt\r\nfile:///tmp/two%20words.txt\r\n")},
-        {"FLOXWYN_UNKNOWN", bytes("?")},
-        {"application/x-floxwyn-silent", std::nullopt},
-        {"TIMESTAMP", bytes("1")},
-    });
+    const std::string selection = "FLOXWYN_TEST_TARGETS_" + std::to_string(getpid());
+    X11ClipboardOwner owner(
+        selection,
+        {
+            {"UTF8_STRING", bytes("Grüße")},
+            {"application/x-floxwyn-399", of399},
+            {"application/x-floxwyn-400", of400},
+            {"image/png", png},
+            {"text/uri-list",
+             bytes("# a comment\r\nfile:///tmp/one.txt\r\nfile:///tmp/two%20words.txt\r\n")},
+            {"FLOXWYN_UNKNOWN", bytes("?")},
+            {"application/x-floxwyn-silent", std::nullopt},
+            {"TIMESTAMP", bytes("1")},
+        });
     ASSERT_TRUE(owner.owns());
-    auto pasteboard = plat::NSPasteboard::withName(plat::NSGeneralPboard);
+    auto pasteboard = plat::NSPasteboard::withName(selection);
     auto types = pasteboard->types();
     ASSERT_TRUE(types);
     EXPECT_EQ(*types, (std::vector<std::string>{
@@ -207,9 +210,10 @@ TEST_F(Display, DumpOfATestOwnerWithManyTargets) {
 TEST_F(Display, ALargePngComesInIncrChunks) {
     const auto png = noisePng(600);
     ASSERT_GT(png.size(), 1'000'000u);
-    X11ClipboardOwner owner({{"image/png", png}});
+    const std::string selection = "FLOXWYN_TEST_INCR_" + std::to_string(getpid());
+    X11ClipboardOwner owner(selection, {{"image/png", png}});
     ASSERT_TRUE(owner.owns());
-    auto pasteboard = plat::NSPasteboard::withName(plat::NSGeneralPboard);
+    auto pasteboard = plat::NSPasteboard::withName(selection);
     auto data = pasteboard->data(plat::NSPasteboardTypePNG);
     ASSERT_TRUE(data);
     EXPECT_EQ(data->count(), png.size());
