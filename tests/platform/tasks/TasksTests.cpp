@@ -270,6 +270,8 @@ TEST(TasksDeathTest, ASecondResumeStopsNamingTheLabel) {
                 co_await op;
             });
             t.waitBlocking();
+            // The first resume may let the task end before the second one stops the program.
+            std::this_thread::sleep_for(std::chrono::seconds(20));
         },
         "twice-resumed");
 }
