@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,16 @@
 #include <unicode/measure.h>
 
 namespace plat {
+
+std::string formatDurationHourMinuteSecond(double seconds) {
+    const double rounded = std::isfinite(seconds) ? std::nearbyint(seconds) : 0.0;
+    const bool negative = rounded < 0;
+    const auto whole = static_cast<std::int64_t>(std::fmin(std::fabs(rounded), 9.0e15));
+    char minutesAndSeconds[8];
+    std::snprintf(minutesAndSeconds, sizeof minutesAndSeconds, ":%02d:%02d",
+                  static_cast<int>((whole / 60) % 60), static_cast<int>(whole % 60));
+    return (negative ? "-" : "") + std::to_string(whole / 3600) + minutesAndSeconds;
+}
 
 std::string formatAbbreviatedHoursMinutesSeconds(double seconds, const Locale& locale) {
     const double rounded = std::isfinite(seconds) ? std::round(seconds) : 0.0;

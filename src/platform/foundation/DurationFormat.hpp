@@ -11,4 +11,9 @@ namespace plat {
 
 std::string formatAbbreviatedHoursMinutesSeconds(double seconds, const Locale& locale);
 
+// The default form of a duration: hours, minutes and seconds as "h:mm:ss" ("0:00:05",
+// "27:46:40"), the seconds rounded half to even, a negative length with "-" in front; a length
+// that is not finite as "0:00:00".
+std::string formatDurationHourMinuteSecond(double seconds);
+
 } // namespace plat

@@ -1,0 +1,145 @@
+#include "support/X11ClipboardOwner.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <map>
+#include <poll.h>
+#include <thread>
+
+namespace floxwyn_test {
+
+struct X11ClipboardOwner::State {
+    std::vector<Target> targets;
+    std::size_t incrThreshold = 0;
+    Display* display = nullptr;
+    ::Window window = 0;
+    Atom clipboard = 0, targetsAtom = 0, incr = 0, atomAtom = 0;
+    std::atomic<bool> stop{false};
+    bool owned = false;
+    std::thread thread;
+
+    // Transfers under way: requestor window and property to the bytes still to send.
+    struct Transfer {
+        ::Window requestor;
+        Atom property;
+        Atom type;
+        std::vector<std::uint8_t> bytes;
+        std::size_t sent = 0;
+        bool finished = false;
+    };
+    std::vector<Transfer> transfers;
+
+    void reply(const XSelectionRequestEvent& request, Atom property) {
+        XEvent notify{};
+        notify.xselection.type = SelectionNotify;
+        notify.xselection.display = display;
+        notify.xselection.requestor = request.requestor;
+        notify.xselection.selection = request.selection;
+        notify.xselection.target = request.target;
+        notify.xselection.property = property;
+        notify.xselection.time = request.time;
+        XSendEvent(display, request.requestor, False, 0, &notify);
+        XFlush(display);
+    }
+
+    void serve(const XSelectionRequestEvent& request) {
+        if (request.target == targetsAtom) {
+            std::vector<Atom> list{targetsAtom};
+            for (const auto& t : targets)
+                list.push_back(XInternAtom(display, t.name.c_str(), False));
+            XChangeProperty(display, request.requestor, request.property, atomAtom, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(list.data()),
+                            static_cast<int>(list.size()));
+            return reply(request, request.property);
+        }
+        for (const auto& t : targets) {
+            if (XInternAtom(display, t.name.c_str(), False) != request.target)
+                continue;
+            if (!t.content)
+                return; // never answered
+            const auto& bytes = *t.content;
+            if (bytes.size() > incrThreshold) {
+                XSelectInput(display, request.requestor, PropertyChangeMask);
+                long size = static_cast<long>(bytes.size());
+                XChangeProperty(display, request.requestor, request.property, incr, 32,
+                                PropModeReplace, reinterpret_cast<unsigned char*>(&size), 1);
+                transfers.push_back(
+                    Transfer{request.requestor, request.property, request.target, bytes});
+                return reply(request, request.property);
+            }
+            XChangeProperty(display, request.requestor, request.property, request.target, 8,
+                            PropModeReplace, const_cast<unsigned char*>(bytes.data()),
+                            static_cast<int>(bytes.size()));
+            return reply(request, request.property);
+        }
+        reply(request, None);
+    }
+
+    void propertyDeleted(const XPropertyEvent& event) {
+        for (auto& t : transfers) {
+            if (t.finished || t.requestor != event.window || t.property != event.atom)
+                continue;
+            const std::size_t chunk = std::min<std::size_t>(64 * 1024, t.bytes.size() - t.sent);
+            XChangeProperty(display, t.requestor, t.property, t.type, 8, PropModeReplace,
+                            t.bytes.data() + t.sent, static_cast<int>(chunk));
+            t.sent += chunk;
+            t.finished = chunk == 0;
+            XFlush(display);
+        }
+    }
+
+    void loop() {
+        while (!stop) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == SelectionRequest)
+                    serve(event.xselectionrequest);
+                else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete)
+                    propertyDeleted(event.xproperty);
+            }
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            poll(&fd, 1, 20);
+        }
+    }
+};
+
+X11ClipboardOwner::X11ClipboardOwner(std::string selection, std::vector<Target> targets,
+                                     std::size_t incrThreshold)
+    : state_(std::make_unique<State>()) {
+    auto& s = *state_;
+    s.targets = std::move(targets);
+    s.incrThreshold = incrThreshold;
+    s.display = XOpenDisplay(nullptr);
+    if (!s.display)
+        return;
+    s.window = XCreateSimpleWindow(s.display, DefaultRootWindow(s.display), 0, 0, 1, 1, 0, 0, 0);
+    s.clipboard = XInternAtom(s.display, selection.c_str(), False);
+    s.targetsAtom = XInternAtom(s.display, "TARGETS", False);
+    s.incr = XInternAtom(s.display, "INCR", False);
+    s.atomAtom = XA_ATOM;
+    XSetSelectionOwner(s.display, s.clipboard, s.window, CurrentTime);
+    XSync(s.display, False);
+    // Asked now: the connection belongs to the serving thread from here on.
+    s.owned = XGetSelectionOwner(s.display, s.clipboard) == s.window;
+    s.thread = std::thread([&s] { s.loop(); });
+}
+
+X11ClipboardOwner::~X11ClipboardOwner() {
+    auto& s = *state_;
+    if (!s.display)
+        return;
+    s.stop = true;
+    s.thread.join();
+    XSetSelectionOwner(s.display, s.clipboard, None, CurrentTime);
+    XDestroyWindow(s.display, s.window);
+    XCloseDisplay(s.display);
+}
+
+bool X11ClipboardOwner::owns() const {
+    return state_->owned;
+}
+
+} // namespace floxwyn_test
