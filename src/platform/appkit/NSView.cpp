@@ -1,4 +1,5 @@
 #include "platform/appkit/NSView.hpp"
+#include "platform/appkit/NSScrollView.hpp"
 
 #include <cxxabi.h>
 
@@ -89,7 +90,60 @@ void NSView::setFrameSize(const CGSize& size) {
     if (autoresizesSubviews_) {
         resizeSubviews(old);
     }
+    if (parent_) {
+        parent_->subviewFrameSizeDidChange(*this);
+    }
     noteChanged();
+}
+
+void NSView::subviewFrameSizeDidChange(NSView&) {}
+
+std::shared_ptr<NSScrollView> NSView::enclosingScrollView() const {
+    for (auto v = superview(); v; v = v->superview()) {
+        if (auto scroll = std::dynamic_pointer_cast<NSScrollView>(v)) {
+            return scroll;
+        }
+    }
+    return nullptr;
+}
+
+CGRect NSView::visibleRect() const {
+    CGRect visible = bounds();
+    for (auto v = superview(); v; v = v->superview()) {
+        if (dynamic_cast<const NSClipView*>(v.get())) {
+            visible = visible.intersection(v->convertRect(v->bounds(), this));
+        }
+    }
+    return visible;
+}
+
+bool NSView::scrollRectToVisible(const CGRect& rect) {
+    for (auto v = superview(); v; v = v->superview()) {
+        auto clip = std::dynamic_pointer_cast<NSClipView>(v);
+        if (!clip || !clip->documentView()) {
+            continue;
+        }
+        // In the clip view's coordinates, then as a move of the scroll offset (y down).
+        const CGRect r = convertRect(rect, clip.get());
+        const CGRect b = clip->bounds();
+        const CGFloat top = clip->isFlipped() ? r.origin.y : b.size.height - r.maxY();
+        const CGFloat bottom = top + r.size.height;
+        CGPoint offset = clip->scrollOffset();
+        if (top < 0) {
+            offset.y += top;
+        } else if (bottom > b.size.height) {
+            offset.y += std::min(bottom - b.size.height, top);
+        }
+        if (r.origin.x < 0) {
+            offset.x += r.origin.x;
+        } else if (r.maxX() > b.size.width) {
+            offset.x += std::min(r.maxX() - b.size.width, r.origin.x);
+        }
+        const CGPoint before = clip->scrollOffset();
+        clip->setScrollOffset(offset);
+        return clip->scrollOffset() != before;
+    }
+    return false;
 }
 
 void NSView::resizeSubviews(const CGSize& oldSize) {

@@ -219,6 +219,19 @@ public:
     std::shared_ptr<NSBitmapImageRep> bitmapImageRepForCachingDisplay(const CGRect& rect) const;
     void cacheDisplay(const CGRect& rect, const std::shared_ptr<NSBitmapImageRep>& rep);
 
+    // The nearest scroll view above this view.
+    std::shared_ptr<NSScrollView> enclosingScrollView() const;
+    // Asks the enclosing clip views to bring the rectangle (this view's coordinates) into
+    // sight; true when something scrolled.
+    bool scrollRectToVisible(const CGRect& rect);
+    // The part of the view that its enclosing clip views let be seen (the bounds outside any).
+    CGRect visibleRect() const;
+    // Called when the part of the view a clip view shows changed (a scroll, or a resize of the
+    // clip view); the base does nothing.
+    virtual void visibleRectDidChange() {}
+    // Called after a subview's frame changed size; the base does nothing.
+    virtual void subviewFrameSizeDidChange(NSView& subview);
+
     // The controller whose view this is; it comes before the superview in the responder chain.
     std::shared_ptr<NSViewController> viewController() const { return viewController_.lock(); }
 

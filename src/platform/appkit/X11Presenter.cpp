@@ -22,6 +22,7 @@
 #include "platform/appkit/NSEvent.hpp"
 #include "platform/appkit/NSScreen.hpp"
 #include "platform/appkit/NSWindow.hpp"
+#include "platform/appkit/NSWorkspace.hpp"
 #include "platform/appkit/X11Keys.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"
@@ -580,6 +581,10 @@ std::shared_ptr<X11Connection> X11Connection::open(const std::string& displayNam
     NSScreen::setDisplayImageProvider([weak](const NSScreen& screen) -> std::shared_ptr<CGImage> {
         auto c = weak.lock();
         return c ? c->captureScreen(screen) : nullptr;
+    });
+    NSWorkspace::setFrontmostProcessProvider([weak]() -> std::optional<std::int64_t> {
+        auto c = weak.lock();
+        return c ? c->activeWindowProcess() : std::nullopt;
     });
     return connection;
 }
