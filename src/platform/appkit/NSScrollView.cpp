@@ -230,7 +230,10 @@ NSScrollView::NSScrollView(const CGRect& frame)
     , contentView_(std::make_shared<NSClipView>())
     , verticalScroller_(std::make_shared<NSScroller>()) {
     setAutoresizesSubviews(false);
-    addSubview(contentView_);
+}
+
+void NSScrollView::viewDidMoveToSuperview() {
+    NSView::viewDidMoveToSuperview();
     tile();
 }
 
@@ -244,7 +247,6 @@ void NSScrollView::setContentView(const std::shared_ptr<NSClipView>& clip) {
     clip->setDrawsBackground(contentView_->drawsBackground());
     clip->setBackgroundColor(contentView_->backgroundColor());
     contentView_ = clip;
-    addSubview(contentView_);
     if (document && !contentView_->documentView()) {
         contentView_->setDocumentView(document);
     }
@@ -281,8 +283,15 @@ void NSScrollView::tile() {
         return;
     }
     tiling_ = true;
-    if (auto self = weak_from_this().lock()) {
-        verticalScroller_->scrollView_ = std::static_pointer_cast<NSScrollView>(self);
+    // The parts join the view once it is owned (not from the constructor).
+    auto self = weak_from_this().lock();
+    if (!self) {
+        tiling_ = false;
+        return;
+    }
+    verticalScroller_->scrollView_ = std::static_pointer_cast<NSScrollView>(self);
+    if (contentView_->superview().get() != this) {
+        addSubview(contentView_);
     }
     const CGFloat border = borderWidth();
     const CGSize size = frame().size;

@@ -128,6 +128,7 @@ public:
     void reflectScrolledClipView();
 
     void setFrameSize(const CGSize& size) override;
+    void viewDidMoveToSuperview() override;
     void scrollWheel(const NSEvent& event) override;
     void draw(const CGRect& dirtyRect) override;
 
