@@ -19,7 +19,8 @@ const Logger& log() {
 }
 } // namespace
 
-// MultiSelectCell ----------------------------------------------------------------------------------
+// MultiSelectCell
+// ----------------------------------------------------------------------------------
 
 MultiSelectCell::MultiSelectCell()
     : NSTableCellView(CGRect(10, 0, 300, 100))
@@ -55,7 +56,8 @@ void MultiSelectCell::checkboxAction(const std::shared_ptr<NSButton>& sender) {
                        NSEvent::currentModifierFlags());
 }
 
-// MultiSelectView ----------------------------------------------------------------------------------
+// MultiSelectView
+// ----------------------------------------------------------------------------------
 
 MultiSelectView::MultiSelectView()
     : NSView(CGRect(0, 0, 100, 100)) {}
