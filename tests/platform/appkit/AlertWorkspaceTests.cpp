@@ -35,9 +35,7 @@ TEST(Alert, ButtonsAnswerInOrderAndAModalHookCanPressThem) {
         }
     });
     EXPECT_EQ(alert->runModal(), 1002);
-    NSApplication::setModalHook([](const std::shared_ptr<NSWindow>& w) {
-        keyDown(*w, "\x1b");
-    });
+    NSApplication::setModalHook([](const std::shared_ptr<NSWindow>& w) { keyDown(*w, "\x1b"); });
     EXPECT_EQ(alert->runModal(), NSAlertResponse::secondButtonReturn) << "Escape is Cancel";
     NSApplication::setModalHook(previous);
 }

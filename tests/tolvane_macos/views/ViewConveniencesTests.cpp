@@ -161,10 +161,12 @@ struct Sheets : ::testing::Test {
 
 TEST_F(Sheets, ShowAsSheetRunsTheHandlerOfTheButton) {
     std::vector<std::string> heard;
-    showAsSheet("Go?", [&] { heard.push_back("cancel"); }, [&] { heard.push_back("ok"); });
+    showAsSheet(
+        "Go?", [&] { heard.push_back("cancel"); }, [&] { heard.push_back("ok"); });
     ASSERT_TRUE(parent->attachedSheet());
     button("Cancel")->performClick();
-    showAsSheet("Go?", [&] { heard.push_back("cancel"); }, [&] { heard.push_back("ok"); });
+    showAsSheet(
+        "Go?", [&] { heard.push_back("cancel"); }, [&] { heard.push_back("ok"); });
     button("OK")->performClick();
     showAsSheet("Go?", nullptr, nullptr);
     button("OK")->performClick();
@@ -185,8 +187,9 @@ TEST_F(Sheets, TheFirstButtonHandlerRunsOnlyForTheFirstButton) {
 TEST_F(Sheets, RequestStringHandsOverTheTypedText) {
     std::vector<std::string> got;
     int cancels = 0;
-    requestString(parent, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                  std::nullopt, [&] { ++cancels; }, [&](const std::string& s) { got.push_back(s); });
+    requestString(
+        parent, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        [&] { ++cancels; }, [&](const std::string& s) { got.push_back(s); });
     auto sheet = parent->attachedSheet();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(button("OK"));
@@ -236,8 +239,8 @@ TEST(FlowLayoutLeft, RowsStartAtTheLeftInsetWithTheMinimumSpacing) {
     layout.setSectionInset(NSEdgeInsets{0, 7, 0, 7});
     layout.setCollectionWidth(200);
     layout.setItemCounts({4});
-    const auto justified = layout.NSCollectionViewFlowLayout::layoutAttributesForElements(
-        CGRect(0, 0, 200, 1000));
+    const auto justified =
+        layout.NSCollectionViewFlowLayout::layoutAttributesForElements(CGRect(0, 0, 200, 1000));
     ASSERT_EQ(justified.size(), 4u);
     EXPECT_EQ(justified[2]->frame().origin.x, 143) << "the base justifies: 3 in a row";
     const auto left = layout.layoutAttributesForElements(CGRect(0, 0, 200, 1000));
