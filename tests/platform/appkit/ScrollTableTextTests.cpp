@@ -10,6 +10,7 @@
 #include "platform/appkit/NSTableView.hpp"
 #include "platform/appkit/NSTextView.hpp"
 #include "platform/appkit/NSWindow.hpp"
+#include "platform/appkit/NSWorkspace.hpp"
 #include "support/AppKitEvents.hpp"
 
 namespace plat {
@@ -200,6 +201,42 @@ TEST(TextView, ChangesFromCodeTellNobodyAndBatchesRedrawOnce) {
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(spy->changes, 0);
     text->textStorage()->removeObserver(id);
+}
+
+TEST(TextView, AClickOnALinkAsksTheDelegateThenOpensIt) {
+    struct Taker final : NSTextViewDelegate {
+        bool take = false;
+        int asked = 0;
+        bool textViewClickedOnLink(NSTextView&, const URL&, std::size_t) override {
+            ++asked;
+            return take;
+        }
+    };
+    std::vector<std::string> opened;
+    auto previous = NSWorkspace::setOpener([&](const URL& url) {
+        opened.push_back(url.absoluteString());
+        return true;
+    });
+    auto window = std::make_shared<NSWindow>(CGRect(0, 0, 300, 100), NSWindowStyle::titled);
+    auto text = std::make_shared<NSTextView>(CGRect(0, 0, 300, 100));
+    text->setEditable(false);
+    window->contentView()->addSubview(text);
+    NSTextAttributes link;
+    link.link = *URL::fromString("https://example.org/");
+    text->textStorage()->append(NSAttributedString("LINK", link));
+    text->textStorage()->append(NSAttributedString(" and plain text"));
+    auto taker = std::make_shared<Taker>();
+    text->setDelegate(taker);
+    // Near the top-left corner: on the link; far right: past the text.
+    const CGPoint onLink = inWindow(*text, CGPoint{10, 8});
+    click(*window, onLink);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/"}));
+    taker->take = true;
+    click(*window, onLink);
+    EXPECT_EQ(opened.size(), 1u) << "the delegate took the click";
+    click(*window, inWindow(*text, CGPoint{290, 8}));
+    EXPECT_EQ(taker->asked, 2);
+    NSWorkspace::setOpener(previous);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 
 #include "platform/appkit/NSAppearance.hpp"
 #include "platform/appkit/NSApplication.hpp"
+#include "platform/appkit/NSScreen.hpp"
 #include "platform/appkit/NSTextField.hpp"
 #include "platform/appkit/NSTextView.hpp"
 #include "platform/appkit/NSWindow.hpp"
@@ -31,6 +32,7 @@
 #include "platform/graphics/ImageCodecs.hpp"
 #include "tolvane/layout/TolvaneAutolayout.hpp"
 #include "tolvane/layout/ViewTolvane.hpp"
+#include "tolvane_macos/views/DiagnosticRenderers.hpp"
 #include "tolvane_macos/views/MultiSelectView.hpp"
 
 namespace tzmac {
@@ -320,6 +322,13 @@ TEST_F(WalkThrough, MouseAndKeyboardDriveTheControlsLightAndDark) {
     auto dark = screenshot();
     save(dark, "controls-dark.png");
     app->setAppearance(previous);
+    // The whole screen through the display's pixels, in points.
+    const auto saved = NSScreen::screens();
+    NSScreen::setScreens(connection->screens());
+    auto whole = capture(*NSScreen::screens().at(0));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ((*whole)->size(), NSScreen::screens()[0]->frame().size);
+    NSScreen::setScreens(saved);
     // The window background darkens.
     const auto l = light->pixel(450, 150), d = dark->pixel(450, 150);
     EXPECT_GT(l[0] + l[1] + l[2], d[0] + d[1] + d[2] + 200);
