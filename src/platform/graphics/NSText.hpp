@@ -68,7 +68,7 @@ struct NSTextAttributes {
     NSColorRef foregroundColor;
     NSColorRef backgroundColor;
     std::optional<NSParagraphStyle> paragraphStyle;
-    std::optional<URL> link;
+    std::optional<URL> link = std::nullopt;
     bool underline = false;
 
     // The fields the other has set replace these.
