@@ -28,7 +28,7 @@ NSCollectionViewFlowLayout::layoutAttributesForElements(const CGRect& rect) cons
                           : 0;
             for (std::int64_t i = 0; i < inRow; ++i) {
                 auto a = std::make_shared<NSCollectionViewLayoutAttributes>(
-                    IndexPath{section, first + i});
+                    IndexPath::make(first + i, section));
                 a->setFrame(CGRect(left + static_cast<CGFloat>(i) * (w + gap), top, w, h));
                 if (a->frame().intersects(rect)) {
                     result.push_back(a);

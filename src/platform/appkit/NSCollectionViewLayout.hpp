@@ -15,17 +15,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/IndexPath.hpp"
 #include "platform/foundation/NSObject.hpp"
 #include "platform/graphics/NSEdgeInsets.hpp"
 #include "platform/runtime/Geometry.hpp"
 
 namespace plat {
-
-struct IndexPath {
-    std::int64_t section = 0;
-    std::int64_t item = 0;
-    friend bool operator==(const IndexPath&, const IndexPath&) = default;
-};
 
 enum class NSCollectionElementCategory {
     item = 0,

@@ -4,46 +4,8 @@
 
 namespace plat {
 
-std::shared_ptr<NSPasteboard> NSPasteboard::general() {
-    static auto board = std::make_shared<NSPasteboard>("Apple CFPasteboard general");
-    return board;
-}
-
-std::vector<NSPasteboard::PasteboardType> NSPasteboard::types() const {
-    std::vector<PasteboardType> types;
-    for (const auto& [type, value] : contents_) {
-        types.push_back(type);
-    }
-    return types;
-}
-
-std::int64_t NSPasteboard::clearContents() {
-    contents_.clear();
-    return ++changeCount_;
-}
-
-bool NSPasteboard::setString(const std::string& value, const PasteboardType& type) {
-    auto it = std::find_if(contents_.begin(), contents_.end(),
-                           [&](const auto& entry) { return entry.first == type; });
-    if (it != contents_.end()) {
-        it->second = value;
-    } else {
-        contents_.emplace_back(type, value);
-    }
-    return true;
-}
-
-std::optional<std::string> NSPasteboard::string(const PasteboardType& type) const {
-    for (const auto& [t, value] : contents_) {
-        if (t == type) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string NSPasteboard::description() const {
-    return "<NSPasteboard: " + name_ + ">";
+std::string describePasteboard(const NSPasteboard& pasteboard) {
+    return "<NSPasteboard: " + pasteboard.name() + ">";
 }
 
 std::optional<URL> NSURL::filePathURL() const {

@@ -2,8 +2,7 @@
 // Drag-and-drop as values: operations, pasteboards, dragged items and the dragging information
 // a destination is asked with. Nothing here starts or tracks a drag on screen.
 //
-// - NSPasteboard holds, per name, the types it offers with their texts; general() is the one of
-//   the name "Apple CFPasteboard general".
+// - Pasteboards are the platform's (NSPasteboard.hpp); a drag names the one it carries.
 // - A dragging item's object is any NSObject; URLs travel as NSURL objects. Enumerating the
 //   items with a class list gives the items whose object is of one of the classes (none given:
 //   every item), in order, with their index.
@@ -17,6 +16,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/appkit/NSPasteboard.hpp"
 #include "platform/foundation/NSObject.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/graphics/NSImage.hpp"
@@ -38,35 +38,9 @@ struct NSDragOperation {
     friend bool operator==(const NSDragOperation&, const NSDragOperation&) = default;
 };
 
-class NSPasteboard final : public NSObject {
-public:
-    using PasteboardType = std::string;
-    static inline const PasteboardType stringType = "public.utf8-plain-text";
-    static inline const PasteboardType fileURL = "public.file-url";
-    static inline const PasteboardType URLType = "public.url";
-    static inline const PasteboardType png = "public.png";
-
-    explicit NSPasteboard(std::string name)
-        : name_(std::move(name)) {}
-    static std::shared_ptr<NSPasteboard> general();
-
-    const std::string& name() const { return name_; }
-    std::vector<PasteboardType> types() const;
-    std::int64_t clearContents();
-    bool setString(const std::string& value, const PasteboardType& type);
-    std::optional<std::string> string(const PasteboardType& type) const;
-    std::int64_t changeCount() const { return changeCount_; }
-
-    // "<NSPasteboard: name>"
-    std::string description() const override;
-
-private:
-    std::string name_;
-    std::vector<std::pair<PasteboardType, std::string>> contents_;
-    std::int64_t changeCount_ = 0;
-};
-
 using NSPasteboardRef = std::shared_ptr<NSPasteboard>;
+// "<NSPasteboard: name>"
+std::string describePasteboard(const NSPasteboard& pasteboard);
 
 // A URL as an object, as pasteboards and dragging items carry it.
 class NSURL final : public NSObject {

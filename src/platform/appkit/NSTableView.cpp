@@ -273,12 +273,12 @@ std::int64_t NSTableView::row(const NSView& view) const {
 }
 
 std::int64_t NSTableView::selectedRow() const {
-    return selected_.first().value_or(-1);
+    return selected_.isEmpty() ? -1 : *selected_.begin();
 }
 
 void NSTableView::selectRowIndexes(const IndexSet& rows, bool byExtendingSelection) {
     if (!byExtendingSelection) {
-        selected_.removeAll();
+        selected_ = IndexSet();
     }
     for (auto row : rows) {
         if (row >= 0 && row < rows_) {
@@ -289,7 +289,7 @@ void NSTableView::selectRowIndexes(const IndexSet& rows, bool byExtendingSelecti
 }
 
 void NSTableView::deselectAll() {
-    selected_.removeAll();
+    selected_ = IndexSet();
     setNeedsDisplay(true);
 }
 
@@ -303,7 +303,7 @@ void NSTableView::mouseDown(const NSEvent& event) {
     if (d && !d->tableViewShouldSelectRow(*this, row)) {
         return;
     }
-    selectRowIndexes(IndexSet(row), false);
+    selectRowIndexes(IndexSet{row}, false);
 }
 
 void NSTableView::draw(const CGRect&) {

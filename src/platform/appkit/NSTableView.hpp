@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/appkit/NSView.hpp"
-#include "platform/foundation/IndexSet.hpp"
+#include "platform/foundation/IndexPath.hpp"
 
 namespace plat {
 

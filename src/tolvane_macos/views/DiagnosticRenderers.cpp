@@ -73,7 +73,7 @@ std::vector<std::string> tzRender(const NSDraggingInfo& info) {
     lines.push_back(mark +
                     " draggingSequenceNumber = " + std::to_string(info.draggingSequenceNumber()));
     auto board = info.draggingPasteboard();
-    lines.push_back(mark + " draggingPasteboard = " + (board ? board->description() : "nil"));
+    lines.push_back(mark + " draggingPasteboard = " + (board ? describePasteboard(*board) : "nil"));
     lines.push_back(
         mark + " numberOfValidItemsForDrop = " + std::to_string(info.numberOfValidItemsForDrop()));
     info.enumerateDraggingItems({std::type_index(typeid(NSURL))}, [&](const NSDraggingItem& di,

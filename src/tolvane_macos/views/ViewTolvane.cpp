@@ -135,7 +135,7 @@ NSImageRef capture(const NSView& view) {
 }
 
 void reloadData(NSTableView& tableView, const IndexSet& forRowIndexes) {
-    tableView.reloadData(forRowIndexes, IndexSet(0));
+    tableView.reloadData(forRowIndexes, IndexSet{0});
 }
 
 } // namespace tzmac

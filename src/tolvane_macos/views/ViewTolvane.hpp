@@ -12,7 +12,7 @@
 #include "platform/appkit/NSTextField.hpp"
 #include "platform/appkit/NSTextView.hpp"
 #include "platform/appkit/NSView.hpp"
-#include "platform/foundation/IndexSet.hpp"
+#include "platform/foundation/IndexPath.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/graphics/NSColor.hpp"
 #include "platform/graphics/NSImage.hpp"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/appkit/NSMenu.hpp"
 #include "platform/appkit/NSScreen.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/foundation/UserDefaults.hpp"
@@ -57,7 +58,7 @@ TEST(Diagnostics, DraggingInfoRendersItsURLItems) {
         }
         return s;
     }();
-    auto board = std::make_shared<NSPasteboard>("drag");
+    auto board = NSPasteboard::withName("drag");
     NSDraggingInfoValue empty(nullptr, 4, board, {});
     EXPECT_EQ(tzRender(empty), (Lines{"📮 draggingSource = nil", "📮 draggingSequenceNumber = 4",
                                       "📮 draggingPasteboard = <NSPasteboard: drag>",
@@ -66,12 +67,12 @@ TEST(Diagnostics, DraggingInfoRendersItsURLItems) {
         std::make_shared<NSURL>(URL::fileURLWithPath("/tmp/a.png", false)));
     auto web = std::make_shared<NSDraggingItem>(
         std::make_shared<NSURL>(*URL::fromString("https://example.org")));
-    auto other = std::make_shared<NSDraggingItem>(std::make_shared<NSPasteboard>("x"));
-    NSDraggingInfoValue info(board, 5, board, {other, file, web});
+    auto other = std::make_shared<NSDraggingItem>(std::make_shared<NSMenu>("x"));
+    NSDraggingInfoValue info(std::make_shared<NSMenu>("source"), 5, board, {other, file, web});
     const auto lines = tzRender(info);
     EXPECT_EQ(
         lines,
-        (Lines{"📮 draggingSource = <NSPasteboard: drag>", "📮 draggingSequenceNumber = 5",
+        (Lines{"📮 draggingSource = <NSMenu: source, 0 items>", "📮 draggingSequenceNumber = 5",
                "📮 draggingPasteboard = <NSPasteboard: drag>", "📮 numberOfValidItemsForDrop = 3",
                "📮 di[0] = <NSDraggingItem: file:///tmp/a.png>", "📮 type(of:di[0].item) = NSURL",
                "📮 di[0].item = file:///tmp/a.png", "📮 fileUrl = file:///tmp/a.png",
