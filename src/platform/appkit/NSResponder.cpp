@@ -14,20 +14,37 @@ void NSResponder::keyDown(const NSEvent& event) {
     }
 }
 
-void NSResponder::keyUp(const NSEvent& event) {
-    if (auto next = nextResponder()) {
-        next->keyUp(event);
+#define PASS_ON(method)                                                                            \
+    void NSResponder::method(const NSEvent& event) {                                               \
+        if (auto next = nextResponder()) {                                                         \
+            next->method(event);                                                                   \
+        }                                                                                          \
     }
-}
 
-void NSResponder::flagsChanged(const NSEvent& event) {
-    if (auto next = nextResponder()) {
-        next->flagsChanged(event);
-    }
+PASS_ON(keyUp)
+PASS_ON(flagsChanged)
+PASS_ON(mouseDown)
+PASS_ON(mouseDragged)
+PASS_ON(mouseUp)
+PASS_ON(rightMouseDown)
+PASS_ON(rightMouseDragged)
+PASS_ON(rightMouseUp)
+PASS_ON(otherMouseDown)
+PASS_ON(otherMouseDragged)
+PASS_ON(otherMouseUp)
+PASS_ON(mouseMoved)
+PASS_ON(mouseEntered)
+PASS_ON(mouseExited)
+PASS_ON(scrollWheel)
+
+#undef PASS_ON
+
+bool NSResponder::performKeyEquivalent(const NSEvent&) {
+    return false;
 }
 
 std::string NSResponder::description() const {
-    return format("<NSResponder: %p>", static_cast<const void*>(this));
+    return NSObject::description();
 }
 
 } // namespace plat

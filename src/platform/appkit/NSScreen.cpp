@@ -19,6 +19,11 @@ std::vector<std::shared_ptr<NSScreen>>& installed() {
     return list;
 }
 
+NSScreen::DisplayImageProvider& imageProvider() {
+    static NSScreen::DisplayImageProvider provider;
+    return provider;
+}
+
 } // namespace
 
 NSScreen::NSScreen(const CGRect& frame, CGFloat backingScaleFactor, std::uint32_t screenNumber,
@@ -48,6 +53,29 @@ void NSScreen::setScreens(std::vector<std::shared_ptr<NSScreen>> screens) {
 CGRect NSScreen::convertRectToBacking(const CGRect& rect) const {
     return CGRect(rect.origin.x * backingScaleFactor_, rect.origin.y * backingScaleFactor_,
                   rect.size.width * backingScaleFactor_, rect.size.height * backingScaleFactor_);
+}
+
+void NSScreen::setDisplayImageProvider(DisplayImageProvider provider) {
+    std::lock_guard lock(screensMutex());
+    imageProvider() = std::move(provider);
+}
+
+std::shared_ptr<CGImage> NSScreen::displayImage(const NSScreen& screen) {
+    DisplayImageProvider provider;
+    {
+        std::lock_guard lock(screensMutex());
+        provider = imageProvider();
+    }
+    return provider ? provider(screen) : nullptr;
+}
+
+std::shared_ptr<CGImage> CGDisplayCreateImage(std::uint32_t displayID) {
+    for (const auto& screen : NSScreen::screens()) {
+        if (screen->screenNumber() == displayID) {
+            return NSScreen::displayImage(*screen);
+        }
+    }
+    return nullptr;
 }
 
 std::string NSScreen::description() const {

@@ -4,6 +4,7 @@
 // in a y-up global space whose origin is the lower-left corner of the first screen.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/runtime/Geometry.hpp"
 
 namespace plat {
+
+class CGImage;
 
 class NSScreen final {
 public:
@@ -35,6 +38,11 @@ public:
 
     std::string description() const;
 
+    // What reads a whole screen's pixels (the X11 connection installs one); none headless.
+    using DisplayImageProvider = std::function<std::shared_ptr<CGImage>(const NSScreen&)>;
+    static void setDisplayImageProvider(DisplayImageProvider provider);
+    static std::shared_ptr<CGImage> displayImage(const NSScreen& screen);
+
 private:
     CGRect frame_;
     CGFloat backingScaleFactor_;
@@ -43,5 +51,9 @@ private:
 };
 
 using NSScreenRef = std::shared_ptr<NSScreen>;
+
+// The image of the installed screen whose screen number is the display identifier, in pixels;
+// nullptr when there is no such screen or nothing can read it.
+std::shared_ptr<CGImage> CGDisplayCreateImage(std::uint32_t displayID);
 
 } // namespace plat

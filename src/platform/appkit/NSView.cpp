@@ -1,4 +1,5 @@
 #include "platform/appkit/NSView.hpp"
+#include "platform/appkit/NSScrollView.hpp"
 
 #include <cxxabi.h>
 
@@ -7,8 +8,13 @@
 #include <cstdlib>
 
 #include "platform/appkit/LayoutEngine.hpp"
+#include "platform/appkit/NSAppearance.hpp"
+#include "platform/appkit/NSApplication.hpp"
 #include "platform/appkit/NSLayoutGuide.hpp"
+#include "platform/appkit/NSViewController.hpp"
 #include "platform/appkit/NSWindow.hpp"
+#include "platform/graphics/NSBitmapImageRep.hpp"
+#include "platform/graphics/NSGraphicsContext.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/TextForms.hpp"
 
@@ -84,7 +90,60 @@ void NSView::setFrameSize(const CGSize& size) {
     if (autoresizesSubviews_) {
         resizeSubviews(old);
     }
+    if (parent_) {
+        parent_->subviewFrameSizeDidChange(*this);
+    }
     noteChanged();
+}
+
+void NSView::subviewFrameSizeDidChange(NSView&) {}
+
+std::shared_ptr<NSScrollView> NSView::enclosingScrollView() const {
+    for (auto v = superview(); v; v = v->superview()) {
+        if (auto scroll = std::dynamic_pointer_cast<NSScrollView>(v)) {
+            return scroll;
+        }
+    }
+    return nullptr;
+}
+
+CGRect NSView::visibleRect() const {
+    CGRect visible = bounds();
+    for (auto v = superview(); v; v = v->superview()) {
+        if (dynamic_cast<const NSClipView*>(v.get())) {
+            visible = visible.intersection(v->convertRect(v->bounds(), this));
+        }
+    }
+    return visible;
+}
+
+bool NSView::scrollRectToVisible(const CGRect& rect) {
+    for (auto v = superview(); v; v = v->superview()) {
+        auto clip = std::dynamic_pointer_cast<NSClipView>(v);
+        if (!clip || !clip->documentView()) {
+            continue;
+        }
+        // In the clip view's coordinates, then as a move of the scroll offset (y down).
+        const CGRect r = convertRect(rect, clip.get());
+        const CGRect b = clip->bounds();
+        const CGFloat top = clip->isFlipped() ? r.origin.y : b.size.height - r.maxY();
+        const CGFloat bottom = top + r.size.height;
+        CGPoint offset = clip->scrollOffset();
+        if (top < 0) {
+            offset.y += top;
+        } else if (bottom > b.size.height) {
+            offset.y += std::min(bottom - b.size.height, top);
+        }
+        if (r.origin.x < 0) {
+            offset.x += r.origin.x;
+        } else if (r.maxX() > b.size.width) {
+            offset.x += std::min(r.maxX() - b.size.width, r.origin.x);
+        }
+        const CGPoint before = clip->scrollOffset();
+        clip->setScrollOffset(offset);
+        return clip->scrollOffset() != before;
+    }
+    return false;
 }
 
 void NSView::resizeSubviews(const CGSize& oldSize) {
@@ -290,6 +349,25 @@ void NSView::setWindowOfTree(const std::shared_ptr<NSWindow>& newWindow) {
             pending.push_back(*it);
         }
     }
+    std::vector<std::shared_ptr<NSViewController>> controllers;
+    for (auto& v : tree) {
+        if (auto c = v->viewController()) {
+            controllers.push_back(std::move(c));
+        }
+    }
+    auto oldWindow = window();
+    const bool disappearing = oldWindow && oldWindow != newWindow && oldWindow->isVisible();
+    const bool appearing = newWindow && newWindow != oldWindow && newWindow->isVisible();
+    if (disappearing) {
+        for (auto& c : controllers) {
+            c->viewWillDisappear();
+        }
+    }
+    if (appearing) {
+        for (auto& c : controllers) {
+            c->viewWillAppear();
+        }
+    }
     for (auto& v : tree) {
         v->viewWillMoveToWindow(newWindow);
     }
@@ -299,6 +377,16 @@ void NSView::setWindowOfTree(const std::shared_ptr<NSWindow>& newWindow) {
     }
     for (auto& v : tree) {
         v->viewDidMoveToWindow();
+    }
+    if (disappearing) {
+        for (auto& c : controllers) {
+            c->viewDidDisappear();
+        }
+    }
+    if (appearing) {
+        for (auto& c : controllers) {
+            c->viewDidAppear();
+        }
     }
     if (newWindow) {
         newWindow->setNeedsPresent();
@@ -360,10 +448,253 @@ void NSView::setNeedsDisplay(bool needs) {
 void NSView::draw(const CGRect&) {}
 
 std::shared_ptr<NSResponder> NSView::nextResponder() const {
+    if (auto controller = viewController_.lock()) {
+        return controller;
+    }
+    return nextResponderAfterController();
+}
+
+std::shared_ptr<NSResponder> NSView::nextResponderAfterController() const {
     if (auto parent = superview_.lock()) {
         return parent;
     }
     return contentOf_.lock();
+}
+
+// Events ----------------------------------------------------------------------------------------
+
+std::shared_ptr<NSView> NSView::hitTest(const CGPoint& point) {
+    if (hidden_) {
+        return nullptr;
+    }
+    const NSView* parent = parent_;
+    const bool parentFlipped = parent && parent->isFlipped();
+    const CGFloat upY = parentFlipped ? frame_.size.height - (point.y - frame_.origin.y)
+                                      : point.y - frame_.origin.y;
+    const CGPoint local{point.x - frame_.origin.x, isFlipped() ? frame_.size.height - upY : upY};
+    if (local.x < 0 || local.y < 0 || local.x >= frame_.size.width ||
+        local.y >= frame_.size.height) {
+        return nullptr;
+    }
+    // Copy: a hit test may change the tree.
+    auto children = subviews_;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (auto hit = (*it)->hitTest(local)) {
+            return hit;
+        }
+    }
+    return sharedView();
+}
+
+bool NSView::performKeyEquivalent(const NSEvent& event) {
+    auto children = subviews_;
+    for (const auto& child : children) {
+        if (!child->isHidden() && child->performKeyEquivalent(event)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void NSView::setSubtreeNeedsDisplay() {
+    needsDisplay_ = true;
+    for (const auto& child : subviews_) {
+        child->setSubtreeNeedsDisplay();
+    }
+    noteChanged();
+}
+
+bool NSView::mouseInRect(const CGPoint& point, const CGRect& rect) const {
+    return point.x >= rect.origin.x && point.x < rect.origin.x + rect.size.width &&
+           point.y >= rect.origin.y && point.y < rect.origin.y + rect.size.height;
+}
+
+void NSView::setNextKeyView(const std::shared_ptr<NSView>& view) {
+    if (auto old = nextKeyView_.lock(); old && old->previousKeyView_.lock().get() == this) {
+        old->previousKeyView_.reset();
+    }
+    nextKeyView_ = view;
+    if (view) {
+        view->previousKeyView_ = sharedView();
+    }
+}
+
+std::shared_ptr<NSView> NSView::nextValidKeyView() const {
+    std::vector<const NSView*> seen{this};
+    for (auto v = nextKeyView(); v; v = v->nextKeyView()) {
+        if (std::find(seen.begin(), seen.end(), v.get()) != seen.end()) {
+            return nullptr;
+        }
+        if (v->canBecomeKeyView()) {
+            return v;
+        }
+        seen.push_back(v.get());
+    }
+    return nullptr;
+}
+
+std::shared_ptr<NSView> NSView::previousValidKeyView() const {
+    std::vector<const NSView*> seen{this};
+    for (auto v = previousKeyView(); v; v = v->previousKeyView()) {
+        if (std::find(seen.begin(), seen.end(), v.get()) != seen.end()) {
+            return nullptr;
+        }
+        if (v->canBecomeKeyView()) {
+            return v;
+        }
+        seen.push_back(v.get());
+    }
+    return nullptr;
+}
+
+bool NSView::canBecomeKeyView() const {
+    return acceptsFirstResponder() && window() && !isHiddenOrHasHiddenAncestor();
+}
+
+bool NSView::showsFocus() const {
+    auto w = window();
+    return w && w->isKeyWindow() && w->firstResponder().get() == this;
+}
+
+std::shared_ptr<NSView> NSView::viewWithTag(std::int64_t wanted) {
+    if (tag() == wanted) {
+        return sharedView();
+    }
+    for (const auto& child : subviews_) {
+        if (auto found = child->viewWithTag(wanted)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Appearance ------------------------------------------------------------------------------------
+
+void NSView::setAppearance(std::shared_ptr<NSAppearance> appearance) {
+    appearance_ = std::move(appearance);
+    effectiveAppearanceChanged();
+}
+
+std::shared_ptr<NSAppearance> NSView::effectiveAppearance() const {
+    for (const NSView* v = this; v; v = v->parent_) {
+        if (v->appearance_) {
+            return v->appearance_;
+        }
+        if (!v->parent_) {
+            if (auto w = v->window(); w && w->appearance()) {
+                return w->appearance();
+            }
+        }
+    }
+    return NSApplication::shared()->effectiveAppearance();
+}
+
+void NSView::viewDidChangeEffectiveAppearance() {}
+
+void NSView::effectiveAppearanceChanged() {
+    auto keep = sharedView();
+    std::vector<std::shared_ptr<NSView>> pending{keep};
+    while (!pending.empty()) {
+        auto v = pending.back();
+        pending.pop_back();
+        v->needsDisplay_ = true;
+        v->viewDidChangeEffectiveAppearance();
+        for (const auto& child : v->subviews_) {
+            // A subview of its own appearance keeps it.
+            if (!child->appearance_) {
+                pending.push_back(child);
+            }
+        }
+    }
+    noteChanged();
+}
+
+void NSView::registerForDraggedTypes(const std::vector<std::string>& types) {
+    for (const auto& t : types) {
+        if (std::find(draggedTypes_.begin(), draggedTypes_.end(), t) == draggedTypes_.end()) {
+            draggedTypes_.push_back(t);
+        }
+    }
+}
+
+// Caching the display ---------------------------------------------------------------------------
+
+std::shared_ptr<NSBitmapImageRep>
+NSView::bitmapImageRepForCachingDisplay(const CGRect& rect) const {
+    auto w = window();
+    const CGFloat scale = w ? w->backingScaleFactor() : 1.0;
+    const auto width = static_cast<std::int64_t>(std::lround(rect.size.width * scale));
+    const auto height = static_cast<std::int64_t>(std::lround(rect.size.height * scale));
+    if (width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    auto rep =
+        NSBitmapImageRep::create(width, height, 8, 4, true, false, NSColorSpaceName::deviceRGB);
+    if (rep) {
+        rep->setSize(rect.size);
+    }
+    return rep;
+}
+
+namespace {
+
+// Draws a view and its subviews into a y-up context whose user space is window coordinates.
+void renderTree(NSView& view, CGContext& cg, const std::shared_ptr<CGContext>& shared,
+                const CGRect& clip) {
+    if (view.isHidden()) {
+        return;
+    }
+    const CGRect area = view.convertRect(view.bounds(), nullptr);
+    const CGRect visible = area.intersection(clip);
+    if (visible.isEmpty()) {
+        return;
+    }
+    cg.saveGState();
+    cg.clip(visible);
+    cg.translateBy(area.origin.x, area.origin.y);
+    if (view.isFlipped()) {
+        cg.translateBy(0, area.size.height);
+        cg.scaleBy(1, -1);
+    }
+    if (const auto& layer = view.layer(); layer && layer->backgroundColor()) {
+        cg.setFillColor(*layer->backgroundColor());
+        cg.fill(view.bounds());
+    }
+    auto previousAppearance = NSAppearance::currentDrawing();
+    NSAppearance::setCurrentDrawing(view.effectiveAppearance());
+    NSGraphicsContext::saveGraphicsState();
+    NSGraphicsContext::setCurrent(NSGraphicsContext::fromCGContext(shared, view.isFlipped()));
+    view.draw(view.bounds());
+    NSGraphicsContext::restoreGraphicsState();
+    NSAppearance::setCurrentDrawing(std::move(previousAppearance));
+    cg.restoreGState();
+    auto children = view.subviews();
+    for (const auto& child : children) {
+        renderTree(*child, cg, shared, visible);
+    }
+}
+
+} // namespace
+
+void NSView::cacheDisplay(const CGRect& rect, const std::shared_ptr<NSBitmapImageRep>& rep) {
+    if (!rep) {
+        return;
+    }
+    layoutSubtreeIfNeeded();
+    auto context = NSGraphicsContext::fromBitmapImageRep(rep);
+    if (!context) {
+        return;
+    }
+    const auto& cg = context->cgContext();
+    const CGRect target = convertRect(rect, nullptr);
+    cg->saveGState();
+    cg->clear(CGRect(0, 0, static_cast<CGFloat>(rep->pixelsWide()),
+                     static_cast<CGFloat>(rep->pixelsHigh())));
+    cg->scaleBy(rect.size.width > 0 ? rep->pixelsWide() / rect.size.width : 1,
+                rect.size.height > 0 ? rep->pixelsHigh() / rect.size.height : 1);
+    cg->translateBy(-target.origin.x, -target.origin.y);
+    renderTree(*this, *cg, cg, target);
+    cg->restoreGState();
 }
 
 // Layout ----------------------------------------------------------------------------------------

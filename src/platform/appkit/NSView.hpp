@@ -22,6 +22,19 @@
 // - Content hugging is 250 and compression resistance 750 on both axes by default; the
 //   alignment rectangle is the frame (no insets) and the first baseline lies at the top, unless
 //   a subclass says otherwise. Both are read when a view joins the layout.
+// - Mouse events: a press is hit-tested front to back (hitTest(_:), later subviews first); a
+//   view whose hitTest answers nullptr lets the point through to the views behind it and to its
+//   superview. Hidden views take no point.
+// - Key views: Tab and Shift-Tab walk the loop of nextKeyView links from the first responder;
+//   where the first responder has no valid next key view, the window's automatic loop takes
+//   over: every view that can become key view, in reading order (top edge downward, then left
+//   edge rightward, in window coordinates). A view can become key view when it accepts first
+//   responder, is in a window and neither it nor an ancestor is hidden.
+// - Appearance: a view's effective appearance is its own, else its superview's, else its
+//   window's, else the application's. When it changes (a setter on the view, the window or the
+//   application) every view under the change is told (viewDidChangeEffectiveAppearance) and
+//   drawn again. While a view draws, NSAppearance::currentDrawing() is its effective appearance,
+//   so the system colours give their variants for it.
 
 #include <cstdint>
 #include <memory>
@@ -39,7 +52,11 @@
 namespace plat {
 
 class LayoutEngine;
+class NSAppearance;
+class NSBitmapImageRep;
 class NSLayoutGuide;
+class NSScrollView;
+class NSViewController;
 class NSWindow;
 
 using NSAutoresizingMaskOptions = std::uint32_t;
@@ -157,6 +174,67 @@ public:
     NSView* layoutNode() const override { return const_cast<NSView*>(this); }
     NSView* asView() override { return this; }
 
+    // Mouse events: the deepest view under the point, given in the superview's coordinates
+    // (the window's for the content view); nullptr when the point is outside or the view is
+    // hidden.
+    virtual std::shared_ptr<NSView> hitTest(const CGPoint& point);
+    // Offers the key equivalent to the subviews, front to back, skipping hidden ones.
+    bool performKeyEquivalent(const NSEvent& event) override;
+    // Whether a point in this view's coordinates lies in the rectangle.
+    bool mouseInRect(const CGPoint& point, const CGRect& rect) const;
+
+    // The key-view loop. Setting a next key view makes this view the other's previous one.
+    std::shared_ptr<NSView> nextKeyView() const { return nextKeyView_.lock(); }
+    void setNextKeyView(const std::shared_ptr<NSView>& view);
+    std::shared_ptr<NSView> previousKeyView() const { return previousKeyView_.lock(); }
+    // The first view along the links (from the next one on) that can become key view; nullptr
+    // when the walk finds none before it ends or comes back here.
+    std::shared_ptr<NSView> nextValidKeyView() const;
+    std::shared_ptr<NSView> previousValidKeyView() const;
+    virtual bool canBecomeKeyView() const;
+    // First responder of its window, and the window is key: the view shows a focus ring.
+    bool showsFocus() const;
+
+    // 0 unless a subclass has tags.
+    virtual std::int64_t tag() const { return 0; }
+    // The first view of the subtree (this view included) with the tag, depth first.
+    std::shared_ptr<NSView> viewWithTag(std::int64_t tag);
+
+    // Appearance.
+    const std::shared_ptr<NSAppearance>& appearance() const { return appearance_; }
+    void setAppearance(std::shared_ptr<NSAppearance> appearance);
+    std::shared_ptr<NSAppearance> effectiveAppearance() const;
+    virtual void viewDidChangeEffectiveAppearance();
+    // For the window and the application: tells this subtree, redrawing it.
+    void effectiveAppearanceChanged();
+
+    // Drag types (pasteboard type names), in registration order, each once.
+    const std::vector<std::string>& registeredDraggedTypes() const { return draggedTypes_; }
+    void registerForDraggedTypes(const std::vector<std::string>& types);
+    void unregisterDraggedTypes() { draggedTypes_.clear(); }
+
+    // Caching the display: a bitmap of the rectangle's size at the window's backing scale
+    // (1 outside a window); the subtree drawn into it with its layers' backgrounds, as the
+    // window shows it (without the window's background). nullptr for an empty rectangle.
+    std::shared_ptr<NSBitmapImageRep> bitmapImageRepForCachingDisplay(const CGRect& rect) const;
+    void cacheDisplay(const CGRect& rect, const std::shared_ptr<NSBitmapImageRep>& rep);
+
+    // The nearest scroll view above this view.
+    std::shared_ptr<NSScrollView> enclosingScrollView() const;
+    // Asks the enclosing clip views to bring the rectangle (this view's coordinates) into
+    // sight; true when something scrolled.
+    bool scrollRectToVisible(const CGRect& rect);
+    // The part of the view that its enclosing clip views let be seen (the bounds outside any).
+    CGRect visibleRect() const;
+    // Called when the part of the view a clip view shows changed (a scroll, or a resize of the
+    // clip view); the base does nothing.
+    virtual void visibleRectDidChange() {}
+    // Called after a subview's frame changed size; the base does nothing.
+    virtual void subviewFrameSizeDidChange(NSView& subview);
+
+    // The controller whose view this is; it comes before the superview in the responder chain.
+    std::shared_ptr<NSViewController> viewController() const { return viewController_.lock(); }
+
     // Visibility.
     bool isHidden() const { return hidden_; }
     virtual void setHidden(bool hidden);
@@ -181,13 +259,18 @@ public:
     // Draws into NSGraphicsContext::current(); the base draws nothing.
     virtual void draw(const CGRect& dirtyRect);
 
-    // Responders: a view's next responder is its superview, the content view's its window.
+    // Responders: a view's next responder is its controller, else its superview, the content
+    // view's its window.
     std::shared_ptr<NSResponder> nextResponder() const override;
+    // The view's own next responder without its controller (the controller's next responder).
+    std::shared_ptr<NSResponder> nextResponderAfterController() const;
 
     std::string description() const override;
 
     // For the window: sets the window of the whole subtree, with the hooks.
     void setWindowOfTree(const std::shared_ptr<NSWindow>& window);
+    // Marks the whole subtree for drawing.
+    void setSubtreeNeedsDisplay();
     // For the presenter: the view was drawn for the current state.
     void clearNeedsDisplay() { needsDisplay_ = false; }
 
@@ -238,8 +321,15 @@ private:
     bool layoutPending_ = false; // on the root
     bool layoutStale_ = false;   // on the root: the engine must be built again
 
+    std::weak_ptr<NSView> nextKeyView_;
+    std::weak_ptr<NSView> previousKeyView_;
+    std::shared_ptr<NSAppearance> appearance_;
+    std::vector<std::string> draggedTypes_;
+    std::weak_ptr<NSViewController> viewController_;
+
     friend class LayoutEngine;
     friend class NSLayoutConstraint;
+    friend class NSViewController;
     friend class NSWindow;
 };
 

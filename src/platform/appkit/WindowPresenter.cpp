@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/appkit/Compositor.hpp"
+#include "platform/appkit/NSAppearance.hpp"
 #include "platform/appkit/NSView.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/dispatch/MainThread.hpp"
@@ -128,11 +129,14 @@ void WindowPresenter::flatten(NSView& view, double scale, double windowHeight, d
                     context->translateBy(0, size.height);
                     context->scaleBy(1, -1);
                 }
+                auto previousAppearance = NSAppearance::currentDrawing();
+                NSAppearance::setCurrentDrawing(view.effectiveAppearance());
                 NSGraphicsContext::saveGraphicsState();
                 NSGraphicsContext::setCurrent(
                     NSGraphicsContext::fromCGContext(context, view.isFlipped()));
                 view.draw(view.bounds());
                 NSGraphicsContext::restoreGraphicsState();
+                NSAppearance::setCurrentDrawing(std::move(previousAppearance));
                 auto image = context->makeImage();
                 if (image && !fullyTransparent(*image)) {
                     drawn.image = std::move(image);
@@ -171,7 +175,13 @@ presenter::Scene WindowPresenter::buildScene() {
     const CGSize pixels = window->pixelSize();
     scene.width = static_cast<std::size_t>(std::lround(pixels.width));
     scene.height = static_cast<std::size_t>(std::lround(pixels.height));
-    premultiplied(window->backgroundColor()->cgColor(), scene.background);
+    {
+        // A dynamic background follows the window's appearance.
+        auto previous = NSAppearance::currentDrawing();
+        NSAppearance::setCurrentDrawing(window->contentView()->effectiveAppearance());
+        premultiplied(window->backgroundColor()->cgColor(), scene.background);
+        NSAppearance::setCurrentDrawing(std::move(previous));
+    }
     scene.background[3] = 1; // the window itself is opaque
     flatten(*window->contentView(), scale, window->frame().size.height, 0, 0,
             static_cast<double>(scene.width), static_cast<double>(scene.height), scene);

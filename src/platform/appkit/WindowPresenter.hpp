@@ -100,6 +100,17 @@ public:
 
     void drawablePresented(const std::shared_ptr<MTLDrawable>& drawable) override;
 
+    // What the window tells its presenter; an offscreen target has nothing to do.
+    virtual void windowTitleChanged() {}
+    virtual void windowFrameChanged() {}
+    virtual void windowVisibilityChanged() {}
+    virtual void windowStyleChanged() {}
+    // The key window asks for the keyboard focus.
+    virtual void windowWantsFocus() {}
+    // Presents from the main run loop whenever the window changed (set by window servers).
+    bool presentsFromRunLoop() const { return presentsFromRunLoop_; }
+    void setPresentsFromRunLoop(bool on) { presentsFromRunLoop_ = on; }
+
 protected:
     WindowPresenter(const std::shared_ptr<NSWindow>& window, std::shared_ptr<MTLDevice> device,
                     std::unique_ptr<presenter::Compositor> compositor);
@@ -141,6 +152,7 @@ private:
     std::map<std::uint64_t, const void*> drawableOwners_;
     presenter::Scene lastScene_;
     std::uint64_t frames_ = 0;
+    bool presentsFromRunLoop_ = false;
 };
 
 } // namespace plat

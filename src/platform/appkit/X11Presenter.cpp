@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <X11/extensions/Xrandr.h>
 // clang-format on
@@ -17,9 +18,11 @@
 #include <vector>
 
 #include "platform/appkit/Compositor.hpp"
+#include "platform/appkit/NSApplication.hpp"
 #include "platform/appkit/NSEvent.hpp"
 #include "platform/appkit/NSScreen.hpp"
 #include "platform/appkit/NSWindow.hpp"
+#include "platform/appkit/NSWorkspace.hpp"
 #include "platform/appkit/X11Keys.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"
@@ -34,6 +37,14 @@ namespace {
 const Logger& log() {
     static const Logger l("plat.appkit", "X11");
     return l;
+}
+
+// A window id from outside may name no window: record the error instead of Xlib's default of
+// ending the process.
+int lastForeignWindowError = 0;
+int recordForeignWindowError(Display*, XErrorEvent* event) {
+    lastForeignWindowError = event->error_code;
+    return 0;
 }
 
 class X11Compositor final : public presenter::Compositor {
@@ -302,16 +313,138 @@ std::size_t X11Connection::dispatchPendingEvents() {
         if (!window) {
             continue;
         }
-        if (event.type == Expose) {
+        std::shared_ptr<X11WindowPresenter> presenter;
+        if (auto p = presenters_.find(static_cast<std::uint64_t>(event.xany.window));
+            p != presenters_.end()) {
+            presenter = p->second.lock();
+        }
+        switch (event.type) {
+        case Expose:
             window->setNeedsPresent();
-        } else if (event.type == ConfigureNotify) {
+            break;
+        case ConfigureNotify:
             resizeWindow(*window, event.xconfigure.width, event.xconfigure.height);
-        } else if (auto key = keyEvent(&event.xkey)) {
-            window->sendEvent(key);
-            ++delivered;
+            break;
+        case MapNotify:
+            if (presenter) {
+                presenter->mapped();
+            }
+            break;
+        case FocusIn:
+        case FocusOut:
+            // Grabs and the pointer's own focus say nothing of the keyboard's window.
+            if ((event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed) &&
+                event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer &&
+                event.xfocus.detail != NotifyPointerRoot &&
+                event.xfocus.detail != NotifyDetailNone) {
+                window->systemFocusChanged(event.type == FocusIn);
+            }
+            break;
+        case ClientMessage: {
+            static const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+            static const Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+            if (event.xclient.message_type == protocols && event.xclient.format == 32 &&
+                static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow && presenter) {
+                presenter->closeRequested();
+            }
+            break;
+        }
+        case ButtonPress:
+        case ButtonRelease:
+        case MotionNotify:
+        case EnterNotify:
+        case LeaveNotify:
+            deliverPointerEvent(*window, &event);
+            break;
+        default:
+            if (auto key = keyEvent(&event.xkey)) {
+                window->sendEvent(key);
+                ++delivered;
+            }
+            break;
         }
     }
     return delivered;
+}
+
+void X11Connection::deliverPointerEvent(NSWindow& window, const void* xEvent) {
+    const auto& event = *static_cast<const XEvent*>(xEvent);
+    const CGFloat scale = window.backingScaleFactor();
+    const CGFloat height = window.frame().size.height;
+    auto location = [&](int x, int y) { return CGPoint{x / scale, height - y / scale}; };
+    auto flagsOf = [&](unsigned state) {
+        NSEvent::ModifierFlags flags;
+        if (state & ShiftMask) {
+            flags.rawValue |= NSEvent::ModifierFlags::shift;
+        }
+        if (state & LockMask) {
+            flags.rawValue |= NSEvent::ModifierFlags::capsLock;
+        }
+        if (state & ControlMask) {
+            flags.rawValue |= NSEvent::ModifierFlags::control;
+        }
+        if (state & keyboard_->optionMask) {
+            flags.rawValue |= NSEvent::ModifierFlags::option;
+        }
+        if (state & keyboard_->commandMask) {
+            flags.rawValue |= NSEvent::ModifierFlags::command;
+        }
+        return flags;
+    };
+    using T = NSEvent::EventType;
+    auto keep = std::static_pointer_cast<NSWindow>(window.shared_from_this());
+    switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease: {
+        const XButtonEvent& b = event.xbutton;
+        const CGPoint at = location(b.x, b.y);
+        const double time = static_cast<double>(b.time) / 1000.0;
+        if (b.button >= 4 && b.button <= 7) {
+            if (event.type == ButtonPress) {
+                const CGFloat dy = b.button == 4 ? 1 : b.button == 5 ? -1 : 0;
+                const CGFloat dx = b.button == 6 ? 1 : b.button == 7 ? -1 : 0;
+                window.sendEvent(NSEvent::scrollEvent(at, dx, dy, flagsOf(b.state), time));
+            }
+            return;
+        }
+        const bool press = event.type == ButtonPress;
+        const T type = b.button == 1   ? (press ? T::leftMouseDown : T::leftMouseUp)
+                       : b.button == 3 ? (press ? T::rightMouseDown : T::rightMouseUp)
+                                       : (press ? T::otherMouseDown : T::otherMouseUp);
+        if (press) {
+            const bool again = lastPress_.button == b.button && b.time - lastPress_.time <= 500 &&
+                               std::abs(b.x - lastPress_.x) <= 4 * scale &&
+                               std::abs(b.y - lastPress_.y) <= 4 * scale;
+            lastPress_ = {b.button, b.time, b.x, b.y, again ? lastPress_.count + 1 : 1};
+        }
+        window.sendEvent(NSEvent::mouseEvent(type, at, flagsOf(b.state), time,
+                                             lastPress_.button == b.button ? lastPress_.count : 1));
+        return;
+    }
+    case MotionNotify: {
+        const XMotionEvent& m = event.xmotion;
+        const T type = (m.state & Button1Mask)   ? T::leftMouseDragged
+                       : (m.state & Button3Mask) ? T::rightMouseDragged
+                       : (m.state & Button2Mask) ? T::otherMouseDragged
+                                                 : T::mouseMoved;
+        window.sendEvent(NSEvent::mouseEvent(type, location(m.x, m.y), flagsOf(m.state),
+                                             static_cast<double>(m.time) / 1000.0));
+        return;
+    }
+    case EnterNotify:
+    case LeaveNotify: {
+        const XCrossingEvent& e = event.xcrossing;
+        if (e.mode != NotifyNormal) {
+            return;
+        }
+        window.sendEvent(NSEvent::mouseEvent(
+            event.type == EnterNotify ? T::mouseEntered : T::mouseExited, location(e.x, e.y),
+            flagsOf(e.state), static_cast<double>(e.time) / 1000.0));
+        return;
+    }
+    default:
+        return;
+    }
 }
 
 void X11Connection::dispatchEventsOn(const std::shared_ptr<RunLoop>& loop) {
@@ -343,6 +476,95 @@ void X11Connection::addWindow(std::uint64_t xWindow, const std::shared_ptr<NSWin
 
 void X11Connection::removeWindow(std::uint64_t xWindow) {
     windows_.erase(xWindow);
+    presenters_.erase(xWindow);
+}
+
+void X11Connection::addPresenter(std::uint64_t xWindow,
+                                 const std::weak_ptr<X11WindowPresenter>& presenter) {
+    presenters_[xWindow] = presenter;
+}
+
+std::shared_ptr<CGImage> X11Connection::captureScreen(const NSScreen& screen) const {
+    auto* d = static_cast<Display*>(display_);
+    const CGFloat s = screen.backingScaleFactor();
+    const int rootHeight = DisplayHeight(d, DefaultScreen(d));
+    const CGRect f = screen.frame();
+    const int x = static_cast<int>(std::lround(f.origin.x * s));
+    const int w = static_cast<int>(std::lround(f.size.width * s));
+    const int h = static_cast<int>(std::lround(f.size.height * s));
+    const int y = rootHeight - static_cast<int>(std::lround(f.origin.y * s)) - h;
+    if (w <= 0 || h <= 0) {
+        return nullptr;
+    }
+    XSync(d, False);
+    lastForeignWindowError = 0;
+    auto* previous = XSetErrorHandler(recordForeignWindowError);
+    XImage* shot = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w),
+                             static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    if (!shot) {
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            const unsigned long p = XGetPixel(shot, col, row);
+            std::uint8_t* out =
+                &bytes[(static_cast<std::size_t>(row) * static_cast<std::size_t>(w) +
+                        static_cast<std::size_t>(col)) *
+                       4];
+            out[0] =
+                static_cast<std::uint8_t>((p & shot->red_mask) >> __builtin_ctzl(shot->red_mask));
+            out[1] = static_cast<std::uint8_t>((p & shot->green_mask) >>
+                                               __builtin_ctzl(shot->green_mask));
+            out[2] =
+                static_cast<std::uint8_t>((p & shot->blue_mask) >> __builtin_ctzl(shot->blue_mask));
+            out[3] = 255;
+        }
+    }
+    XDestroyImage(shot);
+    return CGImage::fromPremultipliedRGBA(static_cast<std::size_t>(w), static_cast<std::size_t>(h),
+                                          std::move(bytes));
+}
+
+std::optional<std::int64_t> X11Connection::activeWindowProcess() const {
+    auto* d = static_cast<Display*>(display_);
+    auto property = [&](Window w, const char* name) -> std::optional<unsigned long> {
+        const Atom atom = XInternAtom(d, name, True);
+        if (atom == None) {
+            return std::nullopt;
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XSync(d, False);
+        lastForeignWindowError = 0;
+        auto* previous = XSetErrorHandler(recordForeignWindowError);
+        const int status = XGetWindowProperty(d, w, atom, 0, 1, False, AnyPropertyType, &type,
+                                              &format, &count, &after, &data);
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        std::optional<unsigned long> value;
+        if (status == Success && lastForeignWindowError == 0 && data && count == 1 &&
+            format == 32) {
+            value = *reinterpret_cast<unsigned long*>(data);
+        }
+        if (data) {
+            XFree(data);
+        }
+        return value;
+    };
+    auto active = property(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW");
+    if (!active || *active == 0) {
+        return std::nullopt;
+    }
+    auto pid = property(static_cast<Window>(*active), "_NET_WM_PID");
+    if (!pid) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(*pid);
 }
 
 std::shared_ptr<X11Connection> X11Connection::open(const std::string& displayName) {
@@ -354,7 +576,17 @@ std::shared_ptr<X11Connection> X11Connection::open(const std::string& displayNam
         return nullptr;
     }
     gpu::useX11DisplayForGpu(display);
-    return std::make_shared<X11Connection>(display);
+    auto connection = std::make_shared<X11Connection>(display);
+    std::weak_ptr<X11Connection> weak = connection;
+    NSScreen::setDisplayImageProvider([weak](const NSScreen& screen) -> std::shared_ptr<CGImage> {
+        auto c = weak.lock();
+        return c ? c->captureScreen(screen) : nullptr;
+    });
+    NSWorkspace::setFrontmostProcessProvider([weak]() -> std::optional<std::int64_t> {
+        auto c = weak.lock();
+        return c ? c->activeWindowProcess() : std::nullopt;
+    });
+    return connection;
 }
 
 X11Connection::~X11Connection() {
@@ -414,18 +646,6 @@ X11WindowPresenter::X11WindowPresenter(const std::shared_ptr<NSWindow>& window,
     , connection_(std::move(connection))
     , xWindow_(xWindow)
     , ownsWindow_(ownsWindow) {}
-
-namespace {
-
-// A window id from outside may name no window: record the error instead of Xlib's default of
-// ending the process.
-int lastForeignWindowError = 0;
-int recordForeignWindowError(Display*, XErrorEvent* event) {
-    lastForeignWindowError = event->error_code;
-    return 0;
-}
-
-} // namespace
 
 std::optional<CGSize> X11Connection::windowPixelSize(std::uint64_t xWindow) const {
     auto* display = static_cast<Display*>(display_);
@@ -532,7 +752,9 @@ X11WindowPresenter::make(const std::shared_ptr<NSWindow>& window, std::shared_pt
     attributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
-    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask |
+                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            EnterWindowMask | LeaveWindowMask | FocusChangeMask;
     unsigned long mask = CWColormap | CWBackPixel | CWBorderPixel | CWEventMask;
     Cursor invisible = None;
     if (kind == X11WindowKind::fullscreen) {
@@ -566,10 +788,10 @@ X11WindowPresenter::make(const std::shared_ptr<NSWindow>& window, std::shared_pt
         // The window keeps its own reference.
         XFreeCursor(display, invisible);
     }
-    XStoreName(display, xWindow, window->title().empty() ? "Floxwyn" : window->title().c_str());
-    XMapWindow(display, xWindow);
-    if (kind == X11WindowKind::fullscreen) {
-        XRaiseWindow(display, xWindow);
+    if (auto parent = window->sheetParent()) {
+        if (auto p = std::dynamic_pointer_cast<X11WindowPresenter>(parent->presenter())) {
+            XSetTransientForHint(display, xWindow, static_cast<Window>(p->xWindow()));
+        }
     }
     XSync(display, False);
 
@@ -597,9 +819,135 @@ X11WindowPresenter::make(const std::shared_ptr<NSWindow>& window, std::shared_pt
     auto p = std::make_shared<X11WindowPresenter>(window, std::move(device), std::move(compositor),
                                                   std::move(connection), xWindow);
     p->connection_->addWindow(xWindow, window);
+    p->connection_->addPresenter(xWindow, p);
+    p->applyHints();
+    p->windowTitleChanged();
+    XMapWindow(display, xWindow);
+    if (kind == X11WindowKind::fullscreen) {
+        XRaiseWindow(display, xWindow);
+    }
+    XSync(display, False);
     window->setPresenter(p);
     window->orderFront();
     return p;
+}
+
+void X11WindowPresenter::applyHints() {
+    auto window = this->window();
+    if (!window) {
+        return;
+    }
+    auto* display = static_cast<Display*>(connection_->display());
+    const auto w = static_cast<Window>(xWindow_);
+    if (window->styleMask() & NSWindowStyle::closable) {
+        Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(display, w, &deleteWindow, 1);
+    } else {
+        XSetWMProtocols(display, w, nullptr, 0);
+    }
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        const CGSize pixels = window->pixelSize();
+        hints->flags = PPosition | USPosition;
+        if (!(window->styleMask() & NSWindowStyle::resizable)) {
+            hints->flags |= PMinSize | PMaxSize;
+            hints->min_width = hints->max_width = static_cast<int>(std::lround(pixels.width));
+            hints->min_height = hints->max_height = static_cast<int>(std::lround(pixels.height));
+        }
+        XSetWMNormalHints(display, w, hints);
+        XFree(hints);
+    }
+}
+
+void X11WindowPresenter::windowTitleChanged() {
+    auto window = this->window();
+    if (!window || !ownsWindow_) {
+        return;
+    }
+    auto* display = static_cast<Display*>(connection_->display());
+    // A sheet goes by its parent's name.
+    auto parent = window->sheetParent();
+    std::string title = parent ? parent->title() : window->title();
+    if (title.empty()) {
+        title = "Floxwyn";
+    }
+    XStoreName(display, static_cast<Window>(xWindow_), title.c_str());
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, static_cast<Window>(xWindow_), name, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    XFlush(display);
+}
+
+void X11WindowPresenter::windowFrameChanged() {
+    auto window = this->window();
+    if (!window || !ownsWindow_) {
+        return;
+    }
+    auto* display = static_cast<Display*>(connection_->display());
+    const CGSize pixels = window->pixelSize();
+    const CGFloat scale = window->backingScaleFactor();
+    const int rootHeight = DisplayHeight(display, DefaultScreen(display));
+    const auto width = static_cast<unsigned>(std::max(1L, std::lround(pixels.width)));
+    const auto height = static_cast<unsigned>(std::max(1L, std::lround(pixels.height)));
+    const auto x = static_cast<int>(std::lround(window->frame().origin.x * scale));
+    const auto y = rootHeight - static_cast<int>(std::lround(window->frame().origin.y * scale)) -
+                   static_cast<int>(height);
+    applyHints();
+    XMoveResizeWindow(display, static_cast<Window>(xWindow_), x, y, width, height);
+    XFlush(display);
+}
+
+void X11WindowPresenter::windowVisibilityChanged() {
+    auto window = this->window();
+    if (!window || !ownsWindow_) {
+        return;
+    }
+    auto* display = static_cast<Display*>(connection_->display());
+    if (window->isVisible()) {
+        XMapRaised(display, static_cast<Window>(xWindow_));
+    } else {
+        XUnmapWindow(display, static_cast<Window>(xWindow_));
+    }
+    XFlush(display);
+}
+
+void X11WindowPresenter::windowStyleChanged() {
+    applyHints();
+    XFlush(static_cast<Display*>(connection_->display()));
+}
+
+void X11WindowPresenter::windowWantsFocus() {
+    auto* display = static_cast<Display*>(connection_->display());
+    XWindowAttributes attributes{};
+    XSync(display, False);
+    if (!XGetWindowAttributes(display, static_cast<Window>(xWindow_), &attributes) ||
+        attributes.map_state != IsViewable) {
+        // A window manager maps it later: the focus follows at its MapNotify.
+        wantsFocus_ = true;
+        return;
+    }
+    wantsFocus_ = false;
+    connection_->focus(xWindow_);
+}
+
+void X11WindowPresenter::mapped() {
+    auto window = this->window();
+    if (wantsFocus_ && window && window->isKeyWindow()) {
+        windowWantsFocus();
+    }
+}
+
+void X11WindowPresenter::closeRequested() {
+    if (auto window = this->window()) {
+        window->performClose();
+    }
+}
+
+std::shared_ptr<WindowPresenter>
+X11WindowServer::makePresenter(const std::shared_ptr<NSWindow>& window) {
+    return X11WindowPresenter::make(window, device_, connection_, X11WindowKind::ordinary);
 }
 
 X11WindowPresenter::~X11WindowPresenter() {

@@ -15,6 +15,20 @@
 // Size changes. A ConfigureNotify of a presenter's X window that changes its pixel size gives
 // the NSWindow the new size (in points, at its backing scale factor), which resizes the content
 // view; the next present draws at the new size.
+//
+// Mouse events (windows the presenter makes, not foreign ones): buttons 1, 3 and 2 give the
+// left, right and other mouse-down and mouse-up events, with click counts (a press of the same
+// button within half a second and four points of the last one counts on); motion gives drags
+// while a button is held and moves otherwise; buttons 4 and 5 (6 and 7) give wheel events of one
+// line up and down (left and right); entering and leaving the window give entered and exited
+// events. Locations are in the window's points, y up.
+//
+// Window management: the NSWindow's title is the X window's name (a sheet is named after its
+// parent); closable windows take WM_DELETE_WINDOW, which asks the NSWindow to performClose; a
+// window that is not resizable gets equal minimum and maximum size hints; a sheet's X window is
+// transient for its parent's. A key window takes the input focus itself (there may be no window
+// manager to give it), once its window is viewable; focus changes from elsewhere make the
+// NSWindow key or resign it.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +39,7 @@
 #include <vector>
 
 #include "platform/appkit/WindowPresenter.hpp"
+#include "platform/appkit/WindowServer.hpp"
 
 namespace plat {
 
@@ -66,14 +81,32 @@ public:
     // For presenters: key events of the X window go to the window.
     void addWindow(std::uint64_t xWindow, const std::shared_ptr<NSWindow>& window);
     void removeWindow(std::uint64_t xWindow);
+    // The presenter of an X window made here, for its window-management events.
+    void addPresenter(std::uint64_t xWindow, const std::weak_ptr<class X11WindowPresenter>& p);
+
+    // The whole of a screen (XGetImage of the root window over its monitor); nullptr when it
+    // cannot be read.
+    std::shared_ptr<CGImage> captureScreen(const NSScreen& screen) const;
+    // The process id the window manager names for the active window (_NET_ACTIVE_WINDOW, then
+    // _NET_WM_PID); nothing without a window manager that sets them.
+    std::optional<std::int64_t> activeWindowProcess() const;
 
     explicit X11Connection(void* display);
 
 private:
     struct Keyboard;
+    struct Pointer {
+        unsigned button = 0;
+        unsigned long time = 0;
+        int x = 0, y = 0;
+        std::int64_t count = 0;
+    };
+    void deliverPointerEvent(NSWindow& window, const void* xEvent);
     void* display_;
     std::unique_ptr<Keyboard> keyboard_;
+    Pointer lastPress_;
     std::map<std::uint64_t, std::weak_ptr<NSWindow>> windows_;
+    std::map<std::uint64_t, std::weak_ptr<class X11WindowPresenter>> presenters_;
     std::uint64_t sourceID_ = 0;
     std::shared_ptr<Timer> timer_;
     std::weak_ptr<RunLoop> loop_;
@@ -103,15 +136,42 @@ public:
 
     std::uint64_t xWindow() const { return xWindow_; }
 
+    void windowTitleChanged() override;
+    void windowFrameChanged() override;
+    void windowVisibilityChanged() override;
+    void windowStyleChanged() override;
+    void windowWantsFocus() override;
+    // From the connection.
+    void mapped();
+    void closeRequested();
+
     X11WindowPresenter(const std::shared_ptr<NSWindow>& window, std::shared_ptr<MTLDevice> device,
                        std::unique_ptr<presenter::Compositor> compositor,
                        std::shared_ptr<X11Connection> connection, std::uint64_t xWindow,
                        bool ownsWindow = true);
 
 private:
+    void applyHints();
     std::shared_ptr<X11Connection> connection_;
     std::uint64_t xWindow_;
     bool ownsWindow_;
+    bool wantsFocus_ = false;
+};
+
+// Presenters for the windows the application shows: X windows on the connection, drawn by the
+// device (which must have been started on that connection).
+class X11WindowServer final : public WindowServer {
+public:
+    X11WindowServer(std::shared_ptr<MTLDevice> device, std::shared_ptr<X11Connection> connection)
+        : device_(std::move(device))
+        , connection_(std::move(connection)) {}
+    std::shared_ptr<WindowPresenter>
+    makePresenter(const std::shared_ptr<NSWindow>& window) override;
+    const std::shared_ptr<X11Connection>& connection() const { return connection_; }
+
+private:
+    std::shared_ptr<MTLDevice> device_;
+    std::shared_ptr<X11Connection> connection_;
 };
 
 } // namespace plat

@@ -99,8 +99,70 @@ NSColorRef NSColor::brown() {
     return colorWithRed(0.6, 0.4, 0.2);
 }
 
+namespace {
+
+thread_local bool drawingDark = false;
+
+NSColorRef makeDynamic(CGColor light, CGColor dark) {
+    return std::make_shared<const NSColor>(std::move(light), std::move(dark));
+}
+
+} // namespace
+
+NSColorRef NSColor::dynamic(CGColor light, CGColor dark) {
+    return makeDynamic(std::move(light), std::move(dark));
+}
+
+bool NSColor::isDrawingInDarkAppearance() {
+    return drawingDark;
+}
+
+void NSColor::setDrawingInDarkAppearance(bool dark) {
+    drawingDark = dark;
+}
+
+NSColorRef NSColor::resolved(bool dark) const {
+    return std::make_shared<const NSColor>(dark && dark_ ? *dark_ : color_);
+}
+
+// The system palette, light and dark.
+#define SYSTEM_COLOR(name, light, dark)                                                            \
+    NSColorRef NSColor::name() {                                                                   \
+        static const NSColorRef color = makeDynamic(light, dark);                                  \
+        return color;                                                                              \
+    }
+
+SYSTEM_COLOR(labelColor, CGColor::gray(0, 0.85), CGColor::gray(1, 0.85))
+SYSTEM_COLOR(secondaryLabelColor, CGColor::gray(0, 0.5), CGColor::gray(1, 0.55))
+SYSTEM_COLOR(tertiaryLabelColor, CGColor::gray(0, 0.26), CGColor::gray(1, 0.25))
+SYSTEM_COLOR(textColor, CGColor::gray(0, 1), CGColor::gray(1, 1))
+SYSTEM_COLOR(textBackgroundColor, CGColor::gray(1, 1), CGColor::gray(0.118, 1))
+SYSTEM_COLOR(selectedTextColor, CGColor::gray(0, 1), CGColor::gray(1, 1))
+SYSTEM_COLOR(selectedTextBackgroundColor, CGColor::rgb(0.702, 0.843, 1.0),
+             CGColor::rgb(0.247, 0.388, 0.545))
+SYSTEM_COLOR(unemphasizedSelectedTextBackgroundColor, CGColor::gray(0.863, 1),
+             CGColor::gray(0.275, 1))
+SYSTEM_COLOR(placeholderTextColor, CGColor::gray(0, 0.25), CGColor::gray(1, 0.25))
+SYSTEM_COLOR(linkColor, CGColor::rgb(0.0, 0.408, 0.855), CGColor::rgb(0.255, 0.612, 1.0))
+SYSTEM_COLOR(controlTextColor, CGColor::gray(0, 0.85), CGColor::gray(1, 0.85))
+SYSTEM_COLOR(disabledControlTextColor, CGColor::gray(0, 0.25), CGColor::gray(1, 0.25))
+SYSTEM_COLOR(controlColor, CGColor::gray(1, 1), CGColor::gray(1, 0.25))
+SYSTEM_COLOR(controlBackgroundColor, CGColor::gray(1, 1), CGColor::gray(0.118, 1))
+SYSTEM_COLOR(controlAccentColor, CGColor::rgb(0.0, 0.478, 1.0), CGColor::rgb(0.039, 0.518, 1.0))
+SYSTEM_COLOR(keyboardFocusIndicatorColor, CGColor::rgb(0.0, 0.478, 1.0, 0.5),
+             CGColor::rgb(0.102, 0.663, 1.0, 0.5))
+SYSTEM_COLOR(selectedContentBackgroundColor, CGColor::rgb(0.0, 0.388, 0.882),
+             CGColor::rgb(0.0, 0.349, 0.82))
+SYSTEM_COLOR(windowBackgroundColor, CGColor::gray(0.925, 1), CGColor::gray(0.196, 1))
+SYSTEM_COLOR(underPageBackgroundColor, CGColor::gray(0.588, 1), CGColor::gray(0.157, 1))
+SYSTEM_COLOR(gridColor, CGColor::gray(0.8, 1), CGColor::gray(1, 0.1))
+SYSTEM_COLOR(separatorColor, CGColor::gray(0, 0.1), CGColor::gray(1, 0.1))
+SYSTEM_COLOR(headerTextColor, CGColor::gray(0, 0.85), CGColor::gray(1, 1))
+
+#undef SYSTEM_COLOR
+
 void NSColor::getRed(CGFloat* r, CGFloat* g, CGFloat* b, CGFloat* a) const {
-    const auto c = color_.toRGBA();
+    const auto c = current().toRGBA();
     if (r)
         *r = c.r;
     if (g)
@@ -112,7 +174,7 @@ void NSColor::getRed(CGFloat* r, CGFloat* g, CGFloat* b, CGFloat* a) const {
 }
 
 void NSColor::getHue(CGFloat* h, CGFloat* s, CGFloat* v, CGFloat* a) const {
-    const auto c = color_.toRGBA();
+    const auto c = current().toRGBA();
     const CGFloat mx = std::max({c.r, c.g, c.b});
     const CGFloat mn = std::min({c.r, c.g, c.b});
     const CGFloat delta = mx - mn;
@@ -139,7 +201,7 @@ void NSColor::getHue(CGFloat* h, CGFloat* s, CGFloat* v, CGFloat* a) const {
 }
 
 NSColorRef NSColor::usingColorSpace(const std::shared_ptr<const CGColorSpace>& space) const {
-    const auto c = color_.toRGBA();
+    const auto c = current().toRGBA();
     if (space && space->model() == CGColorSpaceModel::monochrome)
         return std::make_shared<const NSColor>(
             CGColor{space, {0.299 * c.r + 0.587 * c.g + 0.114 * c.b, c.a}});
@@ -148,9 +210,14 @@ NSColorRef NSColor::usingColorSpace(const std::shared_ptr<const CGColorSpace>& s
 }
 
 NSColorRef NSColor::withAlphaComponent(CGFloat alpha) const {
-    CGColor copy = color_;
-    copy.components.back() = alpha;
-    return std::make_shared<const NSColor>(std::move(copy));
+    CGColor light = color_;
+    light.components.back() = alpha;
+    if (!dark_) {
+        return std::make_shared<const NSColor>(std::move(light));
+    }
+    CGColor dark = *dark_;
+    dark.components.back() = alpha;
+    return std::make_shared<const NSColor>(std::move(light), std::move(dark));
 }
 
 void NSColor::set() const {
@@ -160,12 +227,12 @@ void NSColor::set() const {
 
 void NSColor::setFill() const {
     if (auto context = NSGraphicsContext::current())
-        context->cgContext()->setFillColor(color_);
+        context->cgContext()->setFillColor(current());
 }
 
 void NSColor::setStroke() const {
     if (auto context = NSGraphicsContext::current())
-        context->cgContext()->setStrokeColor(color_);
+        context->cgContext()->setStrokeColor(current());
 }
 
 } // namespace plat

@@ -3,8 +3,14 @@
 // components). Black, white, clear and the greys are in the grey model as on the platform; the
 // other named colours and every colour made from RGB or HSB components are RGB colours. Reading
 // RGB or HSB components of a grey converts it (r = g = b = white).
+//
+// The system colours (labelColor, windowBackgroundColor, ...) are dynamic: they have a light
+// and a dark variant, and every reading of a dynamic colour (its CGColor, its components, set)
+// gives the variant of the calling thread's drawing appearance, which the view layer sets to a
+// view's effective appearance while the view draws. Outside drawing it is light.
 
 #include <memory>
+#include <optional>
 
 #include "platform/graphics/CGColor.hpp"
 
@@ -36,10 +42,44 @@ public:
     static NSColorRef purple();
     static NSColorRef brown();
 
-    const CGColor& cgColor() const { return color_; }
-    const CGColorSpace& colorSpace() const { return *color_.colorSpace; }
-    CGColorSpaceModel colorSpaceModel() const { return color_.colorSpace->model(); }
-    CGFloat alphaComponent() const { return color_.alpha(); }
+    // A dynamic colour of two variants.
+    static NSColorRef dynamic(CGColor light, CGColor dark);
+    // The variant that dynamic colours give on the calling thread.
+    static bool isDrawingInDarkAppearance();
+    static void setDrawingInDarkAppearance(bool dark);
+
+    // System colours.
+    static NSColorRef labelColor();
+    static NSColorRef secondaryLabelColor();
+    static NSColorRef tertiaryLabelColor();
+    static NSColorRef textColor();
+    static NSColorRef textBackgroundColor();
+    static NSColorRef selectedTextColor();
+    static NSColorRef selectedTextBackgroundColor();
+    static NSColorRef unemphasizedSelectedTextBackgroundColor();
+    static NSColorRef placeholderTextColor();
+    static NSColorRef linkColor();
+    static NSColorRef controlTextColor();
+    static NSColorRef disabledControlTextColor();
+    static NSColorRef controlColor();
+    static NSColorRef controlBackgroundColor();
+    static NSColorRef controlAccentColor();
+    static NSColorRef keyboardFocusIndicatorColor();
+    static NSColorRef selectedContentBackgroundColor();
+    static NSColorRef windowBackgroundColor();
+    static NSColorRef underPageBackgroundColor();
+    static NSColorRef gridColor();
+    static NSColorRef separatorColor();
+    static NSColorRef headerTextColor();
+
+    bool isDynamic() const { return dark_.has_value(); }
+    // The variant for an appearance; a plain colour gives itself.
+    NSColorRef resolved(bool dark) const;
+
+    const CGColor& cgColor() const { return current(); }
+    const CGColorSpace& colorSpace() const { return *current().colorSpace; }
+    CGColorSpaceModel colorSpaceModel() const { return current().colorSpace->model(); }
+    CGFloat alphaComponent() const { return current().alpha(); }
 
     void getRed(CGFloat* r, CGFloat* g, CGFloat* b, CGFloat* a) const;
     // Hue as a fraction of a turn; a grey has hue and saturation 0.
@@ -55,11 +95,21 @@ public:
 
     explicit NSColor(CGColor color)
         : color_(std::move(color)) {}
+    NSColor(CGColor light, CGColor dark)
+        : color_(std::move(light))
+        , dark_(std::move(dark)) {}
 
-    friend bool operator==(const NSColor& x, const NSColor& y) { return x.color_ == y.color_; }
+    friend bool operator==(const NSColor& x, const NSColor& y) {
+        return x.color_ == y.color_ && x.dark_ == y.dark_;
+    }
 
 private:
+    const CGColor& current() const {
+        return dark_ && isDrawingInDarkAppearance() ? *dark_ : color_;
+    }
+
     CGColor color_;
+    std::optional<CGColor> dark_;
 };
 
 } // namespace plat

@@ -276,6 +276,111 @@ NSAttributedString::NSAttributedString(std::string text, NSTextAttributes attrib
     runs_.push_back({0, text_.size(), std::move(attributes)});
 }
 
+void NSTextAttributes::merge(const NSTextAttributes& other) {
+    if (other.font)
+        font = other.font;
+    if (other.foregroundColor)
+        foregroundColor = other.foregroundColor;
+    if (other.backgroundColor)
+        backgroundColor = other.backgroundColor;
+    if (other.paragraphStyle)
+        paragraphStyle = other.paragraphStyle;
+    if (other.link)
+        link = other.link;
+    if (other.underline)
+        underline = true;
+}
+
+namespace {
+
+template <class T>
+bool samePointee(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b) {
+    return a == b || (a && b && *a == *b);
+}
+
+bool sameFont(const NSFontRef& a, const NSFontRef& b) {
+    return a == b || (a && b && a->fontName() == b->fontName() &&
+                      a->familyName() == b->familyName() && a->pointSize() == b->pointSize() &&
+                      a->weight() == b->weight() && a->isItalic() == b->isItalic());
+}
+
+} // namespace
+
+bool operator==(const NSTextAttributes& a, const NSTextAttributes& b) {
+    return sameFont(a.font, b.font) && samePointee(a.foregroundColor, b.foregroundColor) &&
+           samePointee(a.backgroundColor, b.backgroundColor) &&
+           a.paragraphStyle == b.paragraphStyle && a.link == b.link && a.underline == b.underline;
+}
+
+bool operator==(const NSAttributedString& a, const NSAttributedString& b) {
+    if (a.text_ != b.text_) {
+        return false;
+    }
+    // Compared character by character of attributes, whatever the runs' cuts.
+    std::size_t i = 0, j = 0;
+    std::size_t offset = 0;
+    while (offset < a.text_.size()) {
+        while (i < a.runs_.size() && a.runs_[i].start + a.runs_[i].length <= offset)
+            ++i;
+        while (j < b.runs_.size() && b.runs_[j].start + b.runs_[j].length <= offset)
+            ++j;
+        const NSTextAttributes none;
+        const NSTextAttributes& x =
+            i < a.runs_.size() && a.runs_[i].start <= offset ? a.runs_[i].attributes : none;
+        const NSTextAttributes& y =
+            j < b.runs_.size() && b.runs_[j].start <= offset ? b.runs_[j].attributes : none;
+        if (!(x == y))
+            return false;
+        std::size_t next = a.text_.size();
+        if (i < a.runs_.size())
+            next = std::min(next, a.runs_[i].start > offset ? a.runs_[i].start
+                                                            : a.runs_[i].start + a.runs_[i].length);
+        if (j < b.runs_.size())
+            next = std::min(next, b.runs_[j].start > offset ? b.runs_[j].start
+                                                            : b.runs_[j].start + b.runs_[j].length);
+        offset = std::max(next, offset + 1);
+    }
+    return true;
+}
+
+std::size_t NSAttributedString::length() const {
+    return utf16Length(text_);
+}
+
+NSTextAttributes NSAttributedString::attributesAt(std::size_t location,
+                                                  NSRange* effectiveRange) const {
+    auto bytes = stringRange(NSRange{location, 0}, text_);
+    if (!bytes || bytes->lowerBound >= text_.size()) {
+        if (effectiveRange)
+            *effectiveRange = NSRange{NSNotFound, 0};
+        return {};
+    }
+    const std::size_t at = bytes->lowerBound;
+    for (const auto& run : runs_) {
+        if (at >= run.start && at < run.start + run.length) {
+            if (effectiveRange)
+                *effectiveRange = nsRange(StringRange{run.start, run.start + run.length}, text_);
+            return run.attributes;
+        }
+    }
+    if (effectiveRange)
+        *effectiveRange = NSRange{location, 0};
+    return {};
+}
+
+NSAttributedString
+NSAttributedString::withDefaultAttributes(const NSTextAttributes& defaults) const {
+    NSAttributedString copy = *this;
+    if (copy.runs_.empty() && !copy.text_.empty())
+        copy.runs_.push_back({0, copy.text_.size(), {}});
+    for (auto& run : copy.runs_) {
+        NSTextAttributes merged = defaults;
+        merged.merge(run.attributes);
+        run.attributes = std::move(merged);
+    }
+    return copy;
+}
+
 void NSAttributedString::append(const NSAttributedString& other) {
     if (text_.empty()) {
         text_ = other.text_;
@@ -290,6 +395,294 @@ void NSAttributedString::append(const NSAttributedString& other) {
         run.start += offset;
         runs_.push_back(std::move(run));
     }
+}
+
+// Mutable strings ------------------------------------------------------------------------------
+
+namespace {
+
+// Cuts the runs so that a run starts at the byte offset.
+void splitRunsAt(std::vector<NSAttributedString::Run>& runs, std::size_t at) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        auto& run = runs[i];
+        if (at > run.start && at < run.start + run.length) {
+            NSAttributedString::Run tail{at, run.start + run.length - at, run.attributes};
+            run.length = at - run.start;
+            runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
+            return;
+        }
+    }
+}
+
+// Runs of equal attributes next to each other become one.
+void joinRuns(std::vector<NSAttributedString::Run>& runs) {
+    std::vector<NSAttributedString::Run> joined;
+    for (auto& run : runs) {
+        if (run.length == 0)
+            continue;
+        if (!joined.empty() && joined.back().start + joined.back().length == run.start &&
+            joined.back().attributes == run.attributes) {
+            joined.back().length += run.length;
+        } else {
+            joined.push_back(std::move(run));
+        }
+    }
+    runs = std::move(joined);
+}
+
+} // namespace
+
+void NSMutableAttributedString::applyToBytes(std::size_t from, std::size_t to,
+                                             const std::function<void(NSTextAttributes&)>& change) {
+    if (from >= to)
+        return;
+    auto& runs = runs_;
+    if (runs.empty())
+        runs.push_back({0, string().size(), {}});
+    splitRunsAt(runs, from);
+    splitRunsAt(runs, to);
+    for (auto& run : runs) {
+        if (run.start >= from && run.start + run.length <= to)
+            change(run.attributes);
+    }
+    joinRuns(runs);
+    textDidChange();
+}
+
+bool NSMutableAttributedString::addAttributes(const NSTextAttributes& attributes, NSRange range) {
+    auto bytes = stringRange(range, string());
+    if (!bytes)
+        return false;
+    applyToBytes(bytes->lowerBound, bytes->upperBound,
+                 [&](NSTextAttributes& a) { a.merge(attributes); });
+    return true;
+}
+
+bool NSMutableAttributedString::setAttributes(const NSTextAttributes& attributes, NSRange range) {
+    auto bytes = stringRange(range, string());
+    if (!bytes)
+        return false;
+    applyToBytes(bytes->lowerBound, bytes->upperBound,
+                 [&](NSTextAttributes& a) { a = attributes; });
+    return true;
+}
+
+bool NSMutableAttributedString::removeAttribute(NSAttributedStringKey key, NSRange range) {
+    auto bytes = stringRange(range, string());
+    if (!bytes)
+        return false;
+    applyToBytes(bytes->lowerBound, bytes->upperBound, [&](NSTextAttributes& a) {
+        switch (key) {
+        case NSAttributedStringKey::font:
+            a.font.reset();
+            break;
+        case NSAttributedStringKey::foregroundColor:
+            a.foregroundColor.reset();
+            break;
+        case NSAttributedStringKey::backgroundColor:
+            a.backgroundColor.reset();
+            break;
+        case NSAttributedStringKey::paragraphStyle:
+            a.paragraphStyle.reset();
+            break;
+        case NSAttributedStringKey::link:
+            a.link.reset();
+            break;
+        case NSAttributedStringKey::underlineStyle:
+            a.underline = false;
+            break;
+        }
+    });
+    return true;
+}
+
+void NSMutableAttributedString::replaceBytes(std::size_t from, std::size_t to,
+                                             const std::string& text) {
+    // The new text takes the attributes of the character before it, or after it at the start.
+    NSTextAttributes attributes;
+    const auto& runs = this->runs();
+    const std::size_t probe = from > 0 ? from - 1 : from;
+    for (const auto& run : runs) {
+        if (probe >= run.start && probe < run.start + run.length) {
+            attributes = run.attributes;
+            break;
+        }
+    }
+    replaceBytes(from, to, NSAttributedString(text, attributes));
+}
+
+void NSMutableAttributedString::replaceBytes(std::size_t from, std::size_t to,
+                                             const NSAttributedString& text) {
+    auto& own = text_;
+    auto& runs = runs_;
+    from = std::min(from, own.size());
+    to = std::clamp(to, from, own.size());
+    splitRunsAt(runs, from);
+    splitRunsAt(runs, to);
+    const std::size_t removed = to - from;
+    const std::size_t added = text.string().size();
+    std::vector<Run> result;
+    for (auto& run : runs) {
+        if (run.start + run.length <= from) {
+            result.push_back(run);
+        }
+    }
+    for (auto run : text.runs()) {
+        if (run.length == 0)
+            continue;
+        run.start += from;
+        result.push_back(std::move(run));
+    }
+    for (auto& run : runs) {
+        if (run.start >= to) {
+            Run moved = run;
+            moved.start = run.start - removed + added;
+            result.push_back(std::move(moved));
+        }
+    }
+    own.replace(from, removed, text.string());
+    runs = std::move(result);
+    joinRuns(runs);
+    textDidChange();
+}
+
+bool NSMutableAttributedString::replaceCharacters(NSRange range, const std::string& text) {
+    auto bytes = stringRange(range, string());
+    if (!bytes)
+        return false;
+    replaceBytes(bytes->lowerBound, bytes->upperBound, text);
+    return true;
+}
+
+bool NSMutableAttributedString::replaceCharacters(NSRange range, const NSAttributedString& text) {
+    auto bytes = stringRange(range, string());
+    if (!bytes)
+        return false;
+    replaceBytes(bytes->lowerBound, bytes->upperBound, text);
+    return true;
+}
+
+void NSMutableAttributedString::setString(const std::string& text) {
+    replaceBytes(0, string().size(), text);
+}
+
+// Layouts ---------------------------------------------------------------------------------------
+
+struct NSTextLayout::Impl {
+    NSAttributedString text;
+    CGFloat width = -1;
+    PangoContext* context = nullptr;
+    PangoLayout* layout = nullptr;
+};
+
+NSTextLayout::NSTextLayout(const NSAttributedString& text, CGFloat width)
+    : impl_(new Impl) {
+    impl_->text = text;
+    impl_->width = width;
+    impl_->context = detail::textContext(nullptr);
+    impl_->layout = detail::makeLayout(impl_->context, text, width, 0, false);
+}
+
+NSTextLayout::~NSTextLayout() {
+    g_object_unref(impl_->layout);
+    g_object_unref(impl_->context);
+    delete impl_;
+}
+
+CGSize NSTextLayout::size() const {
+    PangoRectangle logical;
+    pango_layout_get_extents(impl_->layout, nullptr, &logical);
+    return {logical.width / double(PANGO_SCALE), logical.height / double(PANGO_SCALE)};
+}
+
+CGFloat NSTextLayout::firstBaseline() const {
+    return pango_layout_get_baseline(impl_->layout) / double(PANGO_SCALE);
+}
+
+std::size_t NSTextLayout::lineCount() const {
+    return static_cast<std::size_t>(pango_layout_get_line_count(impl_->layout));
+}
+
+CGRect NSTextLayout::caretRect(std::size_t byteOffset) const {
+    const auto index = static_cast<int>(std::min(byteOffset, impl_->text.string().size()));
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(impl_->layout, index, &strong, nullptr);
+    return CGRect(strong.x / double(PANGO_SCALE), strong.y / double(PANGO_SCALE), 0,
+                  strong.height / double(PANGO_SCALE));
+}
+
+std::size_t NSTextLayout::offsetAtPoint(CGPoint point) const {
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(impl_->layout, static_cast<int>(point.x * PANGO_SCALE),
+                             static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
+    const std::string& s = impl_->text.string();
+    const char* text = s.c_str();
+    std::size_t offset = std::min(static_cast<std::size_t>(std::max(0, index)), s.size());
+    // A click on the trailing half of a cluster puts the caret after it.
+    if (trailing > 0) {
+        const char* after = g_utf8_offset_to_pointer(text + offset, trailing);
+        offset = std::min(static_cast<std::size_t>(after - text), s.size());
+    }
+    return offset;
+}
+
+std::vector<CGRect> NSTextLayout::selectionRects(std::size_t from, std::size_t to) const {
+    std::vector<CGRect> rects;
+    if (from >= to)
+        return rects;
+    PangoLayoutIter* iter = pango_layout_get_iter(impl_->layout);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        const auto start = static_cast<std::size_t>(line->start_index);
+        const auto end = start + static_cast<std::size_t>(line->length);
+        const std::size_t a = std::max(from, start), b = std::min(to, end);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        const bool includesNewline = to > end && from <= end;
+        if (a < b || includesNewline) {
+            int* ranges = nullptr;
+            int count = 0;
+            pango_layout_line_get_x_ranges(line, static_cast<int>(a),
+                                           static_cast<int>(std::max(a, b)), &ranges, &count);
+            for (int i = 0; i < count; ++i) {
+                rects.push_back(CGRect(ranges[2 * i] / double(PANGO_SCALE),
+                                       logical.y / double(PANGO_SCALE),
+                                       (ranges[2 * i + 1] - ranges[2 * i]) / double(PANGO_SCALE),
+                                       logical.height / double(PANGO_SCALE)));
+            }
+            g_free(ranges);
+            if (includesNewline) {
+                // A selected line end shows as a small block after the text.
+                const double x = (logical.x + logical.width) / double(PANGO_SCALE);
+                rects.push_back(CGRect(x, logical.y / double(PANGO_SCALE), 4,
+                                       logical.height / double(PANGO_SCALE)));
+            }
+        }
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return rects;
+}
+
+void NSTextLayout::draw(CGPoint topLeft) const {
+    auto context = NSGraphicsContext::current();
+    if (!context || impl_->text.string().empty())
+        return;
+    auto* cr = static_cast<cairo_t*>(context->cgContext()->cairo());
+    cairo_save(cr);
+    if (context->isFlipped()) {
+        cairo_translate(cr, topLeft.x, topLeft.y);
+    } else {
+        cairo_translate(cr, topLeft.x, topLeft.y);
+        cairo_scale(cr, 1, -1);
+    }
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    PangoContext* pango = detail::textContext(cr);
+    PangoLayout* layout = detail::makeLayout(pango, impl_->text, impl_->width, 0, false);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    g_object_unref(pango);
+    cairo_restore(cr);
 }
 
 CGSize NSAttributedString::size() const {

@@ -13,11 +13,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RegularExpression.hpp"
+#include "platform/foundation/URL.hpp"
 #include "platform/graphics/NSColor.hpp"
 #include "platform/graphics/NSFont.hpp"
 #include "platform/runtime/Geometry.hpp"
@@ -58,12 +61,29 @@ struct NSParagraphStyle {
 };
 
 // The attribute keys the system uses, as fields. Absent font: the system font of size 12;
-// absent colour: black.
+// absent colour: black. A link is kept with its text; drawing shows it like any other text
+// (text views colour and underline their links).
 struct NSTextAttributes {
     NSFontRef font;
     NSColorRef foregroundColor;
     NSColorRef backgroundColor;
     std::optional<NSParagraphStyle> paragraphStyle;
+    std::optional<URL> link = std::nullopt;
+    bool underline = false;
+
+    // The fields the other has set replace these.
+    void merge(const NSTextAttributes& other);
+    // Equal fonts, colours (by value), styles and links.
+    friend bool operator==(const NSTextAttributes& a, const NSTextAttributes& b);
+};
+
+enum class NSAttributedStringKey {
+    font,
+    foregroundColor,
+    backgroundColor,
+    paragraphStyle,
+    link,
+    underlineStyle
 };
 
 using NSStringDrawingOptions = std::uint32_t;
@@ -92,6 +112,14 @@ public:
 
     const std::string& string() const { return text_; }
     const std::vector<Run>& runs() const { return runs_; }
+    // In UTF-16 code units, as ranges count.
+    std::size_t length() const;
+    // The attributes at a UTF-16 offset (inside the text) and the range of the run that holds
+    // them; empty attributes past the end.
+    NSTextAttributes attributesAt(std::size_t location, NSRange* effectiveRange = nullptr) const;
+    // A copy whose runs take the given attributes where they have none of their own.
+    NSAttributedString withDefaultAttributes(const NSTextAttributes& defaults) const;
+    friend bool operator==(const NSAttributedString& a, const NSAttributedString& b);
 
     // The size of the unwrapped text.
     CGSize size() const;
@@ -107,13 +135,14 @@ protected:
     // The other's text and runs after this one's; an empty text leaves no run behind.
     void append(const NSAttributedString& other);
 
-private:
     std::string text_;
     std::vector<Run> runs_;
 };
 
-// The form that is changed in place; an NSAttributedString itself never changes.
-class NSMutableAttributedString final : public NSAttributedString {
+// The form that is changed in place; an NSAttributedString itself never changes. Ranges are
+// UTF-16 ranges of the text; one that does not lie inside it (or splits a surrogate pair) changes
+// nothing and answers false.
+class NSMutableAttributedString : public NSAttributedString {
 public:
     using NSAttributedString::NSAttributedString;
     NSMutableAttributedString() = default;
@@ -121,6 +150,53 @@ public:
         : NSAttributedString(other) {}
 
     using NSAttributedString::append;
+    // The set fields of the attributes over the range (the others stay).
+    bool addAttributes(const NSTextAttributes& attributes, NSRange range);
+    // Exactly these attributes over the range.
+    bool setAttributes(const NSTextAttributes& attributes, NSRange range);
+    bool removeAttribute(NSAttributedStringKey key, NSRange range);
+    // New text takes the attributes of the text before it (after it at the start).
+    bool replaceCharacters(NSRange range, const std::string& text);
+    bool replaceCharacters(NSRange range, const NSAttributedString& text);
+    bool deleteCharacters(NSRange range) { return replaceCharacters(range, std::string()); }
+    void setString(const std::string& text);
+
+    // Byte range forms, for the view layer's editing.
+    void replaceBytes(std::size_t from, std::size_t to, const std::string& text);
+    void replaceBytes(std::size_t from, std::size_t to, const NSAttributedString& text);
+    void applyToBytes(std::size_t from, std::size_t to,
+                      const std::function<void(NSTextAttributes&)>& change);
+
+protected:
+    // After every change of the text or its attributes.
+    virtual void textDidChange() {}
+};
+
+// A laid-out text, for views that edit or select it: its lines, where a caret goes at a byte
+// offset and which offset lies under a point. Coordinates are top-down from the text's top-left
+// corner. Width < 0: no wrapping.
+class NSTextLayout final {
+public:
+    NSTextLayout(const NSAttributedString& text, CGFloat width);
+    ~NSTextLayout();
+    NSTextLayout(const NSTextLayout&) = delete;
+    NSTextLayout& operator=(const NSTextLayout&) = delete;
+
+    CGSize size() const;
+    CGFloat firstBaseline() const;
+    std::size_t lineCount() const;
+    // The caret at a byte offset: its x, the top and the height of its line.
+    CGRect caretRect(std::size_t byteOffset) const;
+    // The character boundary nearest to the point.
+    std::size_t offsetAtPoint(CGPoint point) const;
+    // Rectangles covering the bytes from..to, one per line.
+    std::vector<CGRect> selectionRects(std::size_t from, std::size_t to) const;
+    // Draws the text with its top-left corner at the point of the current context.
+    void draw(CGPoint topLeft) const;
+
+private:
+    struct Impl;
+    Impl* impl_;
 };
 
 // The plain-string forms: one set of attributes for the whole text.

@@ -28,9 +28,9 @@ struct MultiSelectViewEntry {
                lhs.title.string() == rhs.title.string() && lhs.disabled == rhs.disabled;
     }
 
+    // The code and the state only: "MultiSelectViewEntry(abc, true)".
     std::string description() const {
-        return "MultiSelectViewEntry(" + code + "," + (selected ? "true" : "false") + "," +
-               title.string() + "," + (disabled ? "true" : "false") + ")";
+        return "MultiSelectViewEntry(" + code + ", " + (selected ? "true" : "false") + ")";
     }
 };
 

@@ -84,3 +84,74 @@ TEST(NSMutableAttributedString, AMutableCopyLeavesTheOriginalAlone) {
 }
 
 } // namespace
+
+namespace plat {
+namespace {
+
+TEST(NSMutableAttributedString, AttributesLiveOnRangesThatSplitAndJoin) {
+    NSMutableAttributedString text("one two three");
+    NSTextAttributes link;
+    link.link = URL::fromString("https://example.org/");
+    ASSERT_TRUE(text.addAttributes(link, NSRange{4, 3}));
+    NSParagraphStyle style;
+    style.lineBreakMode = NSLineBreakMode::byCharWrapping;
+    NSTextAttributes paragraph;
+    paragraph.paragraphStyle = style;
+    ASSERT_TRUE(text.addAttributes(paragraph, NSRange{0, text.length()}));
+    NSRange range;
+    EXPECT_FALSE(text.attributesAt(0, &range).link);
+    EXPECT_EQ(range, (NSRange{0, 4}));
+    const auto middle = text.attributesAt(5, &range);
+    EXPECT_EQ(range, (NSRange{4, 3}));
+    ASSERT_TRUE(middle.link);
+    EXPECT_EQ(middle.link->absoluteString(), "https://example.org/");
+    EXPECT_EQ(middle.paragraphStyle, style) << "both attributes over the middle";
+    EXPECT_EQ(text.attributesAt(9).paragraphStyle, style);
+    // Removing the link joins the runs again.
+    text.removeAttribute(NSAttributedStringKey::link, NSRange{0, text.length()});
+    text.attributesAt(0, &range);
+    EXPECT_EQ(range, (NSRange{0, text.length()}));
+    // A range outside the text changes nothing.
+    EXPECT_FALSE(text.addAttributes(link, NSRange{10, 10}));
+}
+
+TEST(NSMutableAttributedString, ReplacedTextTakesTheAttributesBeforeIt) {
+    NSMutableAttributedString text("ab");
+    NSTextAttributes red;
+    red.foregroundColor = NSColor::red();
+    text.addAttributes(red, NSRange{0, 1});
+    ASSERT_TRUE(text.replaceCharacters(NSRange{1, 0}, "\xF0\x9F\x98\x80")); // after the "a"
+    EXPECT_EQ(text.string(), "a\xF0\x9F\x98\x80"
+                             "b");
+    EXPECT_EQ(text.length(), 4u);
+    EXPECT_TRUE(text.attributesAt(1).foregroundColor);
+    EXPECT_FALSE(text.attributesAt(3).foregroundColor);
+    // A range ending inside the surrogate pair is refused.
+    EXPECT_FALSE(text.replaceCharacters(NSRange{1, 1}, "x"));
+    ASSERT_TRUE(text.deleteCharacters(NSRange{1, 2}));
+    EXPECT_EQ(text.string(), "ab");
+    EXPECT_TRUE(text.attributesAt(0).foregroundColor);
+}
+
+TEST(NSTextLayout, CaretsAndPointsMeetAtCharacterBoundaries) {
+    NSTextAttributes a;
+    a.font = NSFont::systemFont(13);
+    const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";
+    NSTextLayout layout(NSAttributedString("a" + thumb + "b", a), -1);
+    const CGFloat afterA = layout.caretRect(1).origin.x;
+    const CGFloat afterThumb = layout.caretRect(1 + thumb.size()).origin.x;
+    EXPECT_GT(afterThumb, afterA);
+    // The left part of the emoji gives the offset before it, the right part the one after.
+    const CGFloat y = layout.caretRect(0).size.height / 2;
+    EXPECT_EQ(layout.offsetAtPoint({afterA + 1, y}), 1u);
+    EXPECT_EQ(layout.offsetAtPoint({afterThumb - 1, y}), 1 + thumb.size());
+    EXPECT_EQ(layout.offsetAtPoint({-10, y}), 0u);
+    EXPECT_EQ(layout.offsetAtPoint({1000, y}), 2 + thumb.size());
+    // Wrapping makes lines.
+    NSTextLayout wrapped(NSAttributedString("one two three four five six", a), 40);
+    EXPECT_GT(wrapped.lineCount(), 2u);
+    EXPECT_EQ(wrapped.selectionRects(0, 3).size(), 1u);
+}
+
+} // namespace
+} // namespace plat

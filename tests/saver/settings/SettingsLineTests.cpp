@@ -67,7 +67,7 @@ TEST(SettingsLine, DescriptionListsPresentFieldsInFieldOrderOnly) {
     EXPECT_EQ(line.description(),
               "SettingsLine(suffix=px, intArrayBacked_values=SliderElement(1, one), "
               "SliderElement(2, two), intArrayBacked_defaultValue=2, "
-              "multiSelect_entries=MultiSelectViewEntry(a,true,Apple,false), "
+              "multiSelect_entries=MultiSelectViewEntry(a, true), "
               "checkbox_defaultValues=true, false, slider_Double_maxValue=2.5, "
               "textField_DefaultValue=hi)");
 }

@@ -1,0 +1,243 @@
+// Scroll views, view-based tables and text views.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/appkit/NSScrollView.hpp"
+#include "platform/appkit/NSTableView.hpp"
+#include "platform/appkit/NSTextView.hpp"
+#include "platform/appkit/NSWindow.hpp"
+#include "platform/appkit/NSWorkspace.hpp"
+#include "support/AppKitEvents.hpp"
+
+namespace plat {
+namespace {
+
+using namespace floxwyn::testsupport;
+
+struct Rows final : NSTableViewDataSource, NSTableViewDelegate {
+    std::int64_t count = 0;
+    std::vector<std::int64_t> made;
+    std::int64_t numberOfRows(NSTableView&) override { return count; }
+    std::shared_ptr<NSView> tableView(NSTableView&, NSTableColumn*, std::int64_t row) override {
+        made.push_back(row);
+        return std::make_shared<NSTableCellView>();
+    }
+};
+
+struct Scrolled {
+    std::shared_ptr<NSWindow> window;
+    std::shared_ptr<NSScrollView> scroll;
+    std::shared_ptr<NSTableView> table;
+    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+};
+
+// A table of 20-point rows in a 100-point-high scroll view with a border and a scroller.
+Scrolled scrolledTable(std::int64_t count) {
+    Scrolled s;
+    s.window = std::make_shared<NSWindow>(CGRect(0, 0, 200, 102), NSWindowStyle::titled);
+    s.scroll = std::make_shared<NSScrollView>(CGRect(0, 0, 200, 102));
+    s.window->contentView()->addSubview(s.scroll);
+    s.scroll->setBorderType(NSBorderType::bezelBorder);
+    s.scroll->setHasVerticalScroller(true);
+    s.table = std::make_shared<NSTableView>();
+    s.table->setRowHeight(20);
+    s.table->addTableColumn(std::make_shared<NSTableColumn>("c"));
+    s.rows->count = count;
+    s.scroll->setDocumentView(s.table);
+    s.table->setDataSource(s.rows);
+    s.table->setDelegate(s.rows);
+    return s;
+}
+
+std::vector<std::int64_t> shownRows(const NSTableView& table, std::int64_t count) {
+    std::vector<std::int64_t> rows;
+    for (std::int64_t r = 0; r < count; ++r) {
+        if (const_cast<NSTableView&>(table).view(0, r, false)) {
+            rows.push_back(r);
+        }
+    }
+    return rows;
+}
+
+TEST(ScrollView, TheBorderAndTheScrollerFrameTheClipView) {
+    auto s = scrolledTable(30);
+    EXPECT_EQ(s.scroll->contentView()->frame(), CGRect(1, 1, 183, 100));
+    EXPECT_EQ(s.scroll->verticalScroller()->frame(), CGRect(184, 1, 15, 100));
+    EXPECT_EQ(s.table->frame().size, (CGSize{183, 600}));
+    s.scroll->setAutohidesScrollers(true);
+    s.rows->count = 3;
+    s.table->reloadData();
+    EXPECT_EQ(s.scroll->verticalScroller()->superview(), nullptr) << "hidden: all rows fit";
+    EXPECT_EQ(s.scroll->contentView()->frame().size.width, 198);
+}
+
+TEST(ScrollView, TheWheelScrollsThreeLinesANotchWithinTheDocument) {
+    auto s = scrolledTable(30);
+    auto clip = s.scroll->contentView();
+    s.window->sendEvent(NSEvent::scrollEvent(centreOf(*s.scroll), 0, -1));
+    EXPECT_EQ(clip->scrollOffset().y, 30);
+    EXPECT_EQ(clip->documentVisibleRect(), CGRect(0, 30, 183, 100));
+    for (int i = 0; i < 50; ++i) {
+        s.window->sendEvent(NSEvent::scrollEvent(centreOf(*s.scroll), 0, -1));
+    }
+    EXPECT_EQ(clip->scrollOffset().y, 500) << "kept inside the document";
+    EXPECT_DOUBLE_EQ(s.scroll->verticalScroller()->doubleValue(), 1.0);
+    s.window->sendEvent(NSEvent::scrollEvent(centreOf(*s.scroll), 0, 2));
+    EXPECT_EQ(clip->scrollOffset().y, 440);
+}
+
+TEST(ScrollView, ScrollRectToVisibleMovesJustEnough) {
+    auto s = scrolledTable(30);
+    auto cell = s.table->view(0, 0, false);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(s.table->scrollRectToVisible(s.table->rectOfRow(10)));
+    EXPECT_EQ(s.scroll->contentView()->scrollOffset().y, 120) << "row 10's bottom at the bottom";
+    EXPECT_FALSE(s.table->scrollRectToVisible(s.table->rectOfRow(8)));
+    EXPECT_TRUE(s.table->scrollRectToVisible(s.table->rectOfRow(2)));
+    EXPECT_EQ(s.scroll->contentView()->scrollOffset().y, 40);
+}
+
+TEST(TableView, OnlyVisibleRowsHaveCellsAndReloadingSomeRowsRemakesThoseOnly) {
+    auto s = scrolledTable(30);
+    EXPECT_EQ(shownRows(*s.table, 30), (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
+    s.scroll->contentView()->setScrollOffset(CGPoint{0, 250});
+    EXPECT_EQ(shownRows(*s.table, 30), (std::vector<std::int64_t>{12, 13, 14, 15, 16, 17}));
+    auto before13 = s.table->view(0, 13, false);
+    auto before14 = s.table->view(0, 14, false);
+    s.rows->made.clear();
+    s.table->reloadData(IndexSet{14, 25}, IndexSet{0});
+    EXPECT_EQ(s.rows->made, (std::vector<std::int64_t>{14})) << "row 25 is not shown";
+    EXPECT_EQ(s.table->view(0, 13, false), before13);
+    EXPECT_NE(s.table->view(0, 14, false), before14);
+    EXPECT_EQ(s.table->row(*before13), 13);
+    auto inner = std::make_shared<NSView>();
+    before13->addSubview(inner);
+    EXPECT_EQ(s.table->row(*inner), 13);
+    EXPECT_EQ(s.table->row(*before14), -1) << "a dropped cell belongs to no row";
+}
+
+TEST(TableView, APressSelectsARowUnlessTheDelegateRefuses) {
+    struct Refusing final : NSTableViewDataSource, NSTableViewDelegate {
+        std::int64_t numberOfRows(NSTableView&) override { return 3; }
+        std::shared_ptr<NSView> tableView(NSTableView&, NSTableColumn*, std::int64_t) override {
+            return std::make_shared<NSTableCellView>();
+        }
+        bool tableViewShouldSelectRow(NSTableView&, std::int64_t row) override { return row != 1; }
+    };
+    auto s = scrolledTable(0);
+    auto refusing = std::make_shared<Refusing>();
+    s.table->setDataSource(refusing);
+    s.table->setDelegate(refusing);
+    click(*s.window, inWindow(*s.table, CGPoint{20, 50}));
+    EXPECT_EQ(s.table->selectedRow(), 2);
+    click(*s.window, inWindow(*s.table, CGPoint{20, 30}));
+    EXPECT_EQ(s.table->selectedRow(), 2);
+}
+
+struct TextSpy final : NSTextViewDelegate {
+    int changes = 0;
+    void textDidChange(const Notification&) override { ++changes; }
+};
+
+std::shared_ptr<NSTextView> editedTextView(std::shared_ptr<NSWindow>& window,
+                                           std::shared_ptr<TextSpy> spy) {
+    window = std::make_shared<NSWindow>(CGRect(0, 0, 300, 200), NSWindowStyle::titled);
+    auto text = std::make_shared<NSTextView>(CGRect(0, 0, 120, 40));
+    window->contentView()->addSubview(text);
+    text->setDelegate(spy);
+    window->makeKeyAndOrderFront();
+    window->makeFirstResponder(text);
+    return text;
+}
+
+TEST(TextView, ReturnTypesALineAndEditingStepsOverEmoji) {
+    std::shared_ptr<NSWindow> window;
+    auto spy = std::make_shared<TextSpy>();
+    auto text = editedTextView(window, spy);
+    typeText(*window, "ab");
+    keyDown(*window, "\r");
+    typeText(*window, "👍🏽x");
+    EXPECT_EQ(text->string(), "ab\n👍🏽x");
+    keyDown(*window, leftArrowKey);
+    keyDown(*window, backspaceKey);
+    EXPECT_EQ(text->string(), "ab\nx") << "the skin-toned thumb is one character";
+    keyDown(*window, homeKey);
+    keyDown(*window, "\xEF\x9C\xA8"); // Delete
+    EXPECT_EQ(text->string(), "ab\n");
+    typeText(*window, "cd");
+    keyDown(*window, upArrowKey);
+    EXPECT_EQ(text->selectedRange().location, 2u) << "up to the end of the first line";
+    keyDown(*window, homeKey, flags(NSEventModifierFlags::shift));
+    EXPECT_EQ(text->selectedRange().location, 0u);
+    EXPECT_EQ(text->selectedRange().length, 2u);
+    EXPECT_EQ(spy->changes, 10) << "every edit, Return included";
+}
+
+TEST(TextView, LongTextWrapsAndTheViewGrowsToIt) {
+    auto text = std::make_shared<NSTextView>(CGRect(0, 0, 120, 20));
+    const CGFloat oneLine = text->frame().size.height;
+    text->setString("a rather long text that cannot fit on one line of this view");
+    EXPECT_GT(text->frame().size.height, 2 * oneLine);
+    EXPECT_EQ(text->frame().size.width, 120);
+    text->setString("");
+    EXPECT_EQ(text->frame().size.height, std::max<CGFloat>(oneLine, 20));
+}
+
+TEST(TextView, ChangesFromCodeTellNobodyAndBatchesRedrawOnce) {
+    std::shared_ptr<NSWindow> window;
+    auto spy = std::make_shared<TextSpy>();
+    auto text = editedTextView(window, spy);
+    int heard = 0;
+    const auto id = text->textStorage()->addObserver([&] { ++heard; });
+    text->textStorage()->beginEditing();
+    text->textStorage()->setString("one");
+    text->textStorage()->append(NSAttributedString(" two"));
+    EXPECT_EQ(heard, 0);
+    text->textStorage()->endEditing();
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(spy->changes, 0);
+    text->textStorage()->removeObserver(id);
+}
+
+TEST(TextView, AClickOnALinkAsksTheDelegateThenOpensIt) {
+    struct Taker final : NSTextViewDelegate {
+        bool take = false;
+        int asked = 0;
+        bool textViewClickedOnLink(NSTextView&, const URL&, std::size_t) override {
+            ++asked;
+            return take;
+        }
+    };
+    std::vector<std::string> opened;
+    auto previous = NSWorkspace::setOpener([&](const URL& url) {
+        opened.push_back(url.absoluteString());
+        return true;
+    });
+    auto window = std::make_shared<NSWindow>(CGRect(0, 0, 300, 100), NSWindowStyle::titled);
+    auto text = std::make_shared<NSTextView>(CGRect(0, 0, 300, 100));
+    text->setEditable(false);
+    window->contentView()->addSubview(text);
+    NSTextAttributes link;
+    link.link = *URL::fromString("https://example.org/");
+    text->textStorage()->append(NSAttributedString("LINK", link));
+    text->textStorage()->append(NSAttributedString(" and plain text"));
+    auto taker = std::make_shared<Taker>();
+    text->setDelegate(taker);
+    // Near the top-left corner: on the link; far right: past the text.
+    const CGPoint onLink = inWindow(*text, CGPoint{10, 8});
+    click(*window, onLink);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/"}));
+    taker->take = true;
+    click(*window, onLink);
+    EXPECT_EQ(opened.size(), 1u) << "the delegate took the click";
+    click(*window, inWindow(*text, CGPoint{290, 8}));
+    EXPECT_EQ(taker->asked, 2);
+    NSWorkspace::setOpener(previous);
+}
+
+} // namespace
+} // namespace plat
