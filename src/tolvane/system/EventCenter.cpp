@@ -104,7 +104,11 @@ std::shared_ptr<EventCenter> EventCenter::make(const plat::URL& baseUrl) {
 }
 
 void EventCenter::log(const Event& event) {
-    const std::string payload = event.payloadAsJsonString();
+    // Checked in place: the line is built from the bytes themselves.
+    const std::string_view payload(reinterpret_cast<const char*>(event.payload.bytes().data()),
+                                   event.payload.size());
+    if (!plat::unicode::isValidUtf8(payload))
+        (void)payloadText(event.payload); // stops with the payload's size
     if (event.category.find(',') != std::string::npos || eventlog::holdsNewline(event.category) ||
         eventlog::holdsNewline(payload)) {
         lok().error("Refused event of category %s: a comma or line break in the "
@@ -113,8 +117,9 @@ void EventCenter::log(const Event& event) {
         return;
     }
     writeQueue_->sync([&] {
-        std::string line = dateFormatter_->string(event.date);
-        line.reserve(line.size() + event.category.size() + payload.size() + 3);
+        std::string line;
+        line.reserve(32 + event.category.size() + payload.size());
+        eventlog::appendLineDate(line, *dateFormatter_, event.date);
         line += ',';
         line += event.category;
         line += ',';
@@ -127,10 +132,31 @@ void EventCenter::log(const Event& event) {
                         properDescription(error));
         }
     });
-    plat::DispatchQueue::main()->async([self = shared_from_this(), event] {
-        self->delegates_->invokeDelegates(
-            [self, event](EventCenterDelegate& delegate) { delegate.eventCenter(*self, event); });
-    });
+    // Events logged before the main queue comes round share one main-queue block: waking the
+    // main thread for each would cost more than the write.
+    bool post = false;
+    {
+        std::lock_guard lock(announceMutex_);
+        post = toAnnounce_.empty();
+        toAnnounce_.push_back(event);
+    }
+    if (post)
+        plat::DispatchQueue::main()->async([self = shared_from_this()] { self->announce(); });
+}
+
+void EventCenter::announce() {
+    std::vector<Event> events;
+    {
+        std::lock_guard lock(announceMutex_);
+        events.swap(toAnnounce_);
+    }
+    const auto self = shared_from_this();
+    for (auto& event : events) {
+        delegates_->invokeDelegates(
+            [self, event = std::move(event)](EventCenterDelegate& delegate) {
+                delegate.eventCenter(*self, event);
+            });
+    }
 }
 
 std::vector<EventCenter::Event>

@@ -27,6 +27,7 @@
 #include "platform/runtime/Date.hpp"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,11 +100,15 @@ public:
     explicit EventCenter(PassKey, const plat::URL& logFileUrl);
 
 private:
+    void announce();
+
     plat::URL logFileUrl_;
     std::shared_ptr<plat::FileHandle> logFileHandle_;
     std::shared_ptr<plat::DispatchQueue> writeQueue_;
     const std::shared_ptr<plat::DateFormatter> dateFormatter_;
     const std::shared_ptr<MulticastDelegate3<EventCenterDelegate>> delegates_;
+    std::mutex announceMutex_;
+    std::vector<Event> toAnnounce_;
 };
 
 } // namespace tz

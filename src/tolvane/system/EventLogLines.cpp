@@ -5,6 +5,8 @@
 #include "platform/runtime/Unicode.hpp"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +18,44 @@ std::shared_ptr<plat::DateFormatter> makeLineDateFormatter() {
     formatter->setLocale(plat::Locale("en_US_POSIX"));
     formatter->setTimeZone(plat::TimeZone::gmt());
     return formatter;
+}
+
+void appendLineDate(std::string& out, const plat::DateFormatter& formatter, plat::Date date) {
+    // As the formatter: to the nearest microsecond, then milliseconds cut toward the past.
+    const double milliseconds = std::floor(std::round(date.timeIntervalSince1970() * 1e6) / 1e3);
+    constexpr double year10000 = 253402300800000.0;
+    if (!(milliseconds >= 0 && milliseconds < year10000)) {
+        out += formatter.string(date);
+        return;
+    }
+    const auto ms = static_cast<std::int64_t>(milliseconds);
+    const std::int64_t days = ms / 86400000;
+    const std::int64_t ofDay = ms % 86400000;
+    // Civil date of a day count since 1970-01-01 (proleptic Gregorian).
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    // "0000-00-00T00:00:00.000Z" without its terminator.
+    char text[24] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', 'T', '0',
+                     '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0', 'Z'};
+    auto put = [&](std::size_t at, std::int64_t value, int digits) {
+        for (int k = digits - 1; k >= 0; --k, value /= 10)
+            text[at + static_cast<std::size_t>(k)] = static_cast<char>('0' + value % 10);
+    };
+    put(0, year, 4);
+    put(5, month, 2);
+    put(8, day, 2);
+    put(11, ofDay / 3600000, 2);
+    put(14, ofDay / 60000 % 60, 2);
+    put(17, ofDay / 1000 % 60, 2);
+    put(20, ofDay % 1000, 3);
+    out.append(text, sizeof text);
 }
 
 bool isNewline(char32_t c) {
@@ -43,7 +83,9 @@ std::size_t newlineAt(std::string_view text, std::size_t i) {
 
 bool holdsNewline(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (newlineAt(text, i) > 0)
+        // Every newline character begins with a byte of 0x0A to 0x0D, 0xC2 or 0xE2.
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x0E || c == 0xC2 || c == 0xE2) && newlineAt(text, i) > 0)
             return true;
     }
     return false;

@@ -14,6 +14,9 @@ namespace tz::eventlog {
 
 // "yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", en_US_POSIX, GMT.
 std::shared_ptr<plat::DateFormatter> makeLineDateFormatter();
+// What that formatter prints, appended to out; the years 1970 to 9999 are written directly (the
+// formatter's lock and ICU cost more than the write of the line), other dates by the formatter.
+void appendLineDate(std::string& out, const plat::DateFormatter& formatter, plat::Date date);
 
 // Line feed, carriage return, vertical tab, form feed, U+0085, U+2028, U+2029.
 bool isNewline(char32_t scalar);

@@ -95,8 +95,9 @@ bool TzEventLogger::write(std::string_view category, std::string_view text, plat
         return false;
     }
     writeQueue_->sync([&] {
-        std::string line = dateFormatter_->string(date);
-        line.reserve(line.size() + category.size() + text.size() + 3);
+        std::string line;
+        line.reserve(32 + category.size() + text.size());
+        eventlog::appendLineDate(line, *dateFormatter_, date);
         line += ',';
         line += category;
         line += ',';

@@ -1,4 +1,5 @@
 #include "tolvane/system/EventCenter.hpp"
+#include "tolvane/system/EventLogLines.hpp"
 #include "tolvane/system/TzEventLogger.hpp"
 
 #include "tolvane/console/ConsolePrint.hpp"
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -87,6 +89,37 @@ TEST(EventCenter, LinesAreWrittenByteForByteInUtcAndAppendedOnReopening) {
     EXPECT_EQ(all[1].payloadAsJsonString(), R"({"a":1,"b":[1,2]})");
     EXPECT_EQ(again->events("b").size(), 1u);
     EXPECT_TRUE(again->events("a").empty());
+}
+
+TEST(EventLogLines, TheDirectDateTextIsTheFormattersText) {
+    const auto formatter = tz::eventlog::makeLineDateFormatter();
+    std::vector<double> since1970 = {0,
+                                     0.0005,
+                                     0.0009999,
+                                     59.9999995,
+                                     951782400,
+                                     951868799.999,
+                                     1709647629.123,
+                                     4102444800,
+                                     253402300799.999,
+                                     253402300800,
+                                     -0.001,
+                                     -86400.5,
+                                     -62135596800};
+    std::uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 2000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        since1970.push_back(static_cast<double>(x % 253402300800000ull) / 1000.0 +
+                            static_cast<double>(x % 1000) / 1e6);
+    }
+    for (const double t : since1970) {
+        const auto date = plat::Date::fromTimeIntervalSince1970(t);
+        std::string direct;
+        tz::eventlog::appendLineDate(direct, *formatter, date);
+        ASSERT_EQ(direct, formatter->string(date)) << std::setprecision(17) << t;
+    }
 }
 
 TEST(EventCenter, ReadsBackWhatIsWellFormedAndReportsTheRest) {
