@@ -199,13 +199,18 @@ TEST(OperationQueue, NeverRunsMoreThanItsLimitAtOnce) {
         std::atomic<int> most{0};
         testing::internal::CaptureStdout();
         for (int i = 0; i < 12; ++i) {
-            tz::tzAddBlockOperation(*queue, [&](tz::FinishCallback finish) {
+            tz::tzAddBlockOperation(*queue, [&, limit](tz::FinishCallback finish) {
                 const int now = ++running;
                 int seen = most.load();
                 while (now > seen && !most.compare_exchange_weak(seen, now)) {
                 }
-                std::thread([&running, finish] {
-                    std::this_thread::sleep_for(5ms);
+                // Each holds its slot until the limit has been reached once (or a while has
+                // passed), so a slow machine still fills every slot.
+                std::thread([&running, &most, limit, finish] {
+                    const auto deadline = std::chrono::steady_clock::now() + 2s;
+                    while (most.load() < limit && std::chrono::steady_clock::now() < deadline)
+                        std::this_thread::sleep_for(1ms);
+                    std::this_thread::sleep_for(2ms);
                     --running;
                     finish();
                 }).detach();
