@@ -12,4 +12,24 @@ std::vector<std::string> BigDescription::lines() const {
     return result;
 }
 
+void BigDescription::append(std::string name, std::optional<std::string> value) {
+    if (value)
+        values.emplace_back(std::move(name), std::move(*value));
+}
+
+void BigDescription::append(std::string name, std::string value) {
+    values.emplace_back(std::move(name), std::move(value));
+}
+
+std::string BigDescription::desc() const {
+    const auto all = lines();
+    std::string text;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i > 0)
+            text += '\n';
+        text += all[i];
+    }
+    return text;
+}
+
 } // namespace tz

@@ -5,6 +5,7 @@
 #include "tolvane/console/StringConsoleColor.hpp"
 #include "tolvane/system/Fatal.hpp"
 #include "tolvane/system/TolvaneLog.hpp"
+#include "tolvane/values/StableSort.hpp"
 
 #include "platform/runtime/Unicode.hpp"
 
@@ -508,7 +509,8 @@ FeskTable::CellContentSortClosures::factory(const std::vector<SortCriterion>& cr
 }
 
 void FeskTable::sort(const RowComparison& comparison) {
-    std::stable_sort(rows_.begin(), rows_.end(), comparison);
+    // A caller's comparison may be no strict weak order; this sort stays safe with any answer.
+    stableSortBy(rows_, comparison);
 }
 
 void FeskTable::sort(const std::vector<SortCriterion>& criteria) {

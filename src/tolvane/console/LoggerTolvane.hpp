@@ -3,7 +3,8 @@
 // format "%s" (no privacy marker, so the log's default privacy applies) and, unless the process
 // was started from the development environment ("__XCODE_BUILT_PRODUCTS_DIR_PATHS" set when the
 // library first looks, once per process), the same text and a line feed on standard output. The
-// printed copy does not depend on the logger's level filter or on a disabled logger.
+// printed copy does not depend on the logger's level filter or on a disabled logger. Standard
+// output keeps no privacy: pass these only text that is not sensitive.
 
 #include "platform/log/Logger.hpp"
 

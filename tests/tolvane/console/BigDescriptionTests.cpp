@@ -10,3 +10,13 @@ TEST(BigDescription, TitleThenNameValueLines) {
     EXPECT_EQ(tz::BigDescription("", {}).lines(), (Lines{""}));
     EXPECT_TRUE(tz::BigDescription(std::nullopt, {}).lines().empty());
 }
+
+TEST(BigDescription, AppendsPresentValuesAndJoinsItsLines) {
+    tz::BigDescription d("Settings");
+    d.append("sound", "enabled");
+    d.append("alert", std::optional<std::string>());
+    d.append("badge", std::optional<std::string>("disabled"));
+    EXPECT_EQ(d.values.size(), 2u);
+    EXPECT_EQ(d.desc(), "Settings\nsound: enabled\nbadge: disabled");
+    EXPECT_EQ(tz::BigDescription().desc(), "");
+}

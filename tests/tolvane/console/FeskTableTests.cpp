@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <cstdint>
 #include <limits>
@@ -394,6 +395,20 @@ TEST(FeskTableSorting, TextsIgnoreCaseAndKeepTiesInOrder) {
     EXPECT_EQ(column(table, 1), (Strings{"2", "4", "3", "1"}));
     table.sort(0, Kind::string_desc);
     EXPECT_EQ(column(table, 0), (Strings{"cherry", "Banana", "apple", "Apple"}));
+}
+
+TEST(FeskTableSorting, AComparisonThatIsNoOrderStillGivesEveryRowOnce) {
+    FeskTable table({"n"});
+    for (int i = 0; i < 100; ++i)
+        table.addRow(i);
+    table.sort([](const FeskTable::RowData&, const FeskTable::RowData&) { return true; });
+    auto values = column(table, 0);
+    std::sort(values.begin(), values.end());
+    Strings expected;
+    for (int i = 0; i < 100; ++i)
+        expected.push_back(std::to_string(i));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(values, expected);
 }
 
 TEST(FeskTableSorting, TypedKindsReadTheOriginalValues) {
