@@ -35,9 +35,7 @@ EmojiManagersHelper::createEmojiManagers(const plat::URL& jsonFiles,
     managers.bm = createEmojiBagManager(jsonFiles.appendingPathComponent("bags", true));
     managers.dm =
         std::make_shared<const EmojiDramaManager>(jsonFiles.appendingPathComponent("dramas", true));
-    // Built here for its stop without a GPU; the bundle has no field for it yet.
-    const auto metalManager = createMetalManager(*tm);
-    (void)metalManager;
+    managers.metalManager = createMetalManager(*tm);
 
     if (const auto& duplicates = tm->_duplicateTypeCodesFoundWhileParsing(); !duplicates.empty()) {
         std::string list;

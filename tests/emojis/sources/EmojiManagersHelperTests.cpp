@@ -32,6 +32,11 @@ TEST(EmojiManagersHelper, BuildsTheBundleWithoutOptionalManagersByDefault) {
     EXPECT_GT(managers.bm->all_userFacing().size(), 40u);
     ASSERT_NE(managers.dm, nullptr);
     EXPECT_EQ(managers.dm->all().size(), 20u);
+    ASSERT_NE(managers.metalManager, nullptr);
+    EXPECT_FALSE(managers.metalManager->flag_useDiskCache());
+    EXPECT_EQ(managers.metalManager->emojisConfiguration().appleFontVersion, "NOAPPLE");
+    EXPECT_EQ(managers.metalManager->emojisConfiguration().assetsVersions, 65);
+    EXPECT_EQ(managers.metalManager->brand2source().size(), 1u);
     EXPECT_EQ(managers.fm, nullptr);
     EXPECT_EQ(managers.am, nullptr);
     EXPECT_EQ(managers.sm, nullptr);
