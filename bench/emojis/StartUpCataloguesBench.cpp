@@ -7,7 +7,8 @@
 // - step6_sacksAndBundle: the sacks of every user-facing bag for every brand, and the bundle;
 // - steps4and6: both, as the brain runs them.
 //
-// At the end each figure is printed as a ratio to step3_database of the same run.
+// At the end each figure is printed as a ratio to step3_database of the same run (the medians
+// when run with --benchmark_repetitions, which a loaded machine needs).
 #include "emoji_data/EmojiData.hpp"
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
 #include "emojis/sources/EmojiManagers.hpp"
@@ -92,16 +93,27 @@ void steps4and6(benchmark::State& state) {
 }
 BENCHMARK(steps4and6)->Unit(benchmark::kMillisecond);
 
-// Keeps every run's time per iteration for the ratios at the end.
+// Keeps every benchmark's time per iteration (its median when repeated) for the ratios.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const auto& run : runs) {
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                times[name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+    // The medians where there are any, else the single runs.
+    const std::map<std::string, double>& figures() const {
+        return medians.empty() ? times : medians;
+    }
+
+private:
     std::map<std::string, double> times;
+    std::map<std::string, double> medians;
 };
 
 } // namespace
@@ -110,9 +122,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto reference = reporter.times.find("step3_database");
-    if (reference != reporter.times.end() && reference->second > 0)
-        for (const auto& [name, time] : reporter.times)
+    const auto& figures = reporter.figures();
+    const auto reference = figures.find("step3_database");
+    if (reference != figures.end() && reference->second > 0)
+        for (const auto& [name, time] : figures)
             std::printf("%-28s %8.2fx step3_database\n", name.c_str(), time / reference->second);
     benchmark::Shutdown();
     return 0;
