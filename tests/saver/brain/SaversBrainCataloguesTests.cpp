@@ -55,6 +55,7 @@ TEST_F(SaversBrainCataloguesTest, TheStartUpLogWithTheShippedResources) {
     ASSERT_NE(m.fm, nullptr);
     ASSERT_NE(m.am, nullptr);
     ASSERT_NE(m.sm, nullptr);
+    ASSERT_NE(m.metalManager, nullptr);
 
     const auto userFacing = m.bm->all_userFacing();
     const std::string catalogues =
@@ -74,7 +75,10 @@ TEST_F(SaversBrainCataloguesTest, TheStartUpLogWithTheShippedResources) {
         catalogues,
         // The GPU layer's line, whose EGL version is the machine's.
         "GPU thread started: …",
-        "Chosen GPU: " + brain.metalDevice->name(),
+        "Chosen GPU: " + m.metalManager->config().device->name(),
+        // The texture manager's first start with an empty cache folder.
+        "No cache version found.",
+        "Cleaaring cached texture data files",
     };
     for (const auto& brand : {"NotoEmoji", "Twemoji"})
         expected.push_back("Sacks for " + std::string(brand) + ": " +
