@@ -72,7 +72,7 @@ struct Harness {
             eids.push_back(info.emoji().eid());
         const std::string assets =
             std::string(FLOXWYN_NIMB_BUNDLE) + "/Contents/Resources/EmojiAssets/Twemoji/160";
-        managers.emojiInfoManager =
+        managers.eim =
             std::make_shared<const emojis::EmojiInfoManager>(emojis::builtInEmojiInfos());
         managers.metalManager = std::make_shared<emojis::MetalManager>(
             device, device->makeDefaultLibrary(*bundle),

@@ -3,6 +3,7 @@
 #include "platform/runtime/Fatal.hpp"
 
 #include <filesystem>
+#include <mutex>
 
 namespace emojis {
 
@@ -39,14 +40,35 @@ std::shared_ptr<plat::Bundle> findEmojisResourceBundle(const std::vector<std::st
     return nullptr;
 }
 
+namespace {
+
+struct ModuleBundleSlot {
+    std::mutex mutex;
+    std::shared_ptr<plat::Bundle> bundle;
+};
+
+ModuleBundleSlot& moduleBundleSlot() {
+    static auto* slot = new ModuleBundleSlot();
+    return *slot;
+}
+
+} // namespace
+
 std::shared_ptr<plat::Bundle> emojisModuleBundle() {
-    static const std::shared_ptr<plat::Bundle> bundle = [] {
-        auto found = findEmojisResourceBundle(emojisResourceBundleCandidates());
-        if (!found)
+    auto& slot = moduleBundleSlot();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.bundle) {
+        slot.bundle = findEmojisResourceBundle(emojisResourceBundleCandidates());
+        if (!slot.bundle)
             plat::fatalError("unable to find bundle named Emojis_Emojis");
-        return found;
-    }();
-    return bundle;
+    }
+    return slot.bundle;
+}
+
+void setEmojisModuleBundleForTests(std::shared_ptr<plat::Bundle> bundle) {
+    auto& slot = moduleBundleSlot();
+    std::lock_guard lock(slot.mutex);
+    slot.bundle = std::move(bundle);
 }
 
 } // namespace emojis

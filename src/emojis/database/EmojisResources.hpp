@@ -25,5 +25,8 @@ std::shared_ptr<plat::Bundle> findEmojisResourceBundle(const std::vector<std::st
 // Bundle.module: looked up on first use, once, also when threads ask at the same time; stops
 // the program with "unable to find bundle named Emojis_Emojis" when no candidate has it.
 std::shared_ptr<plat::Bundle> emojisModuleBundle();
+// For tests: the bundle emojisModuleBundle() answers from now on, in place of a lookup; set it
+// before anything reads the library's resources.
+void setEmojisModuleBundleForTests(std::shared_ptr<plat::Bundle> bundle);
 
 } // namespace emojis

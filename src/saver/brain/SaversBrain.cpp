@@ -7,6 +7,7 @@
 
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
 #include "emojis/sources/AppleEmojiFontParsers.hpp"
+#include "emojis/sources/EmojisResourcesAccess.hpp"
 #include "emojis/sources/TypeManager.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/runtime/Fatal.hpp"
@@ -118,18 +119,33 @@ void SaversBrain::startUp() {
 
     // The emoji database; a text that does not decode stops inside.
     const auto emojiInfos = emojis::builtInEmojiInfos();
-    auto emojiInfoManager = std::make_shared<const emojis::EmojiInfoManager>(emojiInfos);
+    emojis::EmojiManagers managers;
+    managers.eim = std::make_shared<const emojis::EmojiInfoManager>(emojiInfos);
     log().notice("Emoji database: %ld rows", static_cast<long>(emojiInfos.size()));
 
-    auto typeManager = makeTypeManager();
-    // The bag, font, artwork, drama and sack managers are not built yet; the savers get the
-    // managers that exist.
-    log().info("The bag, font, artwork and drama managers are not available yet");
+    // Image sources and the catalogues.
+    managers.tm = makeTypeManager();
+    const plat::URL& jsonsDir = emojis::EmojisResourcesAccess::jsonsDir();
+    managers.bm = std::make_shared<const emojis::EmojiBagManager>(
+        jsonsDir.appendingPathComponent("bags", true));
+    managers.fm =
+        std::make_shared<emojis::EmojiFontManager>(jsonsDir.appendingPathComponent("fonts", true));
+    managers.am = std::make_shared<const emojis::ArtworkManager>(
+        jsonsDir.appendingPathComponent("artworks", true));
+    managers.dm = std::make_shared<const emojis::EmojiDramaManager>(
+        jsonsDir.appendingPathComponent("dramas", true));
+    const auto userFacingBags = managers.bm->all_userFacing();
+    log().info(
+        "Emoji catalogues: %ld bags (%ld user-facing), %ld dramas, %ld fonts, %ld artworks",
+        static_cast<long>(managers.bm->all().size()), static_cast<long>(userFacingBags.size()),
+        static_cast<long>(managers.dm->all().size()), static_cast<long>(managers.fm->all.size()),
+        static_cast<long>(managers.am->availableArtworkNames().size()));
 
-    auto metalManager = makeMetalManager(chooseGpu(), emojiInfos, *typeManager);
+    managers.metalManager = makeMetalManager(chooseGpu(), emojiInfos, *managers.tm);
 
-    emojiManagers =
-        emojis::EmojiManagers{emojiInfoManager, std::move(typeManager), std::move(metalManager)};
+    managers.sm = std::make_shared<const emojis::SacksManager>(
+        userFacingBags, managers.tm->types_brandRepresentatives());
+    emojiManagers = std::move(managers);
     _registerSavers(*repertory);
     settingsObserver_ = plat::NotificationCenter::defaultCenter().addObserver(
         std::string(SaverSettingsDidChangeNotificationName), nullptr,

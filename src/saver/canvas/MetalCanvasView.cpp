@@ -75,7 +75,7 @@ std::shared_ptr<EmojiProvider> providerOr(std::shared_ptr<EmojiProvider> provide
     if (provider != nullptr) {
         return provider;
     }
-    return std::make_shared<RandomEmojiProvider>(managers.emojiInfoManager);
+    return std::make_shared<RandomEmojiProvider>(managers.eim);
 }
 
 MetalCanvasView::Bundle bundleFor(const emojis::EmojiManagers& managers,

@@ -1,13 +1,14 @@
 #include "saver/settings/CommonSaverSettingsLineTypes.hpp"
 
-#include "platform/log/Logger.hpp"
 #include "platform/runtime/Fatal.hpp"
+#include "platform/runtime/Unicode.hpp"
 #include "saver/SaverIdentity.hpp"
-#include "saver/SaverLog.hpp"
+#include "saver/settings/AttributedStringWith.hpp"
 #include "saver/settings/EmojiHeidth.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -18,14 +19,95 @@ namespace {
 
 using IntEntry = std::pair<std::int64_t, std::string_view>;
 
-const plat::Logger& commonLinesLogger() {
-    static const plat::Logger logger = saverLogger("CommonSettingsLines");
-    return logger;
+constexpr std::size_t bagPreviewEmojis = 5;
+constexpr std::size_t dramaTitleActors = 10;
+
+// Not disabled before disabled, then by localized name in plain text order; stable.
+template <class Item>
+void sortForList(std::vector<Item>& items, const std::function<bool(const Item&)>& isDisabled,
+                 const std::function<std::string(const Item&)>& localizedName) {
+    struct Keyed {
+        bool disabled;
+        std::string name;
+        Item item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (auto& item : items)
+        keyed.push_back({isDisabled(item), localizedName(item), std::move(item)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.disabled != b.disabled)
+            return !a.disabled;
+        return plat::unicode::canonicalCompare(a.name, b.name) < 0;
+    });
+    items.clear();
+    for (auto& entry : keyed)
+        items.push_back(std::move(entry.item));
 }
 
-void logMissingManager(std::string_view manager, std::string_view lineCode) {
-    commonLinesLogger().info("No %{public}s manager yet: the line %{public}s offers no entries",
-                             manager, lineCode);
+void fillBagLine(SettingsLine& line, const emojis::EmojiManagers& managers) {
+    if (!managers.bm)
+        return;
+    const auto& bm = *managers.bm;
+    auto bags = bm.all_userFacing();
+    for (const auto& bag : bags)
+        line.multiSelect_defaultValues.push_back(bag.code().rawValue);
+    const auto localizedName = [](const emojis::EmojiBag& bag) {
+        return tz::localize(bag.code().rawValue, std::string("Bag"));
+    };
+    sortForList<emojis::EmojiBag>(
+        bags, [&](const emojis::EmojiBag& bag) { return bm.isDisabled(bag); }, localizedName);
+    // Only emojis the emoji font can draw when there is one; every emoji otherwise.
+    const emojis::AppleColorEmojiFontBridge* bridge =
+        managers.tm && managers.tm->appleColorEmojiFontBridge()
+            ? &*managers.tm->appleColorEmojiFontBridge()
+            : nullptr;
+    const auto allowed = [bridge](const emojis::EmojiIdentifier& eid) {
+        return !bridge || bridge->eids_set().contains(eid);
+    };
+    for (const auto& bag : bags) {
+        std::string preview;
+        for (const auto& emoji : bag.evaluatePreviewEmojis(bagPreviewEmojis, allowed))
+            preview += emoji.string();
+        if (preview.empty())
+            preview = "-----";
+        line.multiSelect_entries.emplace_back(
+            bag.code().rawValue, false, attributedStringWith(preview, 104, localizedName(bag)),
+            bm.isDisabled(bag));
+    }
+}
+
+void fillDramaLine(SettingsLine& line, const emojis::EmojiManagers& managers) {
+    if (!managers.dm)
+        return;
+    const auto& dm = *managers.dm;
+    auto dramas = dm.all();
+    for (const auto& drama : dramas)
+        line.multiSelect_defaultValues.push_back(drama.code.rawValue);
+    const auto localizedName = [](const emojis::EmojiDrama& drama) {
+        return tz::localize(drama.code.rawValue, std::string("Drama"));
+    };
+    sortForList<emojis::EmojiDrama>(
+        dramas, [&](const emojis::EmojiDrama& drama) { return dm.isDisabled(drama.code); },
+        localizedName);
+    for (const auto& drama : dramas) {
+        std::string actors;
+        const auto n = std::min<std::size_t>(drama.actors.size(), dramaTitleActors);
+        for (std::size_t i = 0; i < n; ++i)
+            actors += (i > 0 ? "\u200B" : "") + drama.actors[i].string();
+        line.multiSelect_entries.emplace_back(
+            drama.code.rawValue, false, attributedStringWith(actors, 202, localizedName(drama)),
+            dm.isDisabled(drama.code));
+    }
+}
+
+void fillFontLine(SettingsLine& line, const emojis::EmojiManagers& managers) {
+    if (!managers.fm)
+        plat::fatalError("The font line needs the font manager, and the managers have none");
+    for (const auto& font : managers.fm->all)
+        line.popUpButton_StringBacked_values.push_back(
+            {font.code(), font.name() + " (" + std::to_string(font.height) + " Pixel)", false});
+    line.popUpButton_StringBacked_defaultValue = managers.fm->defaultFont.code();
 }
 
 const std::vector<IntEntry>& timerTable() {
@@ -162,12 +244,14 @@ SettingsLine CommonSaverSettingsLineTypes::factory(const CommonSaverSettingsLine
                                 line.popUpButton_StringBacked_defaultValue = "160";
                             });
     case Kind::font:
-        logMissingManager("font", "font");
-        return SettingsLine(owner, "font", SettingsLineType::popUpButton_StringBacked);
+        return SettingsLine(owner, "font", SettingsLineType::popUpButton_StringBacked,
+                            [&](SettingsLine& line) { fillFontLine(line, emojiManagers); });
     case Kind::emojiBags:
-        logMissingManager("bag", "emojiBags");
         return SettingsLine(owner, "emojiBags", SettingsLineType::multiSelect,
-                            [](SettingsLine& line) { line.height = 200; });
+                            [&](SettingsLine& line) {
+                                line.height = 200;
+                                fillBagLine(line, emojiManagers);
+                            });
     case Kind::emojiBagsThickness:
         return SettingsLine(owner, "emojiBagsThickness", SettingsLineType::slider_Int,
                             [](SettingsLine& line) {
@@ -176,9 +260,11 @@ SettingsLine CommonSaverSettingsLineTypes::factory(const CommonSaverSettingsLine
                                 line.slider_Int_defaultValue = 1;
                             });
     case Kind::emojiDramas:
-        logMissingManager("drama", "emojiActors");
         return SettingsLine(owner, "emojiActors", SettingsLineType::multiSelect,
-                            [](SettingsLine& line) { line.height = 200; });
+                            [&](SettingsLine& line) {
+                                line.height = 200;
+                                fillDramaLine(line, emojiManagers);
+                            });
     case Kind::setProgressInterval:
         return SettingsLine(owner, "setProgressInterval", SettingsLineType::popUpButton_IntBacked,
                             [](SettingsLine& line) {

@@ -1,5 +1,7 @@
 #include "BrainTestSupport.hpp"
 
+#include "emojis/database/EmojisResources.hpp"
+
 #include "platform/appkit/NSSound.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "saver/canvas/Repertory.hpp"
@@ -76,6 +78,10 @@ void BrainTest::SetUp() {
          {"Twemoji/72/1f600.png", "Twemoji/72/1f601.png", "NotoEmoji/64/1f600.png",
           "NotoEmoji/64/1f601.png", "NotoEmoji/64/1f602.png"})
         scratch.write(root + "Resources/EmojiAssets/" + file, png->asStringView());
+    // The emoji library's catalogues: a copy of the shipped resource bundle that tests may damage.
+    std::filesystem::copy(FLOXWYN_EMOJIS_RESOURCE_BUNDLE, emojisResourceBundleFolder(),
+                          std::filesystem::copy_options::recursive);
+    emojis::setEmojisModuleBundleForTests(plat::Bundle::forPath(emojisResourceBundleFolder()));
     bundle = plat::Bundle::forPath(scratch.path() / "Floxwyn_Nimb.saver");
     ASSERT_NE(bundle, nullptr);
     // Bundles stay known for the process: these tests run one per process, as CTest runs them.
@@ -101,6 +107,7 @@ void BrainTest::TearDown() {
     clock->advance(1e6);
     plat::RunLoop::main()->runUntilIdle();
     replaceTheSaversBrainForTests(nullptr);
+    emojis::setEmojisModuleBundleForTests(nullptr);
     plat::NSSound::setPlayHook({});
     capture.reset();
     fonts_.reset();

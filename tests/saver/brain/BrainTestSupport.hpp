@@ -2,9 +2,9 @@
 // What the brain and screen-saver view tests share: fresh screen-saver defaults, a desktop
 // folder, a home folder and a caches folder in a scratch folder, no installed fonts, a saver bundle
 // of their own (version 1.0.0, build 48, a shader library, an asset tree of Twemoji_72 and
-// NotoEmoji_64), a virtual clock on the main run loop, a seeded random source, captured log
-// lines, beeps and sounds, small test savers whose canvases count what happens to them, and
-// views in windows of their own.
+// NotoEmoji_64, a copy of the emoji library's resource bundle), a virtual clock on the main
+// run loop, a seeded random source, captured log lines, beeps and sounds, small test savers
+// whose canvases count what happens to them, and views in windows of their own.
 
 #include <gtest/gtest.h>
 
@@ -150,6 +150,11 @@ protected:
     std::filesystem::path textureCacheFolder() const {
         return scratch.path() / "cache" / "floxwyn" / "com.floxwyn.Nimb";
     }
+    // The copy of the emoji library's resource bundle the brain reads its catalogues from.
+    std::filesystem::path emojisResourceBundleFolder() const {
+        return scratch.path() / "Floxwyn_Nimb.saver/Contents/Resources/Emojis_Emojis.bundle";
+    }
+    std::filesystem::path jsonsFolder() const { return emojisResourceBundleFolder() / "jsons"; }
     // HOME while the test runs.
     std::filesystem::path homeFolder() const { return scratch.path() / "home"; }
     // The fonts fontconfig sees from now on (none at first: no installed emoji font).

@@ -57,7 +57,7 @@ TEST_F(SaversBrainStartUpTest, TheBannerTheDatabaseAndTheChosenGpuAreLogged) {
     EXPECT_LT(bannerAt, databaseAt);
     EXPECT_LT(databaseAt, gpuAt);
     ASSERT_TRUE(brain.emojiManagers.has_value());
-    EXPECT_NE(brain.emojiManagers->emojiInfoManager, nullptr);
+    EXPECT_NE(brain.emojiManagers->eim, nullptr);
 }
 
 TEST_F(SaversBrainStartUpTest, TheRegistryHoldsBlankThenRandom) {

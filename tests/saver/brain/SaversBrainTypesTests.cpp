@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "NotoEmoji",
                                 false,
                                 true},
-                      TypesCase{"Nothing", Fixture::nothing, {"Vospel_160"}, "Vospel", false, true}),
+                      TypesCase{
+                          "Nothing", Fixture::nothing, {"Vospel_160"}, "Vospel", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaversBrainTypesTest, TheTypesComeAfterTheDatabaseAndBeforeTheGpu) {
@@ -144,7 +145,7 @@ TEST_F(SaversBrainTypesTest, TheTypesComeAfterTheDatabaseAndBeforeTheGpu) {
             databaseAt = i;
         if (lines[i].starts_with("2 Types = "))
             typesAt = i;
-        if (lines[i] == "The bag, font, artwork and drama managers are not available yet")
+        if (lines[i].starts_with("Emoji catalogues: "))
             waitingAt = i;
         if (lines[i].starts_with("Chosen GPU: "))
             gpuAt = i;

@@ -105,7 +105,7 @@ protected:
         };
         static const auto infos =
             std::make_shared<const emojis::EmojiInfoManager>(emojis::builtInEmojiInfos());
-        managers.emojiInfoManager = infos;
+        managers.eim = infos;
         managers.metalManager = std::make_shared<emojis::MetalManager>(
             device, device->makeDefaultLibrary(*nimb),
             emojis::MetalManager::EmojisConfiguration{82, "NOAPPLE", list}, std::move(sources),

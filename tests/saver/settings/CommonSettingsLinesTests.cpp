@@ -4,16 +4,47 @@
 #include "saver/settings/EmojisPerSecond.hpp"
 
 #include "platform/log/Logger.hpp"
+#include "platform/runtime/Unicode.hpp"
 #include "saver/settings/TypeManagerTestSupport.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace catalogue {
+
+// A temporary folder of drama files, removed afterwards.
+class ScratchDramas {
+public:
+    ScratchDramas() {
+        std::string pattern = ::testing::TempDir() + "dramas-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << "mkdtemp failed";
+        path_ = pattern;
+    }
+    ~ScratchDramas() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+    }
+    plat::URL url() const { return plat::URL::fileURLWithPath(path_.string(), true); }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace catalogue
 
 namespace {
 
@@ -23,8 +54,28 @@ using floxwyn::SettingsLine;
 using floxwyn::SettingsLineType;
 using Table = std::vector<std::pair<std::int64_t, std::string>>;
 
+// The shipped catalogues, read once.
+const emojis::EmojiManagers& shippedCatalogues() {
+    static const emojis::EmojiManagers managers = [] {
+        emojis::EmojiManagers m;
+        const auto jsons = plat::URL::fileURLWithPath(FLOXWYN_EMOJIS_JSONS_DIR, true);
+        m.bm = std::make_shared<const emojis::EmojiBagManager>(
+            jsons.appendingPathComponent("bags", true));
+        m.dm = std::make_shared<const emojis::EmojiDramaManager>(
+            jsons.appendingPathComponent("dramas", true));
+        m.fm =
+            std::make_shared<emojis::EmojiFontManager>(jsons.appendingPathComponent("fonts", true));
+        return m;
+    }();
+    return managers;
+}
+
 SettingsLine lineOf(const CommonSaverSettingsLineTypes& kind) {
     return CommonSaverSettingsLineTypes::factory(kind, emojis::EmojiManagers{});
+}
+
+SettingsLine shippedLineOf(const CommonSaverSettingsLineTypes& kind) {
+    return CommonSaverSettingsLineTypes::factory(kind, shippedCatalogues());
 }
 
 // The pop-up's values with the titles as the prefix localizes them.
@@ -108,7 +159,7 @@ TEST(CommonSettingsLinesTest, EveryLineIsGlobalWithItsCodeKindAndDefault) {
          "font",
          SettingsLineType::popUpButton_StringBacked,
          {},
-         {}},
+         "basefontbold"},
         {CommonSaverSettingsLineTypes::emojiBags(),
          "emojiBags",
          SettingsLineType::multiSelect,
@@ -146,7 +197,7 @@ TEST(CommonSettingsLinesTest, EveryLineIsGlobalWithItsCodeKindAndDefault) {
          {}},
     };
     for (const auto& c : cases) {
-        const auto line = lineOf(c.kind);
+        const auto line = c.code == "font" ? shippedLineOf(c.kind) : lineOf(c.kind);
         EXPECT_EQ(line.codePrefix(), "Global");
         EXPECT_EQ(line.code(), c.code);
         EXPECT_EQ(line.type(), c.type) << c.code;
@@ -236,31 +287,115 @@ TEST(CommonSettingsLinesTest, TheHeightAndThicknessLines) {
     EXPECT_EQ(thickness.slider_Int_defaultValue, 1);
 }
 
-TEST(CommonSettingsLinesTest, LinesOfMissingManagersAreEmptyAndSaySoAtInfoLevel) {
-    const struct {
-        CommonSaverSettingsLineTypes kind;
-        std::string manager;
-    } cases[] = {
-        {CommonSaverSettingsLineTypes::font(), "No font manager"},
-        {CommonSaverSettingsLineTypes::emojiBags(), "No bag manager"},
-        {CommonSaverSettingsLineTypes::emojiDramas(), "No drama manager"},
-    };
-    for (const auto& c : cases) {
-        plat::LogCapture capture;
-        const auto line = lineOf(c.kind);
-        EXPECT_TRUE(line.popUpButton_StringBacked_values.empty());
-        EXPECT_EQ(line.popUpButton_StringBacked_defaultValue, std::nullopt);
+TEST(CommonSettingsLinesTest, LinesOfMissingCataloguesAreEmpty) {
+    for (const auto& kind :
+         {CommonSaverSettingsLineTypes::emojiBags(), CommonSaverSettingsLineTypes::emojiDramas()}) {
+        const auto line = lineOf(kind);
         EXPECT_TRUE(line.multiSelect_entries.empty());
         EXPECT_TRUE(line.multiSelect_defaultValues.empty());
-        bool said = false;
-        for (const auto& entry : capture.entries())
-            said = said ||
-                   (entry.level == plat::LogLevel::info && entry.message.starts_with(c.manager) &&
-                    entry.message.find(line.code()) != std::string::npos);
-        EXPECT_TRUE(said) << c.manager;
+        EXPECT_EQ(line.height, 200);
     }
-    EXPECT_EQ(lineOf(CommonSaverSettingsLineTypes::emojiBags()).height, 200);
-    EXPECT_EQ(lineOf(CommonSaverSettingsLineTypes::emojiDramas()).height, 200);
+}
+
+TEST(CommonSettingsLinesDeathTest, TheFontLineWithoutAFontManagerStops) {
+    EXPECT_DEATH(lineOf(CommonSaverSettingsLineTypes::font()),
+                 "The font line needs the font manager");
+}
+
+TEST(CommonSettingsLinesTest, TheFontLineOffersEveryFontWithItsHeight) {
+    const auto line = shippedLineOf(CommonSaverSettingsLineTypes::font());
+    const auto& fm = *shippedCatalogues().fm;
+    ASSERT_EQ(line.popUpButton_StringBacked_values.size(), fm.all.size());
+    ASSERT_FALSE(fm.all.empty());
+    for (std::size_t i = 0; i < fm.all.size(); ++i) {
+        const auto& element = line.popUpButton_StringBacked_values[i];
+        EXPECT_EQ(element.value, fm.all[i].code());
+        EXPECT_EQ(element.title,
+                  fm.all[i].name() + " (" + std::to_string(fm.all[i].height) + " Pixel)");
+        EXPECT_FALSE(element.disabled);
+    }
+    EXPECT_EQ(line.popUpButton_StringBacked_defaultValue, "basefontbold");
+}
+
+// The second column of an entry's title.
+std::string nameColumn(const tzmac::MultiSelectViewEntry& entry) {
+    const auto& text = entry.title.string();
+    return text.substr(text.find('\t') + 1);
+}
+
+std::string previewColumn(const tzmac::MultiSelectViewEntry& entry) {
+    const auto& text = entry.title.string();
+    return text.substr(0, text.find('\t'));
+}
+
+TEST(CommonSettingsLinesTest, TheBagLineListsTheUserFacingBagsByNameWithTheirPreviews) {
+    const auto line = shippedLineOf(CommonSaverSettingsLineTypes::emojiBags());
+    const auto bags = shippedCatalogues().bm->all_userFacing();
+    ASSERT_FALSE(bags.empty());
+    std::vector<std::string> codes;
+    for (const auto& bag : bags)
+        codes.push_back(bag.code().rawValue);
+    EXPECT_EQ(line.multiSelect_defaultValues, codes);
+    ASSERT_EQ(line.multiSelect_entries.size(), bags.size());
+    std::vector<std::string> entryCodes;
+    for (std::size_t i = 0; i < line.multiSelect_entries.size(); ++i) {
+        const auto& entry = line.multiSelect_entries[i];
+        entryCodes.push_back(entry.code);
+        EXPECT_FALSE(entry.selected);
+        EXPECT_FALSE(entry.disabled);
+        EXPECT_EQ(nameColumn(entry), tz::localize(entry.code, std::string("Bag")));
+        // Without a font bridge every emoji is allowed: previews are never empty.
+        const auto preview = previewColumn(entry);
+        EXPECT_NE(preview, "-----") << entry.code;
+        EXPECT_LE(plat::unicode::characters(preview).size(), 5u) << entry.code;
+        if (i > 0) {
+            EXPECT_TRUE(plat::unicode::canonicalCompare(nameColumn(line.multiSelect_entries[i - 1]),
+                                                        nameColumn(entry)) <= 0);
+        }
+        const auto& paragraph = entry.title.runs().front().attributes.paragraphStyle;
+        ASSERT_TRUE(paragraph);
+        ASSERT_EQ(paragraph->tabStops.size(), 1u);
+        EXPECT_EQ(paragraph->tabStops.front().location, 104);
+    }
+    std::sort(entryCodes.begin(), entryCodes.end());
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(entryCodes, codes);
+}
+
+TEST(CommonSettingsLinesTest, TheDramaLineShowsUpToTenActorsJoinedByZeroWidthSpaces) {
+    catalogue::ScratchDramas folder;
+    folder.write("three.json", R"({"code":"three","actors":"🐱,🐶,🐭","speed":"every1"})");
+    folder.write(
+        "many.json",
+        R"({"code":"many","actors":"1️⃣,2️⃣,3️⃣,4️⃣,5️⃣,6️⃣,7️⃣,8️⃣,9️⃣,🔟,🅰️,🅱️,w,→,[🐱|🐶]","speed":"every1"})");
+    emojis::EmojiManagers managers;
+    managers.dm = std::make_shared<const emojis::EmojiDramaManager>(folder.url());
+    const auto line = CommonSaverSettingsLineTypes::factory(
+        CommonSaverSettingsLineTypes::emojiDramas(), managers);
+    // Defaults in catalogue order (file names), entries by localized name.
+    EXPECT_EQ(line.multiSelect_defaultValues, (std::vector<std::string>{"many", "three"}));
+    ASSERT_EQ(line.multiSelect_entries.size(), 2u);
+    EXPECT_EQ(line.multiSelect_entries[0].code, "many");
+    EXPECT_EQ(line.multiSelect_entries[0].title.string(),
+              "1️⃣\u200B2️⃣\u200B3️⃣\u200B4️⃣\u200B5️⃣\u200B6️⃣\u200B7️⃣\u200B8️⃣\u200B9️"
+              "⃣"
+              "\u200B🔟\t" +
+                  tz::localize("many", std::string("Drama")));
+    EXPECT_EQ(line.multiSelect_entries[1].title.string(),
+              "🐱\u200B🐶\u200B🐭\t" + tz::localize("three", std::string("Drama")));
+    const auto& paragraph =
+        line.multiSelect_entries[1].title.runs().front().attributes.paragraphStyle;
+    ASSERT_TRUE(paragraph);
+    EXPECT_EQ(paragraph->tabStops.front().location, 202);
+}
+
+TEST(CommonSettingsLinesTest, TheShippedDramasAreAllOffered) {
+    const auto line = shippedLineOf(CommonSaverSettingsLineTypes::emojiDramas());
+    const auto& dramas = shippedCatalogues().dm->all();
+    ASSERT_EQ(line.multiSelect_entries.size(), dramas.size());
+    ASSERT_EQ(line.multiSelect_defaultValues.size(), dramas.size());
+    for (std::size_t i = 0; i < dramas.size(); ++i)
+        EXPECT_EQ(line.multiSelect_defaultValues[i], dramas[i].code.rawValue);
 }
 
 TEST(CommonSettingsLinesTest, TheBrandLineOffersTheDrawableBrandsAndTheGoodDefault) {

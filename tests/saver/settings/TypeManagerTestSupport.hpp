@@ -30,7 +30,9 @@ placeholderTypeManager(const std::vector<std::pair<std::string, std::int64_t>>& 
 
 inline emojis::EmojiManagers
 managersWithTypes(const std::vector<std::pair<std::string, std::int64_t>>& codes) {
-    return emojis::EmojiManagers{nullptr, placeholderTypeManager(codes), nullptr};
+    emojis::EmojiManagers managers;
+    managers.tm = placeholderTypeManager(codes);
+    return managers;
 }
 
 } // namespace floxwyn::testing
