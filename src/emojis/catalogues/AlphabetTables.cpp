@@ -1,6 +1,8 @@
 // The built-in flag lists and letter alphabets.
 #include "emojis/catalogues/AlphabetTables.hpp"
 
+// Emoji texts confuse the formatter's column counting; the tables keep their own layout.
+// clang-format off
 namespace emojis::detail {
 const std::vector<std::string>& flagsCountryStrings() {
     static const std::vector<std::string> texts{
@@ -592,3 +594,4 @@ const std::map<std::string, std::string>& emojiAlphabet_en() {
 }
 
 } // namespace emojis::detail
+// clang-format on

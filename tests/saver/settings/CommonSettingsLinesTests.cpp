@@ -376,11 +376,13 @@ TEST(CommonSettingsLinesTest, TheDramaLineShowsUpToTenActorsJoinedByZeroWidthSpa
     EXPECT_EQ(line.multiSelect_defaultValues, (std::vector<std::string>{"many", "three"}));
     ASSERT_EQ(line.multiSelect_entries.size(), 2u);
     EXPECT_EQ(line.multiSelect_entries[0].code, "many");
+    // clang-format off
     EXPECT_EQ(line.multiSelect_entries[0].title.string(),
               "1️⃣\u200B2️⃣\u200B3️⃣\u200B4️⃣\u200B5️⃣\u200B6️⃣\u200B7️⃣\u200B8️⃣\u200B9️"
               "⃣"
               "\u200B🔟\t" +
                   tz::localize("many", std::string("Drama")));
+    // clang-format on
     EXPECT_EQ(line.multiSelect_entries[1].title.string(),
               "🐱\u200B🐶\u200B🐭\t" + tz::localize("three", std::string("Drama")));
     const auto& paragraph =
