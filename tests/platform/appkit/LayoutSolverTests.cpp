@@ -211,7 +211,7 @@ TEST(LayoutSolverTest, AmbiguityIsAnotherOptimalValue) {
 // Random changes against a solver built afresh from what is left: the incremental answer must
 // be an optimum too, so every variable the fresh solver pins has the same value.
 TEST(LayoutSolverTest, IncrementalChangesAgreeWithAFreshSolve) {
-    struct Spec {
+    struct Wanted {
         Expression expression;
         Relation relation;
         double priority;
@@ -228,40 +228,41 @@ TEST(LayoutSolverTest, IncrementalChangesAgreeWithAFreshSolve) {
     for (int i = 0; i < variables; ++i) {
         vars.push_back(incremental.makeVariable());
     }
-    std::vector<std::pair<LayoutSolver::ConstraintId, Spec>> live;
+    std::vector<std::pair<LayoutSolver::ConstraintId, Wanted>> live;
     for (int step = 0; step < 300; ++step) {
         if (!live.empty() && pick(3) == 0) {
             const auto at = static_cast<std::size_t>(pick(static_cast<int>(live.size())));
             incremental.removeConstraint(live[at].first);
             live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
         } else if (!live.empty() && pick(4) == 0) {
-            auto& [id, spec] = live[static_cast<std::size_t>(pick(static_cast<int>(live.size())))];
-            spec.expression.constant = -pick(200);
-            if (!incremental.setConstant(id, spec.expression.constant)) {
+            auto& [id, wanted] =
+                live[static_cast<std::size_t>(pick(static_cast<int>(live.size())))];
+            wanted.expression.constant = -pick(200);
+            if (!incremental.setConstant(id, wanted.expression.constant)) {
                 live.erase(std::find_if(live.begin(), live.end(),
                                         [&](const auto& l) { return l.first == id; }));
             }
         } else {
-            Spec spec;
+            Wanted wanted;
             const int a = pick(variables), b = pick(variables);
-            spec.expression.terms.push_back({vars[a], 1.0});
+            wanted.expression.terms.push_back({vars[a], 1.0});
             if (b != a && pick(2) == 0) {
-                spec.expression.terms.push_back({vars[b], pick(2) == 0 ? -1.0 : -0.5});
+                wanted.expression.terms.push_back({vars[b], pick(2) == 0 ? -1.0 : -0.5});
             }
-            spec.expression.constant = -pick(200);
-            spec.relation = relations[pick(3)];
-            spec.priority = priorities[pick(5)];
-            if (auto id =
-                    incremental.addConstraint(spec.expression, spec.relation, spec.priority)) {
-                live.emplace_back(*id, spec);
+            wanted.expression.constant = -pick(200);
+            wanted.relation = relations[pick(3)];
+            wanted.priority = priorities[pick(5)];
+            if (auto id = incremental.addConstraint(wanted.expression, wanted.relation,
+                                                    wanted.priority)) {
+                live.emplace_back(*id, wanted);
             }
         }
         LayoutSolver fresh;
         for (int i = 0; i < variables; ++i) {
             ASSERT_EQ(fresh.makeVariable(), vars[i]);
         }
-        for (const auto& [id, spec] : live) {
-            ASSERT_TRUE(fresh.addConstraint(spec.expression, spec.relation, spec.priority))
+        for (const auto& [id, wanted] : live) {
+            ASSERT_TRUE(fresh.addConstraint(wanted.expression, wanted.relation, wanted.priority))
                 << "step " << step << ": a constraint the incremental solver holds";
         }
         for (int i = 0; i < variables; ++i) {
