@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace emojis {
 namespace {
@@ -119,6 +120,11 @@ TEST(SpriteMapSource, ListsHandedOutStayValidWhenTheSetIsReloaded) {
     // Evicted (the shared cache keeps one set here) and rewritten with other identifiers.
     const auto threshold = SpriteMapMruCache::si().maximumNumberOfCachedSpriteMaps();
     SpriteMapMruCache::si().setMaximumNumberOfCachedSpriteMaps(1);
+    // Earlier users of the shared cache may have left several sets; each load evicts one.
+    const auto cached = SpriteMapMruCache::si().cachedURLs().size();
+    for (std::size_t i = 0; i < cached; ++i)
+        ASSERT_TRUE(SpriteMapMruCache::si().spriteMap(
+            writeOnePlaneSet(scratch, "MoFiller" + std::to_string(i) + "_72", someEids(2))));
     ASSERT_TRUE(SpriteMapMruCache::si().spriteMap(other));
     writeOnePlaneSet(scratch, "MoApple_72", someEids(4, 0x1F900));
     EXPECT_EQ(source.eids(), someEids(4, 0x1F900));
