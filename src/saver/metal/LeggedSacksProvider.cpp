@@ -16,7 +16,7 @@ const plat::Logger& log() {
     return logger;
 }
 
-std::vector<LeggedSack> checked(std::vector<LeggedSack> sacks) {
+std::vector<emojis::EmojiSack> checked(std::vector<emojis::EmojiSack> sacks) {
     plat::precondition(!sacks.empty(), "LeggedSacksProvider needs a sack");
     for (const auto& sack : sacks) {
         plat::precondition(!sack.eids.empty(), "LeggedSacksProvider needs sacks with emoji");
@@ -26,7 +26,8 @@ std::vector<LeggedSack> checked(std::vector<LeggedSack> sacks) {
 
 } // namespace
 
-LeggedSacksProvider::LeggedSacksProvider(std::vector<LeggedSack> sacks, std::size_t thickness)
+LeggedSacksProvider::LeggedSacksProvider(std::vector<emojis::EmojiSack> sacks,
+                                         std::size_t thickness)
     : sacks(checked(std::move(sacks)))
     , thickness(thickness) {
     prepareNextCurrentEmojis();
@@ -63,10 +64,10 @@ void LeggedSacksProvider::advanceToNextSack() {
 }
 
 std::shared_ptr<EmojiProvider>
-providerForSacks(std::vector<LeggedSack> sacks, std::size_t thickness,
+providerForSacks(std::vector<emojis::EmojiSack> sacks, std::size_t thickness,
                  std::shared_ptr<const emojis::EmojiInfoManager> emojiInfoManager,
                  const emojis::Brand& brand) {
-    std::erase_if(sacks, [](const LeggedSack& sack) { return sack.eids.empty(); });
+    std::erase_if(sacks, [](const emojis::EmojiSack& sack) { return sack.eids.empty(); });
     if (sacks.empty()) {
         log().info("No emoji in the sacks for %{public}s: random emoji of the whole database",
                    brand.name().c_str());

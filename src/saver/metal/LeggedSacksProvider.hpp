@@ -3,7 +3,6 @@
 // sack keeps its order), every one given `thickness` times in a row; moving to the next sack
 // wraps to the first. Main thread only.
 //
-// A sack here is what the walk reads of one: its identifiers and whether they keep their order.
 // providerForSacks makes a canvas's provider from the sacks of its bags: sacks without
 // identifiers are dropped, and with none left the canvas gets random emoji of the whole
 // database, which an info line names with the brand.
@@ -16,6 +15,7 @@
 #include "emojis/database/Brand.hpp"
 #include "emojis/database/EmojiIdentifier.hpp"
 #include "emojis/database/EmojiInfoManager.hpp"
+#include "emojis/sources/SacksManager.hpp"
 #include "saver/metal/EmojiProvider.hpp"
 
 namespace floxwyn {
@@ -31,18 +31,13 @@ struct StretchedArray {
     const Element& operator[](std::size_t i) const { return array[(i / factor) % array.size()]; }
 };
 
-struct LeggedSack {
-    std::vector<emojis::EmojiIdentifier> eids;
-    bool hasOrder = false;
-};
-
 class LeggedSacksProvider : public EmojiProvider {
 public:
     // At least one sack, every one with an identifier (else the program stops); a thickness
     // below 1 counts as 1.
-    LeggedSacksProvider(std::vector<LeggedSack> sacks, std::size_t thickness);
+    LeggedSacksProvider(std::vector<emojis::EmojiSack> sacks, std::size_t thickness);
 
-    const std::vector<LeggedSack> sacks;
+    const std::vector<emojis::EmojiSack> sacks;
     const std::size_t thickness;
 
     virtual void prepareNextCurrentEmojis();
@@ -64,7 +59,7 @@ private:
 };
 
 std::shared_ptr<EmojiProvider>
-providerForSacks(std::vector<LeggedSack> sacks, std::size_t thickness,
+providerForSacks(std::vector<emojis::EmojiSack> sacks, std::size_t thickness,
                  std::shared_ptr<const emojis::EmojiInfoManager> emojiInfoManager,
                  const emojis::Brand& brand);
 

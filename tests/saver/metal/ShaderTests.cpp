@@ -13,6 +13,8 @@
 #include "platform/gpu/GpuTestSupport.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "saver/metal/EmojiVerticesFactory.hpp"
+#include "saver/metal/Float4x4Extensions.hpp"
+#include "tolvane/values/Angles.hpp"
 
 namespace floxwyn {
 namespace {
@@ -72,7 +74,7 @@ std::array<std::uint8_t, 4> premultiplied(std::array<int, 4> straight) {
 }
 
 // The fixture bundle: array 0 of 1,875 slices (slice 0 red above green, slice 1 half-transparent
-// red, slice 1874 blue, the rest empty), array 1 of one yellow slice.
+// red, slice 2 four quadrants, slice 1874 blue, the rest empty), array 1 of one yellow slice.
 struct Fixture {
     std::shared_ptr<MTLTexture> array0;
     std::shared_ptr<MTLTexture> array1;
@@ -86,15 +88,22 @@ std::shared_ptr<MTLTexture> makeArray(std::size_t slices) {
     return gputest::device()->makeTexture(d);
 }
 
-void fill(MTLTexture& array, std::size_t slice, std::array<std::uint8_t, 4> top,
-          std::array<std::uint8_t, 4> bottom) {
+using Texel = std::array<std::uint8_t, 4>;
+
+// Quadrants top left, top right, bottom left, bottom right.
+void fill(MTLTexture& array, std::size_t slice, const std::array<Texel, 4>& quadrants) {
     std::vector<std::uint8_t> texels;
     for (std::size_t y = 0; y < side; ++y)
-        for (std::size_t x = 0; x < side; ++x)
-            texels.insert(texels.end(), (y < side / 2 ? top : bottom).begin(),
-                          (y < side / 2 ? top : bottom).end());
+        for (std::size_t x = 0; x < side; ++x) {
+            const auto& t = quadrants[(y < side / 2 ? 0 : 2) + (x < side / 2 ? 0 : 1)];
+            texels.insert(texels.end(), t.begin(), t.end());
+        }
     array.replace(makeRegion2D(0, 0, side, side), 0, slice, texels.data(), side * 4,
                   side * side * 4);
+}
+
+void fill(MTLTexture& array, std::size_t slice, Texel top, Texel bottom) {
+    fill(array, slice, {top, top, bottom, bottom});
 }
 
 const Fixture& fixture() {
@@ -102,6 +111,8 @@ const Fixture& fixture() {
         Fixture f{makeArray(1875), makeArray(1)};
         fill(*f.array0, 0, {255, 0, 0, 255}, {0, 255, 0, 255});
         fill(*f.array0, 1, premultiplied({255, 0, 0, 128}), premultiplied({255, 0, 0, 128}));
+        fill(*f.array0, 2,
+             {Texel{255, 0, 0, 255}, {0, 255, 0, 255}, {255, 255, 0, 255}, {255, 255, 255, 255}});
         fill(*f.array0, 1874, {0, 0, 255, 255}, {0, 0, 255, 255});
         fill(*f.array1, 0, {255, 255, 0, 255}, {255, 255, 0, 255});
         return f;
@@ -346,6 +357,174 @@ TEST_F(ShaderTest, TheEaselQuadShowsTheEaselTexelForTexelAndOpaque) {
     for (std::size_t i = 0; i < 64; ++i)
         texels[i * 4 + 3] = 255;
     EXPECT_EQ(shown, texels);
+}
+
+// Cubes as the cube canvas draws them: the camera 1800 units up the z axis, turned half a turn
+// about x and then about z, looking at cubes whose front face lies in the plane z = 0; an
+// orthographic projection twice the cube's edge wide, so that the face turned to the camera
+// covers the middle of the 8 × 8 target, pixels 2 to 5 each way.
+constexpr float cubeEdge = 100;
+constexpr float cameraDistance = 1800;
+const MetalColor frontAndBack{1, 0, 1, 1}, leftAndRight{0, 1, 1, 1},
+    topAndBottom{0.4f, 0.4f, 0.4f, 1};
+constexpr Pixel magenta{255, 0, 255, 255}, cyan{0, 255, 255, 255}, grey{102, 102, 102, 255};
+
+std::array<float, 32> cubeScene() {
+    simd_float4x4 camera = matrix_identity_float4x4;
+    translate(camera, simd_float3(0, 0, cameraDistance));
+    rotate(camera, tz::asRadiansf(std::int64_t{180}), simd_float3(1, 0, 0));
+    rotate(camera, tz::asRadiansf(std::int64_t{180}), simd_float3(0, 0, 1));
+    const auto projection = Float4x4::orthogonalProjectionMatrixFrom(
+        2 * cubeEdge, 2 * cubeEdge, cameraDistance - cubeEdge, cameraDistance + cubeEdge);
+    std::array<float, 32> scene;
+    std::memcpy(scene.data(), &projection, 64);
+    std::memcpy(scene.data() + 16, &camera, 64);
+    return scene;
+}
+
+// T(0, 0, z) × Ry × Rx × S(edge), as the cubes' model matrices are made.
+simd_float4x4 cubeModel(float z, std::int64_t degreesX, std::int64_t degreesY) {
+    simd_float4x4 m = matrix_identity_float4x4;
+    translate(m, simd_float3(0, 0, z));
+    rotate(m, tz::asRadiansf(degreesY), simd_float3(0, 1, 0));
+    rotate(m, tz::asRadiansf(degreesX), simd_float3(1, 0, 0));
+    for (int c = 0; c < 3; ++c)
+        m.columns[c] = m.columns[c] * cubeEdge;
+    return m;
+}
+
+// A FlyingCubesInstanceVaryables record at its stride of 80 bytes: the matrix, then the six
+// emoji numbers A to F; the padding holds garbage.
+using CubeRecord = std::array<std::uint32_t, 20>;
+CubeRecord cubeRecord(const simd_float4x4& m, const std::array<std::int16_t, 6>& numbers) {
+    CubeRecord words;
+    words.fill(garbage);
+    std::memcpy(words.data(), &m, 64);
+    for (std::size_t i = 0; i < 3; ++i)
+        words[16 + i] =
+            static_cast<std::uint16_t>(numbers[2 * i]) |
+            (static_cast<std::uint32_t>(static_cast<std::uint16_t>(numbers[2 * i + 1])) << 16);
+    return words;
+}
+
+std::array<std::int16_t, 6> allSix(std::int16_t n) {
+    return {n, n, n, n, n, n};
+}
+
+// The cubes records[i] for i in drawn, in that order, each as six draws of one face from
+// vertex 0, 6, ..., 30 with the record chosen by the offset of buffer 1.
+std::vector<std::uint8_t> drawCubes(const std::vector<CubeRecord>& records,
+                                    const std::vector<std::size_t>& drawn) {
+    auto vertices =
+        EmojiVerticesFactory::createCubeVertices({frontAndBack, leftAndRight, topAndBottom});
+    for (auto& v : vertices)
+        v.padding = 0xBEEF;
+    auto device = gputest::device();
+    auto vertexBuffer =
+        device->makeBuffer(vertices.data(), vertices.size() * sizeof(EmojiTextureVertex),
+                           MTLResourceOptions::storageModeShared);
+    auto objectBuffer = device->makeBuffer(records.data(), records.size() * sizeof(CubeRecord),
+                                           MTLResourceOptions::storageModeShared);
+    MTLDepthStencilDescriptor lessDescriptor;
+    lessDescriptor.depthCompareFunction = MTLCompareFunction::less;
+    lessDescriptor.isDepthWriteEnabled = true;
+    const auto scene = cubeScene();
+
+    auto target = makeTarget(8, 8);
+    auto queue = device->makeCommandQueue();
+    auto buffer = queue->makeCommandBuffer();
+    auto encoder = buffer->makeRenderCommandEncoder(passInto(target, {0, 0, 0, 1}, true));
+    encoder->setVertexBytes(scene.data(), sizeof(scene), 2);
+    encoder->setDepthStencilState(device->makeDepthStencilState(lessDescriptor));
+    encoder->setFrontFacing(MTLWinding::counterClockwise);
+    encoder->setCullMode(MTLCullMode::front);
+    encoder->setRenderPipelineState(pipeline(pairs[4]));
+    bindFixture(*encoder);
+    encoder->setVertexBuffer(vertexBuffer, 0, 0);
+    encoder->setVertexBuffer(objectBuffer, 0, 1);
+    for (const auto i : drawn) {
+        encoder->setVertexBufferOffset(i * sizeof(CubeRecord), 1);
+        for (std::size_t face = 0; face < 6; ++face)
+            encoder->drawPrimitives(MTLPrimitiveType::triangle, face * 6, 6);
+    }
+    encoder->endEncoding();
+    commitAndWait(buffer);
+    return readBack(*target.colour);
+}
+
+TEST_F(ShaderTest, CubeFaceFShowsNumberFUprightAndUnmirroredFromOutside) {
+    struct Face {
+        const char* name;
+        std::int64_t degreesX; // turns the face to the camera
+        std::int64_t degreesY;
+        Pixel colour;
+    };
+    const Face faces[6] = {
+        {"front", 0, 0, magenta},  {"left", 0, 90, cyan}, {"right", 0, -90, cyan},
+        {"back", 0, 180, magenta}, {"top", 90, 0, grey},  {"bottom", -90, 0, grey},
+    };
+    for (std::size_t f = 0; f < 6; ++f) {
+        const auto m = cubeModel(-cubeEdge / 2, faces[f].degreesX, faces[f].degreesY);
+        // A blue cube at offset 0 that must not be the one drawn.
+        const auto decoy = cubeRecord(m, allSix(1874));
+        auto numbers = allSix(32767);
+        numbers[f] = 2;
+        auto bytes = drawCubes({decoy, cubeRecord(m, numbers)}, {1});
+        EXPECT_TRUE(near(rgba(bytes, 2, 2), {255, 0, 0, 255})) << faces[f].name << ": top left";
+        EXPECT_TRUE(near(rgba(bytes, 5, 2), {0, 255, 0, 255})) << faces[f].name << ": top right";
+        EXPECT_TRUE(near(rgba(bytes, 2, 5), {255, 255, 0, 255})) << faces[f].name;
+        EXPECT_TRUE(near(rgba(bytes, 5, 5), {255, 255, 255, 255})) << faces[f].name;
+        EXPECT_TRUE(near(rgba(bytes, 1, 4), {0, 0, 0, 255})) << faces[f].name << ": outside";
+        EXPECT_TRUE(near(rgba(bytes, 4, 6), {0, 0, 0, 255})) << faces[f].name << ": outside";
+        // Every other number holds the image: this face shows its own colour.
+        numbers = allSix(2);
+        numbers[f] = 32767;
+        bytes = drawCubes({decoy, cubeRecord(m, numbers)}, {1});
+        EXPECT_TRUE(near(rgba(bytes, 3, 3), faces[f].colour)) << faces[f].name;
+        EXPECT_TRUE(near(rgba(bytes, 5, 5), faces[f].colour)) << faces[f].name;
+    }
+}
+
+TEST_F(ShaderTest, CubeFacesWithoutAnImageShowTheirColourAndTheMarkerItsOwn) {
+    struct Case {
+        const char* name;
+        std::int16_t emojiNumber;
+        Pixel top;
+        Pixel bottom;
+    };
+    const Case cases[] = {
+        {"slice 0", 0, {255, 0, 0, 255}, {0, 255, 0, 255}},
+        {"last slice of array 0", 1874, {0, 0, 255, 255}, {0, 0, 255, 255}},
+        {"first slice of array 1", 1875, {255, 255, 0, 255}, {255, 255, 0, 255}},
+        {"past the end of array 1", 1876, magenta, magenta},
+        {"unbound array 2", 3750, magenta, magenta},
+        {"array 3 of a bundle of three", 5625, magenta, magenta},
+        {"no emoji", 32767, magenta, magenta},
+        {"negative", -5, magenta, magenta},
+        {"marker", 32766, {57, 255, 20, 255}, {57, 255, 20, 255}},
+    };
+    const auto m = cubeModel(-cubeEdge / 2, 0, 0);
+    for (const auto& c : cases) {
+        const auto bytes = drawCubes({cubeRecord(m, allSix(c.emojiNumber))}, {0});
+        EXPECT_TRUE(near(rgba(bytes, 3, 2), c.top)) << c.name;
+        EXPECT_TRUE(near(rgba(bytes, 4, 5), c.bottom)) << c.name;
+    }
+}
+
+TEST_F(ShaderTest, CubeFacesLayTheirPremultipliedImageOverTheirColourOpaque) {
+    // Half-transparent red over cyan: (128, 127, 127), where dividing by alpha first would give
+    // (255, 127, 127); opaque either way.
+    const auto bytes = drawCubes({cubeRecord(cubeModel(-cubeEdge / 2, 0, 90), allSix(1))}, {0});
+    EXPECT_TRUE(near(rgba(bytes, 4, 4), {128, 127, 127, 255}, 2));
+}
+
+TEST_F(ShaderTest, TheNearerCubeStaysInFrontWhicheverIsDrawnFirst) {
+    const std::vector<CubeRecord> records{cubeRecord(cubeModel(-cubeEdge / 2, 0, 0), allSix(1874)),
+                                          cubeRecord(cubeModel(-cubeEdge, 0, 0), allSix(1875))};
+    for (const auto& order : {std::vector<std::size_t>{0, 1}, std::vector<std::size_t>{1, 0}}) {
+        const auto bytes = drawCubes(records, order);
+        EXPECT_TRUE(near(rgba(bytes, 4, 4), {0, 0, 255, 255})) << "first drawn: " << order[0];
+    }
 }
 
 } // namespace
