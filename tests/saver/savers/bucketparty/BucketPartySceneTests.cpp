@@ -8,7 +8,7 @@
 #include "emojis/database/EmojiHelper.hpp"
 #include "platform/appkit/NSEvent.hpp"
 #include "saver/savers/bucketparty/BucketPartyScene.hpp"
-#include "settings/TypeManagerTestSupport.hpp"
+#include "saver/settings/TypeManagerTestSupport.hpp"
 
 namespace floxwyn {
 namespace {
@@ -19,11 +19,12 @@ using PC = BucketPartyScene::Settings::PlatformConfiguration;
 using RS = BucketPartyScene::Settings::RainStyle;
 
 emojis::EmojiSack birds() {
-    emojis::EmojiSack sack;
-    sack.code = emojis::EmojiBagCode("animal_bird");
-    sack.brand = emojis::Brand::Apple();
-    sack.eids = emojis::EmojiHelper::emojisFrom_seperatedString("😀,🐳,🍅", ",");
-    return sack;
+    std::vector<emojis::EmojiIdentifier> eids;
+    for (const auto& e : emojis::EmojiHelper::emojisFrom_seperatedString("😀,🐳,🍅", ",")) {
+        eids.push_back(e.eid());
+    }
+    return emojis::EmojiSack{emojis::EmojiBagCode("animal_bird"), emojis::Brand::Apple(),
+                             std::move(eids), false};
 }
 
 BucketPartyScene::Settings settings(PC config = PC::bucket) {

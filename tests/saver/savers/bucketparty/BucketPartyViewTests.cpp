@@ -8,7 +8,7 @@
 #include "platform/dispatch/RunLoop.hpp"
 #include "saver/savers/bucketparty/BucketPartyView.hpp"
 #include "saver/savers/bucketparty/BucketPartyView_ScreenSaverDescription.hpp"
-#include "settings/TypeManagerTestSupport.hpp"
+#include "saver/settings/TypeManagerTestSupport.hpp"
 
 namespace floxwyn {
 namespace {
@@ -22,7 +22,7 @@ emojis::EmojiManagers managers() {
 
 SaverSettingsLinesData stored(const std::string& platform, const std::string& style,
                               std::int64_t slots = 2, double interval = 2.0) {
-    SaverSettingsLinesData data("BucketParty");
+    SaverSettingsLinesData data("BucketParty_");
     data.string_values["BucketParty_platformConfiguration"] = platform;
     data.string_values["BucketParty_rainStyle"] = style;
     data.int_values["BucketParty_rainSlotCount"] = slots;
@@ -126,7 +126,7 @@ std::shared_ptr<BucketPartyView> canvas(const SaverSettingsLinesData& data, bool
 
 TEST(BucketPartyView, StartsWithAPlaceholderThenRunsThePhysicsScene) {
     auto data = stored("bucket", "random");
-    data.string_values["brandName"] = "Google";
+    data.string_values["Global_brandName"] = "Google";
     auto view = canvas(data);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->brand().name(), "Google");
@@ -186,7 +186,7 @@ TEST(BucketPartyView, StartsWithAPlaceholderThenRunsThePhysicsScene) {
 
 TEST(BucketPartyView, UnknownBrandsAndRandomSettings) {
     auto data = stored("bucket", "kitt");
-    data.string_values["brandName"] = "NoSuchBrand";
+    data.string_values["Global_brandName"] = "NoSuchBrand";
     EXPECT_EQ(canvas(data)->brand().name(), "Apple");
     data.stringArray_values["Random_brands"] = {"Twitter"};
     for (int i = 0; i < 5; ++i) {
