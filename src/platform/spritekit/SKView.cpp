@@ -97,7 +97,7 @@ public:
     explicit Renderer(SKView& view)
         : view_(view) {}
 
-    void mtkView(MTKView&, CGSize) override {}
+    void drawableSizeWillChange(MTKView&, CGSize) override {}
     void draw(MTKView&) override { view_.timerFrame(); }
 
     // Encodes the scene into the pass and commits; waits when asked to.
