@@ -4,12 +4,13 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <numbers>
 #include <tuple>
 #include <vector>
 
 #include "platform/appkit/NSEvent.hpp"
 #include "platform/gpu/Metal.hpp"
-#include "platform/graphics/CGContext.hpp"
+#include "platform/graphics/CGImage.hpp"
 #include "platform/log/Logger.hpp"
 
 namespace plat {
@@ -73,16 +74,6 @@ std::array<double, 4> rgba(const NSColorRef& color) {
 
 std::shared_ptr<CGImage> solidImage() {
     return CGImage::fromPremultipliedRGBA(1, 1, {255, 255, 255, 255});
-}
-
-std::shared_ptr<CGImage> ringImage() {
-    constexpr std::size_t side = 64;
-    auto context = CGContext::bitmap(side, side, 8, 0, CGColorSpace::deviceRGB(),
-                                     kCGImageAlphaPremultipliedLast);
-    context->setStrokeColor(CGColor::rgb(0.2, 0.9, 0.3, 1));
-    context->setLineWidth(2);
-    context->strokeEllipse(CGRect(1, 1, side - 2, side - 2));
-    return context->makeImage();
 }
 
 } // namespace
@@ -201,7 +192,6 @@ private:
         }
         queue_ = device_->makeCommandQueue();
         solid_ = SKTexture::make(solidImage());
-        ring_ = SKTexture::make(ringImage());
         return true;
     }
 
@@ -242,15 +232,47 @@ private:
         }
     }
 
+    // A line of the given width from a to b, in the node's place.
+    void addSegment(CGPoint a, CGPoint b, double width, const CGAffineTransform& place, CGSize size,
+                    const std::array<float, 4>& tint) {
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length <= 0) {
+            return;
+        }
+        const auto quad =
+            CGAffineTransform::scale(length + width, width)
+                .concatenating(CGAffineTransform::translation(-width / 2, -width / 2))
+                .concatenating(CGAffineTransform::rotation(std::atan2(b.y - a.y, b.x - a.x)))
+                .concatenating(CGAffineTransform::translation(a.x, a.y))
+                .concatenating(place);
+        add(solid_, quad, size, tint);
+    }
+
+    // Outlines of the bodies in the physics overlay's green: circles with a radius that shows
+    // their turn, edge chains along every segment.
     void collectBodies(SKNode& node, CGSize size) {
+        static constexpr std::array<float, 4> green{0.2f, 0.9f, 0.3f, 1};
+        constexpr double width = 1.5;
         for (const auto& child : node.children()) {
             const auto& body = child->physicsBody();
+            const auto place = CGAffineTransform::rotation(child->zRotation())
+                                   .concatenating(CGAffineTransform::translation(
+                                       child->position().x, child->position().y));
             if (body && body->shape() == SKPhysicsBody::Shape::circle) {
                 const double r = body->radius();
-                const auto quad = CGAffineTransform::scale(2 * r, 2 * r)
-                                      .concatenating(CGAffineTransform::translation(
-                                          child->position().x - r, child->position().y - r));
-                add(ring_, quad, size, {1, 1, 1, 1});
+                constexpr int sides = 24;
+                for (int i = 0; i < sides; ++i) {
+                    const double a0 = 2 * std::numbers::pi * i / sides,
+                                 a1 = 2 * std::numbers::pi * (i + 1) / sides;
+                    addSegment({r * std::cos(a0), r * std::sin(a0)},
+                               {r * std::cos(a1), r * std::sin(a1)}, width, place, size, green);
+                }
+                addSegment({0, 0}, {r, 0}, width, place, size, green);
+            } else if (body && body->shape() == SKPhysicsBody::Shape::edgeChain) {
+                const auto& points = body->chainPoints();
+                for (std::size_t i = 1; i < points.size(); ++i) {
+                    addSegment(points[i - 1], points[i], width + 0.5, place, size, green);
+                }
             }
             collectBodies(*child, size);
         }
@@ -293,7 +315,6 @@ private:
     std::shared_ptr<MTLCommandQueue> queue_;
     std::array<std::shared_ptr<MTLRenderPipelineState>, 2> pipelines_;
     std::shared_ptr<SKTexture> solid_;
-    std::shared_ptr<SKTexture> ring_;
     std::shared_ptr<SKLabelNode> statistics_;
     std::vector<Batch> batches_;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "platform/graphics/CGContext.hpp"
@@ -219,6 +220,53 @@ TEST(Drawing, SpritesShapesAndLabelsLandOnTheirPixels) {
     sprite->setIsHidden(true);
     picture = p.view->texture(*p.scene);
     EXPECT_EQ(at(*picture, 20, 60), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+}
+
+// The physics overlay outlines circle bodies with rings and edge chains along every segment,
+// also where no shape draws the chain.
+TEST(Drawing, ThePhysicsOverlayOutlinesCirclesAndEdgeChains) {
+    auto p = present({100, 80});
+    p.scene->setBackgroundColor(NSColor::black());
+    auto ball = std::make_shared<SKNode>();
+    ball->setPosition({30, 40});
+    auto circle = SKPhysicsBody::circleOfRadius(10);
+    circle->setAffectedByGravity(false);
+    ball->setPhysicsBody(circle);
+    p.scene->addChild(ball);
+    // An L: down from (70, 70) to (70, 20), then right to (90, 20).
+    CGPath chain;
+    chain.move({70, 70});
+    chain.addLine({70, 20});
+    chain.addLine({90, 20});
+    auto wall = std::make_shared<SKNode>();
+    wall->setPhysicsBody(SKPhysicsBody::edgeChainFrom(chain));
+    p.scene->addChild(wall);
+
+    const auto lit = [](const std::array<std::uint8_t, 4>& px) { return px[1] > 100; };
+    p.view->setShowsPhysics(false);
+    auto plain = p.view->texture(*p.scene);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(lit(at(*plain, 70, 35)));
+    EXPECT_FALSE(lit(at(*plain, 20, 40)));
+    EXPECT_FALSE(lit(at(*plain, 35, 40)));
+
+    p.view->setShowsPhysics(true);
+    auto overlay = p.view->texture(*p.scene);
+    ASSERT_NE(overlay, nullptr);
+    // Rows from the top: y = 40 is row 40, y = 20 is row 60.
+    EXPECT_TRUE(lit(at(*overlay, 70, 35)));
+    EXPECT_TRUE(lit(at(*overlay, 80, 60)));
+    EXPECT_FALSE(lit(at(*overlay, 80, 50)));
+    // The ring through (20, 40) and (30, 50), the radius towards +x, nothing else inside.
+    EXPECT_TRUE(lit(at(*overlay, 20, 40)));
+    EXPECT_TRUE(lit(at(*overlay, 30, 30)));
+    EXPECT_TRUE(lit(at(*overlay, 35, 40)));
+    EXPECT_FALSE(lit(at(*overlay, 27, 35)));
+    // A quarter turn points the radius up.
+    ball->setZRotation(std::numbers::pi / 2);
+    overlay = p.view->texture(*p.scene);
+    EXPECT_FALSE(lit(at(*overlay, 35, 40)));
+    EXPECT_TRUE(lit(at(*overlay, 30, 35)));
 }
 
 } // namespace

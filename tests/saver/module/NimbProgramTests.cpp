@@ -11,6 +11,7 @@
 #include "platform/foundation/URL.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageIO.hpp"
+#include "saver/module/StoredSettings.hpp"
 
 namespace floxwyn {
 namespace {
@@ -28,6 +29,7 @@ Outcome runProgram(const std::string& arguments) {
 
 TEST(NimbProgram, HeadlessDisplaysAndPreviewShowBlackAndTheLogTellsTheStartUp) {
     ScratchFolder scratch;
+    testing::storeBlankSaver(scratch.path() / "config");
     ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
     ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
     ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};

@@ -325,7 +325,7 @@ TEST(Scene, TheTopLabelLeavesOnTheFirstClickOnly) {
     auto label = s->childNode("topLabelNode");
     ASSERT_NE(label, nullptr);
     const CGPoint start = label->position();
-    const auto click = plat::NSEvent::mouseEvent({10, 10});
+    const auto click = plat::NSEvent::mouseEvent(plat::NSEvent::EventType::leftMouseDown, {10, 10});
     view->mouseDown(*click);
     EXPECT_EQ(s->childNode("topLabelNode"), nullptr);
     view->mouseDown(*click);
