@@ -137,6 +137,7 @@ TEST(NimbProgram, BucketPartyRainsEmojiThroughDamagedStoredValues) {
                             {"ssld_Global_brandName", std::string("NoSuchBrand")}});
     ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
     ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
+    ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
     const auto out = scratch.path() / "frames";
     const auto outcome =
         runProgram("--bundle " + quoted(FLOXWYN_NIMB_BUNDLE) +
