@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,22 +78,24 @@ inline Peak peakBodyCount(const emojis::EmojiManagers& managers) {
     return peak;
 }
 
-// A scene that rains as the densest settings say, never renews, and stops adding once its
-// world holds the given number of bodies (walls included).
+// A scene of the densest settings filled by its own add step, one emoji every 0.1 s with the
+// physics stepped between, until its world holds the given number of bodies (walls included);
+// nothing is evicted on the way, so bodies that slid off the floor's ends still fall in the
+// world. It then adds no more.
 inline std::shared_ptr<BucketPartyScene> filledScene(const emojis::EmojiManagers& managers,
                                                      std::size_t bodies,
                                                      std::shared_ptr<plat::SKView> view = nullptr) {
-    auto settings = densestSettings(managers);
-    settings.dissolveAfterEvictionCount = std::numeric_limits<std::int64_t>::max();
-    auto scene = bucketPartyScene(managers, std::move(settings));
-    if (!view) {
-        view = std::make_shared<plat::SKView>(plat::CGRect(0, 0, 1920, 1080));
-    }
-    view->presentScene(scene);
-    while (scene->physicsWorld().bodyCount() < bodies) {
-        view->stepFrame(1.0 / 60, false);
-    }
+    auto scene = bucketPartyScene(managers, densestSettings(managers));
     scene->removeAction(std::string(BucketPartyScene::emojiAdderKey));
+    if (view) {
+        view->presentScene(scene);
+    }
+    while (scene->physicsWorld().bodyCount() < bodies) {
+        scene->_addEmojiNode();
+        for (int frame = 0; frame < 6; ++frame) {
+            scene->physicsWorld().simulate(1.0 / 60);
+        }
+    }
     return scene;
 }
 

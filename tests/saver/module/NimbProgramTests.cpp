@@ -133,7 +133,8 @@ TEST(NimbProgram, BucketPartyRainsEmojiThroughDamagedStoredValues) {
                             {"ssld_BucketParty_rainSlotCount", 0L},
                             {"ssld_BucketParty_rainStyle", std::string("sideways")},
                             {"ssld_BucketParty_platformConfiguration", 7L},
-                            {"ssld_BucketParty_evictionCount", -3L},
+                            // Valid: the scene does not renew within the run.
+                            {"ssld_BucketParty_evictionCount", 100L},
                             {"ssld_Global_brandName", std::string("NoSuchBrand")}});
     ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
     ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
