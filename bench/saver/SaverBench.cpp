@@ -2,7 +2,9 @@
 // beside a bare canvas that encodes an empty pass (the reference). Reports the time per frame,
 // its ratio to the bare canvas, and the canvas's own CPU (model update plus encoding) and GPU
 // averages. A saver joins the table with an entry in savers(): the canvas its view factory
-// makes, over the managers this harness builds (the built bundle's Twemoji artwork).
+// makes, over the managers this harness builds (the built bundle's Twemoji artwork). The
+// physics saver, drawn by the scene stand-in, runs its own view's frames (scene update, actions,
+// physics step, one pass) with its world filled to the peak body count of its densest settings.
 
 #include <benchmark/benchmark.h>
 
@@ -13,14 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "BucketPartyBenchSupport.hpp"
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
 #include "emojis/rendering/MetalManager.hpp"
 #include "emojis/sources/AssetSourzeDir.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/appkit/WindowPresenter.hpp"
+#include "platform/dispatch/RunLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "saver/canvas/MetalCanvasView.hpp"
+#include "saver/savers/bucketparty/BucketPartyView.hpp"
 #include "saver/sheet/ScreenSaverUpdateManager.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
 
@@ -50,6 +55,30 @@ std::vector<std::pair<std::string, Factory>> savers() {
         {"bare",
          [](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
              return CanvasView::make<BareCanvas>(frame, managers);
+         }},
+    };
+}
+
+// Canvases whose frames their scene view runs.
+using SceneFactory = std::function<std::shared_ptr<BucketPartyView>(const plat::CGRect&,
+                                                                    const emojis::EmojiManagers&)>;
+
+std::vector<std::pair<std::string, SceneFactory>> sceneSavers() {
+    return {
+        {"BucketParty",
+         [](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
+             auto view = BucketPartyView::build(frame, CanvasViewType::screenSaverRegular,
+                                                "BucketParty", managers, emojis::Brand::Twemoji(),
+                                                bench::densestSettings(managers));
+             plat::RunLoop::main()->runUntilIdle();
+             static const std::size_t peak = [&] {
+                 const auto found = bench::peakBodyCount(managers);
+                 std::printf("BucketParty peak: %zu bodies at %.1f s of 600 simulated\n",
+                             found.bodies, found.atSecond);
+                 return found.bodies;
+             }();
+             bench::filledScene(managers, peak, view->skView());
+             return view;
          }},
     };
 }
@@ -102,6 +131,20 @@ struct Harness {
         canvas->removeFromSuperview();
     }
 
+    void runScene(benchmark::State& state, const SceneFactory& factory) {
+        if (!sceneManagers.tm)
+            sceneManagers = bench::bucketPartyManagers(managers);
+        auto canvas = factory(plat::CGRect(0, 0, 1920, 1080), sceneManagers);
+        window->contentView()->addSubview(canvas);
+        auto view = canvas->skView();
+        for (int i = 0; i < 30; ++i)
+            view->draw();
+        for (auto _ : state)
+            view->draw();
+        state.counters["bodies"] = static_cast<double>(view->scene()->physicsWorld().bodyCount());
+        canvas->removeFromSuperview();
+    }
+
     static void finish(MetalCanvasView& canvas) {
         auto last = canvas.commandQueue->makeCommandBuffer();
         last->commit();
@@ -110,6 +153,8 @@ struct Harness {
 
     std::shared_ptr<plat::MTLDevice> device;
     emojis::EmojiManagers managers;
+    // With a type manager over the same artwork, for the scene canvases.
+    emojis::EmojiManagers sceneManagers;
     std::shared_ptr<plat::NSWindow> window;
     std::shared_ptr<plat::WindowPresenter> presenter;
 };
@@ -133,6 +178,14 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(
             ("saver/" + name).c_str(),
             [factory = factory](benchmark::State& state) { Harness::shared().run(state, factory); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (const auto& [name, factory] : sceneSavers()) {
+        benchmark::RegisterBenchmark(("saver/" + name).c_str(),
+                                     [factory = factory](benchmark::State& state) {
+                                         Harness::shared().runScene(state, factory);
+                                     })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

@@ -339,16 +339,20 @@ void NSView::setWindowOfTree(const std::shared_ptr<NSWindow>& newWindow) {
         old->viewWillLeave(*this);
     }
     // Hooks before and after, for every view of the subtree, parents first.
-    std::vector<std::shared_ptr<NSView>> tree;
-    std::vector<std::shared_ptr<NSView>> pending{keep};
-    while (!pending.empty()) {
-        auto v = pending.back();
-        pending.pop_back();
-        tree.push_back(v);
-        for (auto it = v->subviews_.rbegin(); it != v->subviews_.rend(); ++it) {
-            pending.push_back(*it);
+    const auto collect = [&keep] {
+        std::vector<std::shared_ptr<NSView>> tree;
+        std::vector<std::shared_ptr<NSView>> pending{keep};
+        while (!pending.empty()) {
+            auto v = pending.back();
+            pending.pop_back();
+            tree.push_back(v);
+            for (auto it = v->subviews_.rbegin(); it != v->subviews_.rend(); ++it) {
+                pending.push_back(*it);
+            }
         }
-    }
+        return tree;
+    };
+    std::vector<std::shared_ptr<NSView>> tree = collect();
     std::vector<std::shared_ptr<NSViewController>> controllers;
     for (auto& v : tree) {
         if (auto c = v->viewController()) {
@@ -370,6 +374,17 @@ void NSView::setWindowOfTree(const std::shared_ptr<NSWindow>& newWindow) {
     }
     for (auto& v : tree) {
         v->viewWillMoveToWindow(newWindow);
+    }
+    // Views added by a will-move hook (a screen-saver view installs its content there) move
+    // with the tree; a view already told is not told again.
+    {
+        auto grown = collect();
+        for (auto& v : grown) {
+            if (std::find(tree.begin(), tree.end(), v) == tree.end()) {
+                v->viewWillMoveToWindow(newWindow);
+            }
+        }
+        tree = std::move(grown);
     }
     for (auto& v : tree) {
         v->window_ = newWindow;

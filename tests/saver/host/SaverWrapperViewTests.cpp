@@ -195,7 +195,7 @@ TEST_F(SaverWrapperViewTest, StoredValuesAreLoggedCut) {
 
 TEST_F(SaverWrapperViewTest, RandomWithNoSaverToDrawShowsBlank) {
     // Fresh settings: the default choice is Random, and only Blank and Random are registered.
-    startBrain();
+    startBrainWithoutSavers();
     const auto view = showNewView();
     EXPECT_EQ(view.code(), "Blank");
     EXPECT_EQ(countLogged("No saver to choose from; showing \"Blank\""), 1u);

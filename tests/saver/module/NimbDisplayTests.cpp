@@ -14,6 +14,7 @@
 #include "host/SaverTestSupport.hpp"
 #include "host/XvfbSupport.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
+#include "saver/module/StoredSettings.hpp"
 
 namespace floxwyn {
 namespace {
@@ -40,6 +41,7 @@ TEST(NimbDisplays, FullScreenOnTwoMonitorsShowsBlackOnBothAndEndsOnAKey) {
     ASSERT_TRUE(waitFor([&] { return x.pixelAt(800, 500) == 0xffffffu; }));
 
     ScratchFolder scratch;
+    testing::storeBlankSaver(scratch.path() / "config");
     const std::string outputPath = (scratch.path() / "output.txt").string();
     const pid_t program = spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--fullscreen"},
                                 {{"DISPLAY", x.name()},
@@ -88,6 +90,7 @@ TEST(NimbDisplays, TheSaversKeysKeepItRunningThroughTheirReleaseAndAnUnusedKeyEn
         GTEST_SKIP() << "cannot start Xvfb";
     Display* d = x.display();
     ScratchFolder scratch;
+    testing::storeBlankSaver(scratch.path() / "config");
     const std::string outputPath = (scratch.path() / "output.txt").string();
     const pid_t program =
         spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--window", "640x480"},

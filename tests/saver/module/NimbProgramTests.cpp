@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/foundation/URL.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageIO.hpp"
+#include "saver/module/StoredSettings.hpp"
 
 namespace floxwyn {
 namespace {
@@ -28,6 +30,7 @@ Outcome runProgram(const std::string& arguments) {
 
 TEST(NimbProgram, HeadlessDisplaysAndPreviewShowBlackAndTheLogTellsTheStartUp) {
     ScratchFolder scratch;
+    testing::storeBlankSaver(scratch.path() / "config");
     ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
     ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
     ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
@@ -118,6 +121,52 @@ TEST(NimbProgram, TheFirstRunWritesTheTextureCacheVersionAndTheNextFindsIt) {
     EXPECT_EQ(third.output.find("cache version"), std::string::npos) << third.output;
     EXPECT_FALSE(fs::exists(scratch.path() / "cache2" / "floxwyn" / "com.floxwyn.Nimb" /
                             "cache_version.txt"));
+}
+
+// The physics saver in the program, from stored values the settings sheet cannot store: each is
+// named in the log with the value used instead, and emoji rain onto the walls.
+TEST(NimbProgram, BucketPartyRainsEmojiThroughDamagedStoredValues) {
+    ScratchFolder scratch;
+    testing::storeSettings(scratch.path() / "config",
+                           {{"repertoryCode", std::string("BucketParty")},
+                            {"ssld_BucketParty_addInterval", 0.0},
+                            {"ssld_BucketParty_rainSlotCount", 0L},
+                            {"ssld_BucketParty_rainStyle", std::string("sideways")},
+                            {"ssld_BucketParty_platformConfiguration", 7L},
+                            // Valid: the scene does not renew within the run.
+                            {"ssld_BucketParty_evictionCount", 100L},
+                            {"ssld_Global_brandName", std::string("NoSuchBrand")}});
+    ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
+    ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
+    ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
+    const auto out = scratch.path() / "frames";
+    const auto outcome =
+        runProgram("--bundle " + quoted(FLOXWYN_NIMB_BUNDLE) +
+                   " --headless 640x480 --frames 180 --every 90 --out " + quoted(out));
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    for (const char* line :
+         {"Next up saver \"BucketParty\"",
+          "BucketParty: the stored addInterval of 0.000000 is outside 0.100000...5.000000; "
+          "0.100000 is used",
+          "BucketParty: the stored rainSlotCount of 0 is outside 1...10; 1 is used"}) {
+        EXPECT_NE(outcome.output.find(line), std::string::npos) << line << "\n" << outcome.output;
+    }
+    auto source = plat::CGImageSource::createWithURL(
+        plat::URL::fileURLWithPath((out / "display-1-frame-000180.png").string()));
+    ASSERT_NE(source, nullptr) << outcome.output;
+    auto image = source->createImageAtIndex(0);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width(), 640u);
+    // Coloured pixels below the sack's label: emoji (the walls are white, the label yellow).
+    std::size_t coloured = 0;
+    for (std::size_t y = 80; y < 480; y += 2)
+        for (std::size_t x = 0; x < 640; x += 2) {
+            const auto px = image->pixel(x, y);
+            const int high = std::max({px[0], px[1], px[2]});
+            const int low = std::min({px[0], px[1], px[2]});
+            coloured += high - low > 80;
+        }
+    EXPECT_GT(coloured, 100u) << outcome.output;
 }
 
 } // namespace
