@@ -25,6 +25,7 @@
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/gpu/Metal.hpp"
+#include "saver/canvas/EaselCanvasView.hpp"
 #include "saver/canvas/MatrixAnimatorCanvasView.hpp"
 #include "saver/canvas/MetalCanvasView.hpp"
 #include "saver/canvas/RenderScriptCanvasView.hpp"
@@ -111,6 +112,14 @@ private:
     std::int64_t step_ = 0;
 };
 
+// Shows its easel every frame and paints nothing into it: the easel's own share of a frame.
+class EmptyEasel final : public EaselCanvasView {
+public:
+    EmptyEasel(const plat::CGRect& frame, emojis::EmojiManagers managers)
+        : EaselCanvasView(frame, CanvasViewType::screenSaverRegular, "Easel", std::move(managers),
+                          std::nullopt, SaverTiming::sixtyFps, emojis::Brand("Twemoji"), nullptr) {}
+};
+
 using Factory = std::function<std::shared_ptr<MetalCanvasView>(const plat::CGRect&,
                                                                const emojis::EmojiManagers&)>;
 
@@ -148,6 +157,10 @@ std::vector<std::pair<std::string, Factory>> savers() {
         {"bare",
          [](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
              return CanvasView::make<BareCanvas>(frame, managers);
+         }},
+        {"easel",
+         [](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
+             return CanvasView::make<EmptyEasel>(frame, managers);
          }},
         matrixEntry("matrix/all/40px", 40, 1),
         matrixEntry("matrix/tenth/40px", 40, 10),
