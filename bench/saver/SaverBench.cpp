@@ -17,6 +17,7 @@
 
 #include "BucketPartyBenchSupport.hpp"
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
+#include "emojis/rendering/BitmapFont.hpp"
 #include "emojis/rendering/MetalManager.hpp"
 #include "emojis/sources/AssetSourzeDir.hpp"
 #include "platform/appkit/NSWindow.hpp"
@@ -24,7 +25,10 @@
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/gpu/Metal.hpp"
+#include "saver/canvas/EaselCanvasView.hpp"
+#include "saver/canvas/MatrixAnimatorCanvasView.hpp"
 #include "saver/canvas/MetalCanvasView.hpp"
+#include "saver/canvas/RenderScriptCanvasView.hpp"
 #include "saver/savers/bucketparty/BucketPartyView.hpp"
 #include "saver/sheet/ScreenSaverUpdateManager.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
@@ -47,8 +51,106 @@ public:
     }
 };
 
+// The identifiers of the database, for the grid stubs.
+const std::vector<emojis::EmojiIdentifier>& allEids() {
+    static const std::vector<emojis::EmojiIdentifier> eids = [] {
+        std::vector<emojis::EmojiIdentifier> list;
+        for (const auto& info : emojis::builtInEmojiInfos())
+            list.push_back(info.emoji().eid());
+        return list;
+    }();
+    return eids;
+}
+
+// Changes every cell, or every tenth (a different tenth each frame), on every frame.
+class ChangingAnimator final : public MatrixAnimator {
+public:
+    ChangingAnimator(emojis::EmojiManagers managers, std::int64_t share)
+        : MatrixAnimator(std::move(managers), SaverTiming::sixtyFps)
+        , share_(share) {}
+    void animateStep(EmojiMatrix& matrix, std::int64_t frame) override {
+        const auto& eids = allEids();
+        const std::int64_t width = matrix.size().width;
+        for (std::int64_t y = 0; y < matrix.size().height; ++y)
+            for (std::int64_t x = 0; x < width; ++x) {
+                const std::int64_t i = y * width + x;
+                if ((i + frame) % share_ == 0)
+                    matrix.set({x, y}, eids[static_cast<std::size_t>(i * 7 + frame) % eids.size()]);
+            }
+    }
+
+private:
+    std::int64_t share_;
+};
+
+// Paints every tile on every step.
+class EveryTileScript final : public RenderScriptCanvasView_Script {
+public:
+    void drawInitial(const plat::CGRect&) override {}
+    bool hasNextVuelta() override { return true; }
+    void drawVuelta(const plat::CGRect&) override {
+        auto renderer = renderer_.lock();
+        const auto& eids = allEids();
+        const auto size = renderer->emojiRendererContext().tileMatrixDescription.matrixSize;
+        for (std::int64_t y = 0; y < size.height; ++y)
+            for (std::int64_t x = 0; x < size.width; ++x)
+                renderer->drawPixel(
+                    emojis::Emoji(eids[static_cast<std::size_t>((y * size.width + x) * 7 + step_) %
+                                       eids.size()]),
+                    {x, y});
+        ++step_;
+    }
+    void setup(std::weak_ptr<emojis::EmojiRenderer> renderer) override {
+        renderer_ = std::move(renderer);
+    }
+    std::shared_ptr<emojis::EmojiRenderer> emojiRenderer() const override {
+        return renderer_.lock();
+    }
+
+private:
+    std::weak_ptr<emojis::EmojiRenderer> renderer_;
+    std::int64_t step_ = 0;
+};
+
+// Shows its easel every frame and paints nothing into it: the easel's own share of a frame.
+class EmptyEasel final : public EaselCanvasView {
+public:
+    EmptyEasel(const plat::CGRect& frame, emojis::EmojiManagers managers)
+        : EaselCanvasView(frame, CanvasViewType::screenSaverRegular, "Easel", std::move(managers),
+                          std::nullopt, SaverTiming::sixtyFps, emojis::Brand("Twemoji"), nullptr) {}
+};
+
 using Factory = std::function<std::shared_ptr<MetalCanvasView>(const plat::CGRect&,
                                                                const emojis::EmojiManagers&)>;
+
+// A matrix canvas whose animator changes every share-th cell each frame.
+std::pair<std::string, Factory> matrixEntry(std::string name, float tile, std::int64_t share) {
+    return {std::move(name),
+            [tile, share](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
+                return CanvasView::make<MatrixAnimatorCanvasView>(
+                    frame, 1.0, CanvasViewType::screenSaverRegular, "Matrix", managers,
+                    emojis::Brand("Twemoji"), tile,
+                    std::make_shared<ChangingAnimator>(managers, share));
+            }};
+}
+
+// A render-script canvas whose script paints every tile each frame.
+std::pair<std::string, Factory> scriptEntry(std::string name, double tile) {
+    return {std::move(name),
+            [tile](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
+                const emojis::EmojiRendererContext context(
+                    frame.size, 1.0,
+                    tz::TileMatrixDescription::fromFrameSize(
+                        frame.size, plat::CGSize{tile, tile},
+                        tz::TileMatrixDescription::TilePlacement::centered),
+                    emojis::BitmapFont("Plain", 1, 0, 0, false, {}), plat::NSColor::black(),
+                    emojis::EmojiRotation::none);
+                return CanvasView::make<RenderScriptCanvasView>(
+                    frame, CanvasViewType::screenSaverRegular, "Script", managers,
+                    SaverSettingsLinesData(), std::make_shared<EveryTileScript>(), context,
+                    emojis::Brand("Twemoji"));
+            }};
+}
 
 std::vector<std::pair<std::string, Factory>> savers() {
     return {
@@ -56,6 +158,16 @@ std::vector<std::pair<std::string, Factory>> savers() {
          [](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
              return CanvasView::make<BareCanvas>(frame, managers);
          }},
+        {"easel",
+         [](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
+             return CanvasView::make<EmptyEasel>(frame, managers);
+         }},
+        matrixEntry("matrix/all/40px", 40, 1),
+        matrixEntry("matrix/tenth/40px", 40, 10),
+        matrixEntry("matrix/all/20px", 20, 1),
+        matrixEntry("matrix/tenth/20px", 20, 10),
+        scriptEntry("script/all/40px", 40),
+        scriptEntry("script/all/20px", 20),
     };
 }
 
