@@ -42,8 +42,7 @@ inline std::vector<DuckBenchEntry> duckBenchEntries(const emojis::Brand& brand) 
                 auto canvas = makeDuckCanvas(
                     CanvasViewDescription{frame.size, 1, CanvasViewType::screenSaverRegular}, code,
                     managers,
-                    DuckCanvasViewSettings{brand, {}, presetTransmitterSettings(interval)},
-                    make());
+                    DuckCanvasViewSettings{brand, {}, presetTransmitterSettings(interval)}, make());
                 return std::static_pointer_cast<MetalCanvasView>(canvas);
             },
             warmUp};
@@ -59,8 +58,8 @@ inline std::vector<DuckBenchEntry> duckBenchEntries(const emojis::Brand& brand) 
     std::vector<DuckBenchEntry> entries;
     const auto dropsDefault = drops.storedSettings(none, defaults);
     entries.push_back(entry(
-        "drops", drops.code,
-        [=] { return std::make_shared<DuckAnimator_Drops>(dropsDefault); }, 360));
+        "drops", drops.code, [=] { return std::make_shared<DuckAnimator_Drops>(dropsDefault); },
+        360));
     const auto dropsRandom = drops.randomSettings();
     entries.push_back(entry(
         "drops-random", drops.code,
@@ -84,8 +83,8 @@ inline std::vector<DuckBenchEntry> duckBenchEntries(const emojis::Brand& brand) 
         return animator;
     };
     const auto stars = starfield.storedSettings(none, defaults);
-    entries.push_back(
-        entry("starfield", starfield.code, [=] { return starfieldAnimator(stars); }, 240));
+    entries.push_back(entry(
+        "starfield", starfield.code, [=] { return starfieldAnimator(stars); }, 240));
     const auto starPresets = starfield.randomPresets();
     entries.push_back(entry(
         "starfield-A", starfield.code, [=] { return starfieldAnimator(starPresets[0]); }, 360));
@@ -108,13 +107,11 @@ inline std::vector<DuckBenchEntry> duckBenchEntries(const emojis::Brand& brand) 
         "sinus", sinus.code, [=] { return std::make_shared<DuckAnimator_Sinus>(atoms); }, 660));
     const auto atomPresets = sinus.randomPresets();
     entries.push_back(entry(
-        "sinus-A", sinus.code,
-        [=] { return std::make_shared<DuckAnimator_Sinus>(atomPresets[0]); }, 600,
-        EmojiProgressInterval::eachActiveFrame));
+        "sinus-A", sinus.code, [=] { return std::make_shared<DuckAnimator_Sinus>(atomPresets[0]); },
+        600, EmojiProgressInterval::eachActiveFrame));
     entries.push_back(entry(
-        "sinus-B", sinus.code,
-        [=] { return std::make_shared<DuckAnimator_Sinus>(atomPresets[1]); }, 540,
-        EmojiProgressInterval::eachActiveFrame));
+        "sinus-B", sinus.code, [=] { return std::make_shared<DuckAnimator_Sinus>(atomPresets[1]); },
+        540, EmojiProgressInterval::eachActiveFrame));
 
     // Stress, no goal: 4,000 stars over 2 s; atoms at "MIN" × 10 up to the cap.
     auto manyStars = stars;

@@ -18,13 +18,14 @@
 #include <vector>
 
 #include "BucketPartyBenchSupport.hpp"
+#include "DuckBenchEntries.hpp"
 #include "emojis/catalogues/EmojiBagManager.hpp"
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
+#include "emojis/rendering/MetalManager.hpp"
+#include "emojis/sources/AssetSourzeDir.hpp"
 #include "emojis/sources/EmojiManagersHelper.hpp"
 #include "emojis/sources/EmojisResourcesAccess.hpp"
 #include "emojis/sources/SacksManager.hpp"
-#include "emojis/rendering/MetalManager.hpp"
-#include "emojis/sources/AssetSourzeDir.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/appkit/WindowPresenter.hpp"
 #include "platform/dispatch/RunLoop.hpp"
@@ -32,7 +33,6 @@
 #include "platform/gpu/Metal.hpp"
 #include "saver/canvas/MetalCanvasView.hpp"
 #include "saver/savers/bucketparty/BucketPartyView.hpp"
-#include "DuckBenchEntries.hpp"
 #include "saver/sheet/ScreenSaverUpdateManager.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
 
@@ -127,10 +127,8 @@ struct Harness {
                                                plat::URL::fileURLWithPath(assets, true)))}},
             true, "com.floxwyn.SaverBench");
         // The sprite savers draw from the sacks of the bundle's artwork.
-        managers.tm = emojis::EmojiManagersHelper::createTypeManager(
-            {plat::URL::fileURLWithPath(std::string(FLOXWYN_NIMB_BUNDLE) +
-                                            "/Contents/Resources/EmojiAssets",
-                                        true)});
+        managers.tm = emojis::EmojiManagersHelper::createTypeManager({plat::URL::fileURLWithPath(
+            std::string(FLOXWYN_NIMB_BUNDLE) + "/Contents/Resources/EmojiAssets", true)});
         managers.bm = std::make_shared<const emojis::EmojiBagManager>(
             emojis::EmojisResourcesAccess::jsonsDir().appendingPathComponent("bags", true));
         managers.sm = std::make_shared<const emojis::SacksManager>(

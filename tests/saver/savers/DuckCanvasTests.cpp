@@ -107,8 +107,8 @@ TEST_F(DuckCanvas, TheCameraTurnsAQuarterTurnInNineThousandFramesEitherWay) {
         float sine;
         float cosine;
     };
-    for (const auto& c : {Case{1, 9000, 1, 0}, Case{-1, 9000, -1, 0}, Case{1, 36000, 0, 1},
-                          Case{2, 4500, 1, 0}}) {
+    for (const auto& c :
+         {Case{1, 9000, 1, 0}, Case{-1, 9000, -1, 0}, Case{1, 36000, 0, 1}, Case{2, 4500, 1, 0}}) {
         auto animator = std::make_shared<RecordingAnimator>();
         animator->rotationsPerTenMinutes = c.rotations;
         auto canvas = makeCanvas(animator);

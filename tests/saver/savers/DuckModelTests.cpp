@@ -113,10 +113,11 @@ TEST(DuckModel, ActionsWithEqualLowerBoundsStartInTheOrderOfTheirUpperBounds) {
     std::vector<std::int64_t> ages;
     std::vector<int> order;
     auto duck = duckAt(0);
-    duck->insertWatingActions({std::make_shared<RecordingAction>(AgeRange{2, 9}, &ages, 3, &order),
-                               std::make_shared<RecordingAction>(AgeRange{2, 4}, &ages, 1, &order),
-                               std::make_shared<RecordingAction>(AgeRange{1, 9}, &ages, 0, &order),
-                               std::make_shared<RecordingAction>(AgeRange{2, 6}, &ages, 2, &order)});
+    duck->insertWatingActions(
+        {std::make_shared<RecordingAction>(AgeRange{2, 9}, &ages, 3, &order),
+         std::make_shared<RecordingAction>(AgeRange{2, 4}, &ages, 1, &order),
+         std::make_shared<RecordingAction>(AgeRange{1, 9}, &ages, 0, &order),
+         std::make_shared<RecordingAction>(AgeRange{2, 6}, &ages, 2, &order)});
     duck->animateDuckModel(1);
     duck->animateDuckModel(2);
     // Age 2: the running action from age 1 first, then the three new ones by upper bound.

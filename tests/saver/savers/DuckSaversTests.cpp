@@ -208,7 +208,8 @@ struct Animated {
 };
 
 TEST(DuckDrops, WithTheDefaultsADropStartsEvery24thFrameAndTheRealmLimitStopsDrops) {
-    const auto settings = DuckCanvasView_Drops_ScreenSaverDescription().storedSettings({}, {});
+    const auto settings =
+        DuckCanvasView_Drops_ScreenSaverDescription().storedSettings({}, SaverSettingsLinesData());
     EXPECT_EQ(settings.bib.ballCount(), 15);
     EXPECT_EQ(settings.bib.bucketCount(), 360);
     DuckAnimator_Drops animator(settings);
@@ -226,7 +227,7 @@ TEST(DuckDrops, WithTheDefaultsADropStartsEvery24thFrameAndTheRealmLimitStopsDro
     auto crowded = settings;
     crowded.bib = tz::BallsInBuckets(50, 10);
     DuckAnimator_Drops busy(crowded);
-    for (const auto [count, drops] : {std::pair{9994, 0}, std::pair{9993, 1}}) {
+    for (const auto& [count, drops] : {std::pair{9994, 0}, std::pair{9993, 1}}) {
         Animated full;
         full.realm.totalCount = count;
         plat::LogCapture capture;
@@ -344,7 +345,8 @@ TEST(DuckStarfield, FourThousandStarsInTwoSecondsAndThePulsarInBucketOne) {
 }
 
 TEST(DuckZoomer, StartsEverySixtyPercentOfALifetime) {
-    DuckAnimator_Zoomer animator(DuckCanvasView_Zoomer_ScreenSaverDescription().storedSettings({}, {}));
+    DuckAnimator_Zoomer animator(DuckCanvasView_Zoomer_ScreenSaverDescription().storedSettings(
+        {}, SaverSettingsLinesData()));
     EXPECT_EQ(animator.settings.zoomDuration, 480);
     Animated world;
     std::vector<std::int64_t> starts;
@@ -437,8 +439,7 @@ TEST(DuckStoredValues, DamagedValuesAreReadWithinTheirLinesAndLogged) {
              EXPECT_EQ(s.waterDuckCount, (tz::ClosedRange<std::int64_t>{2, 6}));
          },
          "is reversed"},
-        {"water copies below 1",
-         [](auto& d) { d.int_values["DuckDrops_waterDuckCount1"] = -3; },
+        {"water copies below 1", [](auto& d) { d.int_values["DuckDrops_waterDuckCount1"] = -3; },
          [&] { EXPECT_EQ(drops.storedSettings({}, data).waterDuckCount.lower, 1); },
          "Stored value -3 of DuckDrops_waterDuckCount1"},
         {"one boolean of the pair",
@@ -463,12 +464,9 @@ TEST(DuckStoredValues, DamagedValuesAreReadWithinTheirLinesAndLogged) {
          [inf](auto& d) { d.double_values["DuckDrops_splashSizeFactor2"] = inf; },
          [&] { EXPECT_EQ(drops.storedSettings({}, data).splashSizeFactor.upper, 2.0f); },
          "2.0 is used"},
-        {"zero zoomer start interval",
-         [](auto& d) { d.int_values["DuckZoomer_zoomDuration"] = 0; },
-         [&] { EXPECT_EQ(zoomer.storedSettings({}, data).zoomDuration, 30); },
-         "30 is used"},
-        {"zero sinus add interval",
-         [](auto& d) { d.int_values["DuckSinus_addInterval"] = 0; },
+        {"zero zoomer start interval", [](auto& d) { d.int_values["DuckZoomer_zoomDuration"] = 0; },
+         [&] { EXPECT_EQ(zoomer.storedSettings({}, data).zoomDuration, 30); }, "30 is used"},
+        {"zero sinus add interval", [](auto& d) { d.int_values["DuckSinus_addInterval"] = 0; },
          [&] { EXPECT_EQ(sinus.storedSettings({}, data).addInterval, 1); },
          "of DuckSinus_addInterval"},
         {"zero emoji height of the sinus fit limit",
@@ -481,8 +479,7 @@ TEST(DuckStoredValues, DamagedValuesAreReadWithinTheirLinesAndLogged) {
                        (tz::ClosedRange<float>{0.5f, 0.5f}));
          },
          "0.5 is used"},
-        {"sinus period of zero",
-         [](auto& d) { d.int_values["DuckSinus_speedX1"] = 0; },
+        {"sinus period of zero", [](auto& d) { d.int_values["DuckSinus_speedX1"] = 0; },
          [&] { EXPECT_EQ(sinus.storedSettings({}, data).rotationSpeedXRange.lower, 60); },
          "of DuckSinus_speedX1"},
         {"overflow of times 60",
@@ -512,8 +509,7 @@ TEST(DuckStoredValues, DamagedValuesAreReadWithinTheirLinesAndLogged) {
                        DuckAnimator_Sinus::ScaleFactorType::random);
          },
          "wobbly names no case"},
-        {"row count of zero",
-         [](auto& d) { d.int_values["DuckRollingmojis_rowCount"] = 0; },
+        {"row count of zero", [](auto& d) { d.int_values["DuckRollingmojis_rowCount"] = 0; },
          [&] { EXPECT_EQ(rolling.storedSettings({}, data).rowCount, 1); },
          "of DuckRollingmojis_rowCount"},
     };
@@ -560,24 +556,24 @@ TEST_F(DuckSaverFactories, EveryFactoryMakesARunningCanvasFromDefaultsPresetsAnd
     SaverSettingsLinesData random;
     random.stringArray_values["Random_brands"] = {"NoSuchBrand"};
     for (const auto& description : descriptions()) {
-        for (const auto& [data, isRandom] :
-             {std::pair{SaverSettingsLinesData{}, false}, std::pair{damaged, false},
-              std::pair{random, true}}) {
+        for (const auto& [data, isRandom] : {std::pair{SaverSettingsLinesData{}, false},
+                                             std::pair{damaged, false}, std::pair{random, true}}) {
             SCOPED_TRACE(description->code + (isRandom ? " random" : " stored"));
             auto canvas = std::dynamic_pointer_cast<DuckCanvasView>(description->viewFactory(
                 CanvasViewDescription{{64, 48}, 1, CanvasViewType::screenSaverRegular}, managers,
                 data, isRandom));
             ASSERT_NE(canvas, nullptr);
             EXPECT_EQ(canvas->settings12.brand, testing::testBrand);
-            EXPECT_EQ(canvas->saverCode(), description->code);
+            EXPECT_EQ(canvas->saverCode, description->code);
             window->contentView()->addSubview(canvas);
             for (int i = 0; i < 30; ++i)
                 canvas->mtkView->draw();
             finish(*canvas);
             EXPECT_EQ(canvas->frameCounter77(), 30);
             // Rows that wait at random may all still be empty.
-            if (description->code != "DuckRollingmojis" || !isRandom)
+            if (description->code != "DuckRollingmojis" || !isRandom) {
                 EXPECT_GT(canvas->realm->totalCount, 0);
+            }
             canvas->removeFromSuperview();
         }
     }

@@ -45,10 +45,9 @@ public:
 };
 
 // A transmitter over the counting provider and a bundle of the four emoji without textures.
-inline std::shared_ptr<Transmitter>
-countingTransmitter(std::shared_ptr<CountingProvider> provider,
-                    TransmitterSettings settings = {std::nullopt,
-                                                    EmojiProgressInterval::eachEmoji}) {
+inline std::shared_ptr<Transmitter> countingTransmitter(
+    std::shared_ptr<CountingProvider> provider,
+    TransmitterSettings settings = {std::nullopt, EmojiProgressInterval::eachEmoji}) {
     auto bundle = std::make_shared<const emojis::MtlEmojiBrandTextureBundle>(
         std::vector<std::shared_ptr<plat::MTLTexture>>{}, emojis::Brand("Test"),
         emojis::testing::eids(4), std::unordered_set<emojis::EmojiIdentifier>{});
@@ -76,10 +75,12 @@ protected:
             std::unordered_map<emojis::Brand, emojis::AnyAssetSource>{
                 {testBrand, emojis::AnyAssetSource(emojis::testing::CountingSource(list))}},
             false, "com.floxwyn.Test");
-        const emojis::EmojiType type(emojis::EmojiType::Code(testBrand, 40),
-                                     emojis::AssetSourze::Vospel(emojis::makeEmojis("😀,😁,😂,😃"), 40));
+        const emojis::EmojiType type(
+            emojis::EmojiType::Code(testBrand, 40),
+            emojis::AssetSourze::Vospel(emojis::makeEmojis("😀,😁,😂,😃"), 40));
         managers.tm = std::make_shared<const emojis::TypeManager>(
-            std::vector<emojis::EmojiTypeProvider>{emojis::EmojiTypeProvider::existingEmojiType(type)},
+            std::vector<emojis::EmojiTypeProvider>{
+                emojis::EmojiTypeProvider::existingEmojiType(type)},
             std::vector<emojis::Brand>{}, testBrand);
         managers.bm = std::make_shared<const emojis::EmojiBagManager>(
             plat::URL::fileURLWithPath(std::string(FLOXWYN_EMOJIS_JSONS_DIR) + "/bags", true));
