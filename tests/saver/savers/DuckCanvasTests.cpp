@@ -145,6 +145,7 @@ TEST_F(DuckCanvas, DucksBeyondTheBufferAreNotDrawnAndOneLineSaysSo) {
 }
 
 TEST_F(DuckCanvas, ACanvasWithoutSacksManagerStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     managers.sm = nullptr;
     EXPECT_DEATH(makeCanvas(std::make_shared<RecordingAnimator>()), "sacks manager");
 }
