@@ -58,6 +58,14 @@ std::pair<T, T> bounds(const SettingsLine& line, const std::optional<T>& lo,
 
 template <class T>
 T nearestElement(const std::vector<SliderElement<T>>& elements, double value) {
+    // Beyond the listed values the nearest is the end: far out, doubles cannot tell them apart.
+    const auto [lo, hi] = std::minmax_element(
+        elements.begin(), elements.end(),
+        [](const SliderElement<T>& a, const SliderElement<T>& b) { return a.value < b.value; });
+    if (value <= static_cast<double>(lo->value))
+        return lo->value;
+    if (value >= static_cast<double>(hi->value))
+        return hi->value;
     T best = elements.front().value;
     double distance = std::abs(static_cast<double>(best) - value);
     for (const auto& element : elements) {
