@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/dispatch/RunLoop.hpp"
 #include "platform/log/Logger.hpp"
 
 #include "DuckTestSupport.hpp"
@@ -142,6 +143,16 @@ TEST_F(DuckCanvas, DucksBeyondTheBufferAreNotDrawnAndOneLineSaysSo) {
     // The last duck of the bucket was the one left out.
     EXPECT_EQ(canvas->realm->ducks[0].back()->poscroal.position.z, 0);
     EXPECT_EQ(canvas->realm->ducks[0][9999]->poscroal.position.z, 10000);
+}
+
+TEST_F(DuckCanvas, AnUnpausedCanvasDrawsFromItsViewsTimer) {
+    auto canvas = makeCanvas(std::make_shared<RecordingAnimator>());
+    window->contentView()->addSubview(canvas);
+    canvas->unpauseMe();
+    for (int i = 0; i < 100 && canvas->frameCounter77() < 3; ++i)
+        plat::RunLoop::main()->run(0.02);
+    EXPECT_GE(canvas->frameCounter77(), 3);
+    canvas->pauseMe();
 }
 
 TEST_F(DuckCanvas, ACanvasWithoutSacksManagerStops) {
