@@ -41,11 +41,7 @@ std::shared_ptr<EmojiProvider> duckProvider(const emojis::EmojiManagers& manager
         bags = managers.bm->enabledBagsFor_fallbackToAll(settings.bagCodes);
     auto sacks = managers.sm->sacksAtLeastAllSack(bags, settings.brand);
     plat::shuffle(sacks);
-    std::vector<LeggedSack> legged;
-    legged.reserve(sacks.size());
-    for (auto& sack : sacks)
-        legged.push_back(LeggedSack{std::move(sack.eids), sack.hasOrder});
-    return providerForSacks(std::move(legged), 1, managers.eim, settings.brand);
+    return providerForSacks(std::move(sacks), 1, managers.eim, settings.brand);
 }
 
 MetalCanvasViewSettings metalSettings(const DuckCanvasViewSettings& settings) {
