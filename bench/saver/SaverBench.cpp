@@ -24,7 +24,6 @@
 #include "emojis/rendering/MetalManager.hpp"
 #include "emojis/sources/AssetSourzeDir.hpp"
 #include "emojis/sources/EmojiManagersHelper.hpp"
-#include "emojis/sources/EmojisResourcesAccess.hpp"
 #include "emojis/sources/SacksManager.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/appkit/WindowPresenter.hpp"
@@ -130,7 +129,9 @@ struct Harness {
         managers.tm = emojis::EmojiManagersHelper::createTypeManager({plat::URL::fileURLWithPath(
             std::string(FLOXWYN_NIMB_BUNDLE) + "/Contents/Resources/EmojiAssets", true)});
         managers.bm = std::make_shared<const emojis::EmojiBagManager>(
-            emojis::EmojisResourcesAccess::jsonsDir().appendingPathComponent("bags", true));
+            plat::URL::fileURLWithPath(std::string(FLOXWYN_NIMB_BUNDLE) +
+                                           "/Contents/Resources/Emojis_Emojis.bundle/jsons/bags",
+                                       true));
         managers.sm = std::make_shared<const emojis::SacksManager>(
             managers.bm->all_userFacing(), managers.tm->types_brandRepresentatives());
         window = std::make_shared<plat::NSWindow>(plat::CGRect(0, 0, 1920, 1080));
