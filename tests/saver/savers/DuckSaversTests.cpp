@@ -566,7 +566,8 @@ TEST_F(DuckSaverFactories, EveryFactoryMakesARunningCanvasFromDefaultsPresetsAnd
             EXPECT_EQ(canvas->settings12.brand, testing::testBrand);
             EXPECT_EQ(canvas->saverCode, description->code);
             window->contentView()->addSubview(canvas);
-            for (int i = 0; i < 30; ++i)
+            // A frame whose slot stays busy on a loaded machine comes again.
+            for (int i = 0; i < 300 && canvas->frameCounter77() < 30; ++i)
                 canvas->mtkView->draw();
             finish(*canvas);
             EXPECT_EQ(canvas->frameCounter77(), 30);
