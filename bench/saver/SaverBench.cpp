@@ -2,9 +2,11 @@
 // beside a bare canvas that encodes an empty pass (the reference). Reports the time per frame,
 // its ratio to the bare canvas, and the canvas's own CPU (model update plus encoding) and GPU
 // averages. A saver joins the table with an entry in savers(): the canvas its view factory
-// makes, over the managers this harness builds (the built bundle's Twemoji artwork). The
-// physics saver, drawn by the scene stand-in, runs its own view's frames (scene update, actions,
-// physics step, one pass) with its world filled to the peak body count of its densest settings.
+// makes, over the managers this harness builds (the built bundle's Twemoji artwork), and the
+// frames of warm-up it needs (one sprite lifetime for the sprite savers). "ducks" is the number
+// of sprites alive on a duck canvas. The physics saver, drawn by the scene stand-in, runs its own
+// view's frames (scene update, actions, physics step, one pass) with its world filled to the peak
+// body count of its densest settings.
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +18,14 @@
 #include <vector>
 
 #include "BucketPartyBenchSupport.hpp"
+#include "DuckBenchEntries.hpp"
+#include "emojis/catalogues/EmojiBagManager.hpp"
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
 #include "emojis/rendering/BitmapFont.hpp"
 #include "emojis/rendering/MetalManager.hpp"
 #include "emojis/sources/AssetSourzeDir.hpp"
+#include "emojis/sources/EmojiManagersHelper.hpp"
+#include "emojis/sources/SacksManager.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/appkit/WindowPresenter.hpp"
 #include "platform/dispatch/RunLoop.hpp"
@@ -123,8 +129,14 @@ public:
 using Factory = std::function<std::shared_ptr<MetalCanvasView>(const plat::CGRect&,
                                                                const emojis::EmojiManagers&)>;
 
+struct Entry {
+    std::string name;
+    Factory factory;
+    int warmUpFrames = 30;
+};
+
 // A matrix canvas whose animator changes every share-th cell each frame.
-std::pair<std::string, Factory> matrixEntry(std::string name, float tile, std::int64_t share) {
+Entry matrixEntry(std::string name, float tile, std::int64_t share) {
     return {std::move(name),
             [tile, share](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
                 return CanvasView::make<MatrixAnimatorCanvasView>(
@@ -135,7 +147,7 @@ std::pair<std::string, Factory> matrixEntry(std::string name, float tile, std::i
 }
 
 // A render-script canvas whose script paints every tile each frame.
-std::pair<std::string, Factory> scriptEntry(std::string name, double tile) {
+Entry scriptEntry(std::string name, double tile) {
     return {std::move(name),
             [tile](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
                 const emojis::EmojiRendererContext context(
@@ -152,8 +164,8 @@ std::pair<std::string, Factory> scriptEntry(std::string name, double tile) {
             }};
 }
 
-std::vector<std::pair<std::string, Factory>> savers() {
-    return {
+std::vector<Entry> savers() {
+    std::vector<Entry> entries{
         {"bare",
          [](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
              return CanvasView::make<BareCanvas>(frame, managers);
@@ -169,6 +181,9 @@ std::vector<std::pair<std::string, Factory>> savers() {
         scriptEntry("script/all/40px", 40),
         scriptEntry("script/all/20px", 20),
     };
+    for (auto& duck : duckBenchEntries(emojis::Brand("Twemoji")))
+        entries.push_back({duck.name, std::move(duck.factory), duck.warmUpFrames});
+    return entries;
 }
 
 // Canvases whose frames their scene view runs.
@@ -222,15 +237,24 @@ struct Harness {
                 {emojis::Brand("Twemoji"), emojis::AnyAssetSource(emojis::AssetSourze::Dir(
                                                plat::URL::fileURLWithPath(assets, true)))}},
             true, "com.floxwyn.SaverBench");
+        // The sprite savers draw from the sacks of the bundle's artwork.
+        managers.tm = emojis::EmojiManagersHelper::createTypeManager({plat::URL::fileURLWithPath(
+            std::string(FLOXWYN_NIMB_BUNDLE) + "/Contents/Resources/EmojiAssets", true)});
+        managers.bm = std::make_shared<const emojis::EmojiBagManager>(
+            plat::URL::fileURLWithPath(std::string(FLOXWYN_NIMB_BUNDLE) +
+                                           "/Contents/Resources/Emojis_Emojis.bundle/jsons/bags",
+                                       true));
+        managers.sm = std::make_shared<const emojis::SacksManager>(
+            managers.bm->all_userFacing(), managers.tm->types_brandRepresentatives());
         window = std::make_shared<plat::NSWindow>(plat::CGRect(0, 0, 1920, 1080));
         window->setBackingScaleFactor(1.0);
         presenter = plat::WindowPresenter::makeOffscreen(window, device);
     }
 
-    void run(benchmark::State& state, const Factory& factory) {
-        auto canvas = factory(plat::CGRect(0, 0, 1920, 1080), managers);
+    void run(benchmark::State& state, const Entry& entry) {
+        auto canvas = entry.factory(plat::CGRect(0, 0, 1920, 1080), managers);
         window->contentView()->addSubview(canvas);
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < entry.warmUpFrames; ++i)
             canvas->mtkView->draw();
         finish(*canvas);
         canvas->cv_canvasKeyPressed(CanvasKey::key_R);
@@ -240,6 +264,8 @@ struct Harness {
         state.counters["cpu_ms"] = canvas->fpsMeasure_runningAverageCpu_updating().value +
                                    canvas->fpsMeasure_runningAverageCpu_encoding().value;
         state.counters["gpu_ms"] = canvas->fpsMeasure_runningAverageGpu().value;
+        if (const auto ducks = duckCount(*canvas))
+            state.counters["ducks"] = static_cast<double>(*ducks);
         canvas->removeFromSuperview();
     }
 
@@ -286,10 +312,10 @@ public:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    for (const auto& [name, factory] : savers()) {
+    for (const auto& entry : savers()) {
         benchmark::RegisterBenchmark(
-            ("saver/" + name).c_str(),
-            [factory = factory](benchmark::State& state) { Harness::shared().run(state, factory); })
+            ("saver/" + entry.name).c_str(),
+            [entry = entry](benchmark::State& state) { Harness::shared().run(state, entry); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

@@ -23,6 +23,7 @@
 #include "platform/foundation/URL.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageIO.hpp"
+#include "saver/module/StoredSettings.hpp"
 
 namespace floxwyn::host {
 namespace {
@@ -163,6 +164,7 @@ TEST(Install, TheInstalledProgramRunsFromAMovedPrefixOnItsOwnLibrariesAndBundle)
     const fs::path out = scratch.path() / "frames";
     const fs::path loaderLog = scratch.path() / "loader";
     fs::create_directories(home);
+    floxwyn::testing::storeBlankSaver(home / ".config");
 
     const auto outcome =
         runProgram("env", "-u LD_LIBRARY_PATH -u DISPLAY HOME=" + quoted(home) +

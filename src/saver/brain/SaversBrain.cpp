@@ -20,6 +20,7 @@
 #include "saver/canvas/Repertory.hpp"
 #include "saver/canvas/WorldBrands.hpp"
 #include "saver/host/SaverWrapperView.hpp"
+#include "saver/savers/duck/DuckSavers.hpp"
 #include "saver/settings/EnvironmentAccessor.hpp"
 #include "saver/settings/EnvironmentSwitches.hpp"
 #include "saver/settings/SaverSettings.hpp"
@@ -243,6 +244,7 @@ void SaversBrain::_registerSavers(Repertory& repertory) {
     // The savers join the registry here, in their fixed order, as their subsystems are built;
     // then the blank description and the Random page.
     repertory.registerWithDescription(std::make_shared<BucketPartyView_ScreenSaverDescription>());
+    registerDuckSavers(repertory);
     repertory.concludeRegistration();
 }
 

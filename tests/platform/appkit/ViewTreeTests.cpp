@@ -101,6 +101,38 @@ TEST(NSViewTree, WindowHooksRunForTheWholeSubtree) {
     EXPECT_EQ(child->window(), nullptr);
 }
 
+// Installs a child while it moves into a window, as the screen-saver view installs its canvas.
+class InstallingView final : public RecordingView {
+public:
+    InstallingView(std::vector<std::string>* journal, std::shared_ptr<NSView> installed)
+        : RecordingView("p", journal)
+        , installed_(std::move(installed)) {}
+    void viewWillMoveToWindow(const std::shared_ptr<NSWindow>& w) override {
+        RecordingView::viewWillMoveToWindow(w);
+        if (w)
+            addSubview(installed_);
+        else
+            installed_->removeFromSuperview();
+    }
+
+private:
+    std::shared_ptr<NSView> installed_;
+};
+
+TEST(NSViewTree, AViewAddedByAWillMoveHookMovesIntoTheWindowToo) {
+    std::vector<std::string> journal;
+    auto window = std::make_shared<NSWindow>(CGRect(0, 0, 100, 80));
+    auto child = std::make_shared<RecordingView>("c", &journal);
+    auto parent = std::make_shared<InstallingView>(&journal, child);
+    window->contentView()->addSubview(parent);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p will window from nil", "c will window from nil",
+                                                 "p did window", "c did window"}));
+    EXPECT_EQ(child->window(), window);
+    parent->removeFromSuperview();
+    EXPECT_EQ(child->window(), nullptr);
+    EXPECT_EQ(parent->window(), nullptr);
+}
+
 TEST(NSViewTree, ContentViewFillsTheWindowAndFollowsItsFrame) {
     auto window = std::make_shared<NSWindow>(CGRect(50, 60, 200, 100));
     auto content = window->contentView();

@@ -60,12 +60,14 @@ TEST_F(SaversBrainStartUpTest, TheBannerTheDatabaseAndTheChosenGpuAreLogged) {
     EXPECT_NE(brain.emojiManagers->eim, nullptr);
 }
 
-TEST_F(SaversBrainStartUpTest, TheRegistryHoldsTheSaversThenBlankThenRandom) {
+TEST_F(SaversBrainStartUpTest, TheRegistryHoldsTheSaversInTheirOrderThenBlankThenRandom) {
     auto& brain = startBrain();
-    EXPECT_EQ(codesOf(*brain.repertory),
-              (std::vector<std::string>{"BucketParty", "Blank", "Random"}));
-    EXPECT_EQ(brain.repertory->codes_forAdvancingAndDefaultRandomAll(),
-              std::vector<std::string>{"BucketParty"});
+    const std::vector<std::string> savers{"BucketParty", "DuckZoomer",    "DuckDrops",
+                                          "DuckSinus",   "DuckStarfield", "DuckRollingmojis"};
+    auto all = savers;
+    all.insert(all.end(), {"Blank", "Random"});
+    EXPECT_EQ(codesOf(*brain.repertory), all);
+    EXPECT_EQ(brain.repertory->codes_forAdvancingAndDefaultRandomAll(), savers);
     EXPECT_NE(brain.repertory->screenSaverDescription_random(), nullptr);
 }
 

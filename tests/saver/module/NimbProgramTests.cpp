@@ -32,6 +32,7 @@ TEST(NimbProgram, HeadlessDisplaysAndPreviewShowBlackAndTheLogTellsTheStartUp) {
     ScratchFolder scratch;
     testing::storeBlankSaver(scratch.path() / "config");
     ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
+    testing::storeBlankSaver(scratch.path() / "config");
     ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
     ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
     const auto out = scratch.path() / "frames";
@@ -98,6 +99,8 @@ TEST(NimbProgram, StoredSettingsSurviveTheRunAndTheBuildNumberIsStored) {
 TEST(NimbProgram, TheFirstRunWritesTheTextureCacheVersionAndTheNextFindsIt) {
     ScratchFolder scratch;
     ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
+    // The blank saver asks for no textures: the cache holds only its version.
+    testing::storeBlankSaver(scratch.path() / "config");
     ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
     ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
     const std::string run =
