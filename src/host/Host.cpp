@@ -116,8 +116,8 @@ bool Host::setUpWindow(std::shared_ptr<plat::X11Connection> connection, const pl
     return true;
 }
 
-bool Host::setUpConfigure(std::shared_ptr<plat::X11Connection> connection,
-                          const plat::CGSize& size, std::string* error) {
+bool Host::setUpConfigure(std::shared_ptr<plat::X11Connection> connection, const plat::CGSize& size,
+                          std::string* error) {
     connection_ = std::move(connection);
     auto screens = connection_->screens(backingScaleFactor_);
     plat::NSScreen::setScreens(screens);

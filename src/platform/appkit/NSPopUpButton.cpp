@@ -100,8 +100,8 @@ public:
             if (on) {
                 controls::fillRoundedRect(c, place(4, top, W - 8, kRow), 4, p.accent);
             }
-            attributes.foregroundColor = NSColor::fromCGColor(
-                on ? p.onAccent : (enabled(i) ? p.text : p.disabledText));
+            attributes.foregroundColor =
+                NSColor::fromCGColor(on ? p.onAccent : (enabled(i) ? p.text : p.disabledText));
             const NSAttributedString title(button->item(i)->title(), attributes);
             const NSTextLineMetrics m = title.lineMetrics();
             const CGFloat textTop = top + std::floor((kRow - m.size.height) / 2);
@@ -333,7 +333,8 @@ NSTextAttributes NSPopUpButton::titleAttributes() const {
 CGSize NSPopUpButton::intrinsicContentSize() const {
     CGFloat widest = 0;
     for (const auto& entry : menu_->items()) {
-        widest = std::max(widest, NSAttributedString(entry->title(), titleAttributes()).size().width);
+        widest =
+            std::max(widest, NSAttributedString(entry->title(), titleAttributes()).size().width);
     }
     return CGSize(std::ceil(kTextLeft + widest + 6 + kArrows), kHeight);
 }
@@ -359,10 +360,12 @@ void NSPopUpButton::performClick(const NSObjectRef&) {
     const CGFloat rows = static_cast<CGFloat>(numberOfItems());
     CGFloat widest = 0;
     for (const auto& entry : menu_->items()) {
-        widest = std::max(widest, NSAttributedString(entry->title(), titleAttributes()).size().width);
+        widest =
+            std::max(widest, NSAttributedString(entry->title(), titleAttributes()).size().width);
     }
-    const CGSize size(std::max(bounds().size.width, std::ceil(kListTextLeft + widest + kListTextRight)),
-                      rows * kRow + 2 * kListPadding);
+    const CGSize size(
+        std::max(bounds().size.width, std::ceil(kListTextLeft + widest + kListTextRight)),
+        rows * kRow + 2 * kListPadding);
     // The selected row lies over the button, the list kept on the screen.
     const CGRect inWindow = convertRect(bounds(), nullptr);
     CGPoint origin = inWindow.origin;
@@ -372,25 +375,26 @@ void NSPopUpButton::performClick(const NSObjectRef&) {
     }
     const std::int64_t selected = std::max<std::int64_t>(0, indexOfSelectedItem());
     const CGFloat rowTopFromListTop = kListPadding + kRow * static_cast<CGFloat>(selected);
-    CGFloat top = origin.y + inWindow.size.height - (inWindow.size.height - kRow) / 2 +
-                  rowTopFromListTop;
+    CGFloat top =
+        origin.y + inWindow.size.height - (inWindow.size.height - kRow) / 2 + rowTopFromListTop;
     CGFloat x = origin.x - (kListTextLeft - kTextLeft);
     auto screen = window ? window->screen() : NSScreen::main();
     if (screen) {
         const CGRect area = screen->visibleFrame();
         top = std::clamp(top, area.origin.y + size.height, area.origin.y + area.size.height);
-        x = std::clamp(x, area.origin.x, std::max(area.origin.x, area.origin.x + area.size.width -
-                                                                     size.width));
+        x = std::clamp(x, area.origin.x,
+                       std::max(area.origin.x, area.origin.x + area.size.width - size.width));
     }
-    auto list = std::make_shared<PopUpListWindow>(CGRect(x, top - size.height, size.width, size.height),
-                                                  std::static_pointer_cast<NSPopUpButton>(sharedView()));
+    auto list =
+        std::make_shared<PopUpListWindow>(CGRect(x, top - size.height, size.width, size.height),
+                                          std::static_pointer_cast<NSPopUpButton>(sharedView()));
     if (window) {
         list->setBackingScaleFactor(window->backingScaleFactor());
         list->setAppearance(window->appearance());
     }
-    list->setContentView(std::make_shared<PopUpListView>(CGRect(CGPoint::zero, size),
-                                                         std::static_pointer_cast<NSPopUpButton>(sharedView()),
-                                                         indexOfSelectedItem()));
+    list->setContentView(std::make_shared<PopUpListView>(
+        CGRect(CGPoint::zero, size), std::static_pointer_cast<NSPopUpButton>(sharedView()),
+        indexOfSelectedItem()));
     if (!isItemEnabled(selected)) {
         list->list().highlight(-1);
     }

@@ -217,8 +217,8 @@ void NSSlider::keyDown(const NSEvent& event) {
                 nearest = i;
             }
         }
-        const std::int64_t next = std::clamp<std::int64_t>(nearest + (up ? 1 : -1), 0,
-                                                           numberOfTickMarks_ - 1);
+        const std::int64_t next =
+            std::clamp<std::int64_t>(nearest + (up ? 1 : -1), 0, numberOfTickMarks_ - 1);
         target = tickMarkValue(next);
     } else {
         target += (up ? 1 : -1) * (maxValue_ - minValue_) / 20;
@@ -251,20 +251,20 @@ void NSSlider::draw(const CGRect&) {
                                std::max<CGFloat>(0, W - kKnob + kTrack), kTrack);
     controls::fillRoundedRect(c, track, kTrack / 2, p.track);
     controls::strokeRoundedRect(c, track, kTrack / 2, p.boxBorder, 0.5);
-    controls::fillRoundedRect(c, place(kKnob / 2 - kTrack / 2, trackCentre - kTrack / 2,
-                                       std::max<CGFloat>(0, knobX - kKnob / 2 + kTrack), kTrack),
+    controls::fillRoundedRect(c,
+                              place(kKnob / 2 - kTrack / 2, trackCentre - kTrack / 2,
+                                    std::max<CGFloat>(0, knobX - kKnob / 2 + kTrack), kTrack),
                               kTrack / 2, p.accent);
     if (ticks) {
         c.setFillColor(p.boxBorder);
         for (std::int64_t i = 0; i < numberOfTickMarks_; ++i) {
             const CGFloat x = std::floor(knobCentreX(tickMarkValue(i)));
-            const CGFloat top =
-                ticksAbove ? trackCentre - kKnob / 2 - 1 : trackCentre + kKnob / 2 - kTickLength + 2;
+            const CGFloat top = ticksAbove ? trackCentre - kKnob / 2 - 1
+                                           : trackCentre + kKnob / 2 - kTickLength + 2;
             c.fill(place(x, top, 1, kTickLength));
         }
     }
-    const CGRect knob =
-        place(std::round(knobX - kKnob / 2), trackCentre - kKnob / 2, kKnob, kKnob);
+    const CGRect knob = place(std::round(knobX - kKnob / 2), trackCentre - kKnob / 2, kKnob, kKnob);
     controls::fillRoundedRect(c, knob, kKnob / 2, isHighlighted() ? p.bezelPressed : p.bezelFill);
     controls::strokeRoundedRect(c, knob, kKnob / 2, p.bezelBorder);
     if (showsFocus()) {

@@ -28,8 +28,9 @@ public:
 class LabeledArraySliderPairDelegate {
 public:
     virtual ~LabeledArraySliderPairDelegate() = default;
-    virtual void labeledArraySliderPair(plat::NSView& sender,
-                                        std::pair<std::int64_t, std::int64_t> didChangeIndexesTo) = 0;
+    virtual void
+    labeledArraySliderPair(plat::NSView& sender,
+                           std::pair<std::int64_t, std::int64_t> didChangeIndexesTo) = 0;
 };
 
 namespace sheet_detail {
@@ -103,7 +104,8 @@ public:
         : ArraySliderBase(frame, 1) {}
     explicit LabeledArraySlider(plat::Decoder& coder)
         : ArraySliderBase(coder) {}
-    static std::shared_ptr<LabeledArraySlider> make(const plat::CGRect& frame = plat::CGRect::zero) {
+    static std::shared_ptr<LabeledArraySlider>
+    make(const plat::CGRect& frame = plat::CGRect::zero) {
         auto control = std::make_shared<LabeledArraySlider>(frame);
         control->wire();
         return control;

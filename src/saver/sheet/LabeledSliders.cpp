@@ -37,8 +37,8 @@ LabeledSliderControl::LabeledSliderControl(const plat::CGRect& frame, std::size_
 void LabeledSliderControl::wire() {
     for (const auto& slider : sliders_) {
         slider->setTarget(shared_from_this());
-        slider->setAction(
-            plat::Selector("valueChangedActionWithSender:", &LabeledSliderControl::valueChangedAction));
+        slider->setAction(plat::Selector("valueChangedActionWithSender:",
+                                         &LabeledSliderControl::valueChangedAction));
     }
 }
 
@@ -61,9 +61,9 @@ LabeledIntSlider::LabeledIntSlider(const plat::CGRect& frame)
 
 ClosedRange<std::int64_t> LabeledIntSlider::valueRange() const {
     const auto& s = *sliders_.front();
-    return ClosedRange<std::int64_t>(static_cast<std::int64_t>(s.minValue()),
-                                     std::max(static_cast<std::int64_t>(s.minValue()),
-                                              static_cast<std::int64_t>(s.maxValue())));
+    return ClosedRange<std::int64_t>(
+        static_cast<std::int64_t>(s.minValue()),
+        std::max(static_cast<std::int64_t>(s.minValue()), static_cast<std::int64_t>(s.maxValue())));
 }
 
 void LabeledIntSlider::setValueRange(const ClosedRange<std::int64_t>& range) {
@@ -109,9 +109,9 @@ LabeledIntSliderPair::LabeledIntSliderPair(const plat::CGRect& frame)
 
 ClosedRange<std::int64_t> LabeledIntSliderPair::valueRange() const {
     const auto& s = *sliders_.front();
-    return ClosedRange<std::int64_t>(static_cast<std::int64_t>(s.minValue()),
-                                     std::max(static_cast<std::int64_t>(s.minValue()),
-                                              static_cast<std::int64_t>(s.maxValue())));
+    return ClosedRange<std::int64_t>(
+        static_cast<std::int64_t>(s.minValue()),
+        std::max(static_cast<std::int64_t>(s.minValue()), static_cast<std::int64_t>(s.maxValue())));
 }
 
 void LabeledIntSliderPair::setValueRange(const ClosedRange<std::int64_t>& range) {
@@ -182,9 +182,9 @@ LabeledIntSliderTriple::LabeledIntSliderTriple(const plat::CGRect& frame)
 
 ClosedRange<std::int64_t> LabeledIntSliderTriple::valueRange() const {
     const auto& s = *sliders_.front();
-    return ClosedRange<std::int64_t>(static_cast<std::int64_t>(s.minValue()),
-                                     std::max(static_cast<std::int64_t>(s.minValue()),
-                                              static_cast<std::int64_t>(s.maxValue())));
+    return ClosedRange<std::int64_t>(
+        static_cast<std::int64_t>(s.minValue()),
+        std::max(static_cast<std::int64_t>(s.minValue()), static_cast<std::int64_t>(s.maxValue())));
 }
 
 void LabeledIntSliderTriple::setValueRange(const ClosedRange<std::int64_t>& range) {
@@ -192,8 +192,7 @@ void LabeledIntSliderTriple::setValueRange(const ClosedRange<std::int64_t>& rang
 }
 
 std::vector<std::int64_t> LabeledIntSliderTriple::value() const {
-    return {sliders_[0]->integerValue(), sliders_[1]->integerValue(),
-            sliders_[2]->integerValue()};
+    return {sliders_[0]->integerValue(), sliders_[1]->integerValue(), sliders_[2]->integerValue()};
 }
 
 void LabeledIntSliderTriple::setValue(const std::vector<std::int64_t>& value) {
@@ -204,8 +203,8 @@ void LabeledIntSliderTriple::setValue(const std::vector<std::int64_t>& value) {
 
 void LabeledIntSliderTriple::uidateLabel() {
     const auto v = value();
-    label_->setStringValue(withSuffix(std::to_string(v[0]) + " / " + std::to_string(v[1]) +
-                                          " / " + std::to_string(v[2]),
+    label_->setStringValue(withSuffix(std::to_string(v[0]) + " / " + std::to_string(v[1]) + " / " +
+                                          std::to_string(v[2]),
                                       suffix_));
 }
 

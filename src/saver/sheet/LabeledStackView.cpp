@@ -61,7 +61,8 @@ void LabeledStackView::build(plat::CGFloat horizontalSpacing, plat::CGFloat vert
 
     std::vector<plat::NSViewRef> labels;
     for (const auto& element : elements_) {
-        auto label = tz::disableAutoresizingMasks(std::make_shared<LabelTextField>(plat::CGRect::zero));
+        auto label =
+            tz::disableAutoresizingMasks(std::make_shared<LabelTextField>(plat::CGRect::zero));
         label->setAlignment(plat::NSTextAlignment::right);
         plat::NSTextAttributes attributes;
         attributes.font = plat::NSFont::systemFont(12);
@@ -92,7 +93,8 @@ void LabeledStackView::build(plat::CGFloat horizontalSpacing, plat::CGFloat vert
     add(tz::pccPlace(*this, labelsContainer_, tz::PlaceInsets{0, 0, 0, std::nullopt}));
     add(tz::pccAdjacentHorizontally(*this, {labelsContainer_, viewsContainer_}, horizontalSpacing));
     add(tz::pccPlace(*this, viewsContainer_, tz::PlaceInsets{0, std::nullopt, 0, 0}));
-    add(tz::pccSpreadVertically(*viewsContainer_, views, 0, verticalSpacing, true, 0, std::nullopt));
+    add(tz::pccSpreadVertically(*viewsContainer_, views, 0, verticalSpacing, true, 0,
+                                std::nullopt));
     for (const auto& label : labels)
         add(tz::pccPlaceHorizontal(*labelsContainer_, label, {0, 0}));
     for (const auto& element : elements_) {
@@ -115,9 +117,8 @@ void LabeledStackView::build(plat::CGFloat horizontalSpacing, plat::CGFloat vert
         const auto& view = elements_[i].view;
         if (isLabeledStackViewTopAligner(*view) ||
             dynamic_cast<const plat::NSImageView*>(view.get()))
-            all.push_back(
-                tz::detail::makeConstraint(labels[i], A::top, tz::LayoutRelation::equal, view,
-                                           A::top, 1, 0));
+            all.push_back(tz::detail::makeConstraint(labels[i], A::top, tz::LayoutRelation::equal,
+                                                     view, A::top, 1, 0));
         else if (dynamic_cast<const plat::NSTextField*>(view.get()))
             all.push_back(tz::detail::makeConstraint(labels[i], A::firstBaseline,
                                                      tz::LayoutRelation::equal, view,

@@ -34,7 +34,8 @@ public:
 class RangeDoubleSliderDelegate {
 public:
     virtual ~RangeDoubleSliderDelegate() = default;
-    virtual void rangeDoubleSlider(RangeDoubleSlider& sender, RangeValue<double> didChangeValueTo) = 0;
+    virtual void rangeDoubleSlider(RangeDoubleSlider& sender,
+                                   RangeValue<double> didChangeValueTo) = 0;
 };
 
 class RangeSliderControl : public plat::NSView {

@@ -91,8 +91,8 @@ void SettingsVoller::loadView() {
     popUp_->removeAllItems();
     for (const auto& description : shownScreenSaverDescriptions_)
         popUp_->addItem(saverDisplayName(description->code));
-    tz::addSubviews(*view,
-                    {popUp_, containerView_, okButton_, cancelButton_, aboutButton_, donateButton_});
+    tz::addSubviews(
+        *view, {popUp_, containerView_, okButton_, cancelButton_, aboutButton_, donateButton_});
 
     tz::tzbPlace(*view, popUp_, tz::PlaceInsets{15, 15, std::nullopt, 15});
     tz::tzbPlaceHorizontal(*view, containerView_, {15, 15});
@@ -136,9 +136,9 @@ void SettingsVoller::setContainerView(std::int64_t index,
     if (index < 0 || static_cast<std::size_t>(index) >= shownScreenSaverDescriptions_.size())
         plat::fatalError("SettingsVoller: no saver at index " + std::to_string(index));
     const auto& description = shownScreenSaverDescriptions_[static_cast<std::size_t>(index)];
-    auto page = std::make_shared<SettingsDataVoller>(
-        emojiManagers_, *saverSettings_, description->settingsLines(emojiManagers_),
-        std::move(linesDataFromPrevious));
+    auto page = std::make_shared<SettingsDataVoller>(emojiManagers_, *saverSettings_,
+                                                     description->settingsLines(emojiManagers_),
+                                                     std::move(linesDataFromPrevious));
     currentContainerIndex_ = index;
     for (auto subviews = containerView_->subviews(); const auto& subview : subviews)
         subview->removeFromSuperview();
@@ -146,7 +146,8 @@ void SettingsVoller::setContainerView(std::int64_t index,
         children().front()->removeFromParent();
     auto pageView = page->view();
     pageView->setWantsLayer(true);
-    pageView->setLayerContentsRedrawPolicy(plat::NSViewLayerContentsRedrawPolicy::onSetNeedsDisplay);
+    pageView->setLayerContentsRedrawPolicy(
+        plat::NSViewLayerContentsRedrawPolicy::onSetNeedsDisplay);
     addChild(page);
     containerView_->addSubview(pageView);
     tz::tzbPlace(*containerView_, pageView, tz::PlaceInsets{0, 0, 0, 0});
@@ -165,7 +166,8 @@ std::shared_ptr<SettingsDataVoller> SettingsVoller::forcedPage(const char* actio
 }
 
 void SettingsVoller::repertoryChangedAction(const plat::NSObjectRef&) {
-    const SaverSettingsLinesData values = forcedPage("repertoryChangedAction")->saverSettingsLinesData;
+    const SaverSettingsLinesData values =
+        forcedPage("repertoryChangedAction")->saverSettingsLinesData;
     setContainerView(popUp_->indexOfSelectedItem(), values);
 }
 
@@ -203,7 +205,8 @@ void SettingsVoller::okAction(const plat::NSObjectRef&) {
     const std::int64_t index = popUp_->indexOfSelectedItem();
     if (index < 0 || static_cast<std::size_t>(index) >= shownScreenSaverDescriptions_.size())
         plat::fatalError("SettingsVoller.okAction: the pop-up shows no listed saver");
-    saverSettings_->setAndNotify(shownScreenSaverDescriptions_[static_cast<std::size_t>(index)]->code);
+    saverSettings_->setAndNotify(
+        shownScreenSaverDescriptions_[static_cast<std::size_t>(index)]->code);
     endSheet(view(), plat::NSModalResponses::OK, "okAction");
 }
 
@@ -218,8 +221,8 @@ void SettingsVoller::donateAction(const plat::NSObjectRef&) {
 std::shared_ptr<SaverSettingsWoller> makeSaverSettingsWoller(SaversBrain& brain) {
     if (!brain.emojiManagers)
         plat::fatalError("The settings sheet needs the brain's emoji managers");
-    auto controller =
-        std::make_shared<SettingsVoller>(*brain.emojiManagers, brain.repertory, brain.saverSettings);
+    auto controller = std::make_shared<SettingsVoller>(*brain.emojiManagers, brain.repertory,
+                                                       brain.saverSettings);
     controller->setTitle("$Never Visible$");
     auto window = plat::NSWindow::withContentViewController(controller);
     window->setStyleMask(plat::NSWindowStyle::titled | plat::NSWindowStyle::closable);

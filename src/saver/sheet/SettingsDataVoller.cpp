@@ -427,8 +427,9 @@ void SettingsDataVoller::refresh(const SettingsLine& line, const plat::NSViewRef
     }
     case T::rangeSlider_Double: {
         auto& slider = as<RangeDoubleSlider>(view);
-        slider.slider1()->setDoubleValue(lookUp(d.double_values, key + "1")
-                                             .value_or(line.slider_Double_defaultValue.value_or(1.0)));
+        slider.slider1()->setDoubleValue(
+            lookUp(d.double_values, key + "1")
+                .value_or(line.slider_Double_defaultValue.value_or(1.0)));
         slider.slider2()->setDoubleValue(
             lookUp(d.double_values, key + "2")
                 .value_or(line.slider_Double_defaultValue2.value_or(1.0)));
@@ -445,7 +446,8 @@ void SettingsDataVoller::refresh(const SettingsLine& line, const plat::NSViewRef
     }
     case T::textField:
         as<plat::NSTextField>(view).setStringValue(
-            lookUp(d.string_values, key).value_or(line.textField_DefaultValue.value_or(std::string())));
+            lookUp(d.string_values, key)
+                .value_or(line.textField_DefaultValue.value_or(std::string())));
         break;
     }
 }
@@ -584,10 +586,11 @@ void SettingsDataVoller::textDidChange(const plat::Notification& notification) {
 }
 
 void SettingsDataVoller::controlTextDidChange(const plat::Notification& notification) {
-    forRowsOf(notification.object.get(), [&](const SettingsLine& line, const plat::NSViewRef& view) {
-        if (auto* field = dynamic_cast<plat::NSTextField*>(view.get()))
-            saverSettingsLinesData.string_values[line.lineKey()] = field->stringValue();
-    });
+    forRowsOf(notification.object.get(),
+              [&](const SettingsLine& line, const plat::NSViewRef& view) {
+                  if (auto* field = dynamic_cast<plat::NSTextField*>(view.get()))
+                      saverSettingsLinesData.string_values[line.lineKey()] = field->stringValue();
+              });
 }
 
 void SettingsDataVoller::wombrelCheckbox(WombrelCheckbox& sender, bool on) {

@@ -233,14 +233,17 @@ TEST(LabeledStackViewLayout, LabelsRightAlignedAndEachRowTiedToItsControl) {
          LabeledStackViewElement(right, "Right:", GlueSide::right),
          LabeledStackViewElement(field, "Text:", GlueSide::both)},
         5, 11);
-    auto window = std::make_shared<plat::NSWindow>(CGRect(0, 0, 700, 500), plat::NSWindowStyle::titled);
+    auto window =
+        std::make_shared<plat::NSWindow>(CGRect(0, 0, 700, 500), plat::NSWindowStyle::titled);
     window->contentView()->addSubview(stack);
     tz::tzbPlace(*window->contentView(), stack, tz::PlaceInsets{0, 0, std::nullopt, std::nullopt});
     window->layoutIfNeeded();
 
     const auto& labels = stack->labelsContainer()->subviews();
     ASSERT_EQ(labels.size(), 5u);
-    auto inStack = [&](const plat::NSViewRef& v) { return v->convertRect(v->bounds(), stack.get()); };
+    auto inStack = [&](const plat::NSViewRef& v) {
+        return v->convertRect(v->bounds(), stack.get());
+    };
     CGFloat widest = 0;
     for (const auto& label : labels)
         widest = std::max(widest, label->intrinsicContentSize().width);
@@ -290,7 +293,8 @@ public:
         const std::string p = "AllKinds";
         std::vector<SettingsLine> lines;
         lines.emplace_back(p, "ipop", LT::popUpButton_IntBacked, [](SettingsLine& l) {
-            l.popUpButton_IntBacked_values = {{1, "One", false}, {2, "Two", true}, {3, "Three", false}};
+            l.popUpButton_IntBacked_values = {
+                {1, "One", false}, {2, "Two", true}, {3, "Three", false}};
             l.popUpButton_IntBacked_defaultValue = 3;
         });
         lines.emplace_back(p, "spop", LT::popUpButton_StringBacked, [](SettingsLine& l) {
@@ -304,8 +308,9 @@ public:
             l.height = 80;
         });
         lines.emplace_back(p, "box", LT::checkboxBool);
-        lines.emplace_back(p, "boxes", LT::checkboxBoolPair,
-                           [](SettingsLine& l) { l.titles = {"Size", "Shape"}; });
+        lines.emplace_back(p, "boxes", LT::checkboxBoolPair, [](SettingsLine& l) {
+            l.titles = {"Size", "Shape"};
+        });
         lines.emplace_back(p, "apair", LT::slider_ArrayIntBackedPair, [](SettingsLine& l) {
             l.intArrayBacked_values = {{5, "five"}, {6, "six"}, {7, "seven"}};
             l.intArrayBacked_defaultValue = 6;
@@ -382,7 +387,8 @@ protected:
         auto window = parent.view->configureSheet();
         ASSERT_TRUE(window);
         sheetWindow = window;
-        parent.window->beginSheet(window, [this](plat::NSModalResponse code) { codes.push_back(code); });
+        parent.window->beginSheet(window,
+                                  [this](plat::NSModalResponse code) { codes.push_back(code); });
         controller = std::dynamic_pointer_cast<SettingsVoller>(window->contentViewController());
         ASSERT_TRUE(controller);
     }
@@ -430,9 +436,9 @@ TEST_F(SettingsSheetTest, ThePopUpListsRandomFirstThenTheSaversByNameWithoutBlan
     storeSettings("NoSuchSaver");
     openSheet();
     const auto titles = controller->screenSaverCodePopUpButton()->itemTitles();
-    EXPECT_EQ(titles, (std::vector<std::string>{"Random", "SaverName_Alpha", "SaverName_AllKinds",
-                                                "SaverName_Beta", "SaverName_Gamma",
-                                                "SaverName_Speckle"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Random", "SaverName_Alpha", "SaverName_AllKinds",
+                                        "SaverName_Beta", "SaverName_Gamma", "SaverName_Speckle"}));
     EXPECT_EQ(controller->screenSaverCodePopUpButton()->indexOfSelectedItem(), 0)
         << "an unknown stored code shows Random";
     EXPECT_EQ(controller->currentContainerIndex(), 0);
@@ -441,7 +447,8 @@ TEST_F(SettingsSheetTest, ThePopUpListsRandomFirstThenTheSaversByNameWithoutBlan
     EXPECT_EQ(controller->aboutButton()->title(), "About\u2026");
     EXPECT_EQ(controller->donateButton()->title(), "Donate\u2026");
     EXPECT_TRUE(sheetWindow->isSheet());
-    EXPECT_EQ(sheetWindow->styleMask(), plat::NSWindowStyle::titled | plat::NSWindowStyle::closable);
+    EXPECT_EQ(sheetWindow->styleMask(),
+              plat::NSWindowStyle::titled | plat::NSWindowStyle::closable);
 }
 
 TEST_F(SettingsSheetTest, EveryKindGetsItsControlAndTheRefreshShowsTheFallbacks) {
@@ -457,7 +464,8 @@ TEST_F(SettingsSheetTest, EveryKindGetsItsControlAndTheRefreshShowsTheFallbacks)
     d->set(std::string(""), "ssld_AllKinds_field");
     d->synchronize();
     openSheet();
-    EXPECT_EQ(controller->screenSaverCodePopUpButton()->titleOfSelectedItem(), "SaverName_AllKinds");
+    EXPECT_EQ(controller->screenSaverCodePopUpButton()->titleOfSelectedItem(),
+              "SaverName_AllKinds");
     ASSERT_EQ(page()->lineViews.size(), 17u);
 
     auto& ipop = rowAs<plat::NSPopUpButton>("ipop");
