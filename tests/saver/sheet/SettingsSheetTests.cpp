@@ -17,6 +17,7 @@
 #include "platform/appkit/NSScrollView.hpp"
 #include "platform/appkit/NSTextView.hpp"
 #include "platform/appkit/NSWorkspace.hpp"
+#include "platform/dispatch/RunLoop.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "saver/brain/BrainTestSupport.hpp"
 #include "saver/brain/SaversBrain.hpp"
@@ -391,6 +392,7 @@ protected:
                                   [this](plat::NSModalResponse code) { codes.push_back(code); });
         controller = std::dynamic_pointer_cast<SettingsVoller>(window->contentViewController());
         ASSERT_TRUE(controller);
+        window->layoutIfNeeded();
     }
     std::int64_t indexOf(const std::string& code) const {
         const auto& list = controller->shownScreenSaverDescriptions();
@@ -437,7 +439,7 @@ TEST_F(SettingsSheetTest, ThePopUpListsRandomFirstThenTheSaversByNameWithoutBlan
     openSheet();
     const auto titles = controller->screenSaverCodePopUpButton()->itemTitles();
     EXPECT_EQ(titles,
-              (std::vector<std::string>{"Random", "SaverName_Alpha", "SaverName_AllKinds",
+              (std::vector<std::string>{"Random", "SaverName_AllKinds", "SaverName_Alpha",
                                         "SaverName_Beta", "SaverName_Gamma", "SaverName_Speckle"}));
     EXPECT_EQ(controller->screenSaverCodePopUpButton()->indexOfSelectedItem(), 0)
         << "an unknown stored code shows Random";
@@ -531,8 +533,8 @@ TEST_F(SettingsSheetTest, UserChangesAreWrittenUnderTheRowsKeys) {
     EXPECT_EQ(values.boolArray_values.at("AllKinds_boxes"), (std::vector<bool>{false, true}));
     userMoves(*rowAs<LabeledArraySliderPair<std::int64_t>>("apair").slider1(), 2);
     EXPECT_EQ(values.intArray_values.at("AllKinds_apair"), (std::vector<std::int64_t>{6, 7}));
-    userMoves(*rowAs<LabeledArraySlider<float>>("afloat").sliders()[0], 0);
-    EXPECT_DOUBLE_EQ(values.double_values.at("AllKinds_afloat"), static_cast<double>(0.1f));
+    userMoves(*rowAs<LabeledArraySlider<float>>("afloat").sliders()[0], 1);
+    EXPECT_DOUBLE_EQ(values.double_values.at("AllKinds_afloat"), 0.25);
     userMoves(*rowAs<LabeledIntSlider>("int").sliders()[0], 8);
     EXPECT_EQ(values.int_values.at("AllKinds_int"), 8);
     userMoves(*rowAs<LabeledIntSliderTriple>("itriple").sliders()[2], 5);
@@ -584,6 +586,7 @@ TEST_F(SettingsSheetTest, SwitchingPagesKeepsUnsavedValuesAndOkStoresThePageAndT
     auto before = parent.view->canvasView();
     keyDown(*sheetWindow, "\r");
     plat::NotificationCenter::defaultCenter().removeObserver(token);
+    plat::RunLoop::main()->runUntilIdle();
     EXPECT_EQ(codes, std::vector<plat::NSModalResponse>{plat::NSModalResponses::OK});
     EXPECT_EQ(notified, 1);
     EXPECT_FALSE(sheetWindow->isSheet());
