@@ -70,12 +70,13 @@ protected:
                                           : plat::NSTextAlignment::right);
         if (count > 1)
             tz::tzbConstrainWidth(*label_, 75);
+    }
+    void wire() {
+        // The tree needs the control owned.
         addSubview(label_);
         for (const auto& slider : sliders_)
             addSubview(slider);
         layOutRow(*this, label_, sliders_);
-    }
-    void wire() {
         for (const auto& slider : sliders_) {
             slider->setTarget(shared_from_this());
             slider->setAction(plat::Selector("valueChangedActionWithSender:",

@@ -28,13 +28,14 @@ LabeledSliderControl::LabeledSliderControl(const plat::CGRect& frame, std::size_
                                                     : plat::NSTextAlignment::right);
     if (pairShape)
         tz::tzbConstrainWidth(*label_, 75);
+}
+
+void LabeledSliderControl::wire() {
+    // The tree needs the control owned.
     addSubview(label_);
     for (const auto& slider : sliders_)
         addSubview(slider);
     sheet_detail::layOutRow(*this, label_, sliders_);
-}
-
-void LabeledSliderControl::wire() {
     for (const auto& slider : sliders_) {
         slider->setTarget(shared_from_this());
         slider->setAction(plat::Selector("valueChangedActionWithSender:",

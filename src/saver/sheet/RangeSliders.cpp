@@ -17,7 +17,10 @@ RangeSliderControl::RangeSliderControl(const plat::CGRect& frame)
     , slider1_(sheet_detail::makeSlider())
     , slider2_(sheet_detail::makeSlider())
     , label1_(sheet_detail::makeValueLabel(plat::NSTextAlignment::right))
-    , label2_(sheet_detail::makeValueLabel(plat::NSTextAlignment::right)) {
+    , label2_(sheet_detail::makeValueLabel(plat::NSTextAlignment::right)) {}
+
+void RangeSliderControl::wire() {
+    // The tree needs the control owned.
     addSubview(label1_);
     addSubview(label2_);
     addSubview(slider1_);
@@ -30,9 +33,6 @@ RangeSliderControl::RangeSliderControl(const plat::CGRect& frame)
     tz::tzbAdjacentHorizontally(*this, row, 5);
     tz::tzbSame(*this, tz::LayoutAttribute::width, tz::Views{slider1_, slider2_});
     tz::tzbSame(*this, tz::LayoutAttribute::width, tz::Views{label1_, label2_});
-}
-
-void RangeSliderControl::wire() {
     for (const auto& slider : {slider1_, slider2_}) {
         slider->setTarget(shared_from_this());
         slider->setAction(plat::Selector("valueChangedActionWithSender:",

@@ -30,14 +30,7 @@ plat::Selector clicked(void (WombrelCheckbox::*method)(const std::shared_ptr<pla
 
 WombrelCheckbox::WombrelCheckbox(const plat::CGRect& frame)
     : plat::NSView(frame)
-    , button_(makeSwitch("")) {
-    auto filler = makeFiller();
-    addSubview(button_);
-    addSubview(filler);
-    tz::tzbPlace(*this, button_, tz::PlaceInsets{1, 17, 1, std::nullopt});
-    tz::tzbPlace(*this, filler, tz::PlaceInsets{1, std::nullopt, 1, 0});
-    tz::tzbAdjacentHorizontally(*this, {button_, filler}, 5);
-}
+    , button_(makeSwitch("")) {}
 
 WombrelCheckbox::WombrelCheckbox(plat::Decoder&)
     : plat::NSView(plat::CGRect::zero) {
@@ -46,6 +39,14 @@ WombrelCheckbox::WombrelCheckbox(plat::Decoder&)
 
 std::shared_ptr<WombrelCheckbox> WombrelCheckbox::make(const plat::CGRect& frame) {
     auto control = std::make_shared<WombrelCheckbox>(frame);
+    // The tree needs the control owned.
+    auto& c = *control;
+    auto filler = makeFiller();
+    c.addSubview(c.button_);
+    c.addSubview(filler);
+    tz::tzbPlace(c, c.button_, tz::PlaceInsets{1, 17, 1, std::nullopt});
+    tz::tzbPlace(c, filler, tz::PlaceInsets{1, std::nullopt, 1, 0});
+    tz::tzbAdjacentHorizontally(c, {c.button_, filler}, 5);
     control->button_->setTarget(control);
     control->button_->setAction(clicked(&WombrelCheckbox::valueChangedAction));
     return control;
@@ -71,19 +72,6 @@ WombrelCheckboxPair::WombrelCheckboxPair(const plat::CGRect& frame)
     , titles_{"Colored Sides", "Orthogonal"} {
     for (const auto& button : {button0_, button1_})
         button->setImagePosition(plat::NSCellImagePosition::imageRight);
-    auto left = makeFiller();
-    auto right = makeFiller();
-    addSubview(left);
-    addSubview(button0_);
-    addSubview(button1_);
-    addSubview(right);
-    const tz::Views row{left, button0_, button1_, right};
-    for (const auto& view : row)
-        tz::tzbPlaceVertical(*this, view, {1, 1});
-    tz::tzbPlaceLeft(*this, left, 0);
-    tz::tzbPlaceRight(*this, right, 0);
-    tz::tzbAdjacentHorizontally(*this, row, 5);
-    tz::tzbSame(*this, tz::LayoutAttribute::width, tz::Views{left, right});
 }
 
 WombrelCheckboxPair::WombrelCheckboxPair(plat::Decoder&)
@@ -93,6 +81,21 @@ WombrelCheckboxPair::WombrelCheckboxPair(plat::Decoder&)
 
 std::shared_ptr<WombrelCheckboxPair> WombrelCheckboxPair::make(const plat::CGRect& frame) {
     auto control = std::make_shared<WombrelCheckboxPair>(frame);
+    // The tree needs the control owned.
+    auto& c = *control;
+    auto left = makeFiller();
+    auto right = makeFiller();
+    c.addSubview(left);
+    c.addSubview(c.button0_);
+    c.addSubview(c.button1_);
+    c.addSubview(right);
+    const tz::Views row{left, c.button0_, c.button1_, right};
+    for (const auto& view : row)
+        tz::tzbPlaceVertical(c, view, {1, 1});
+    tz::tzbPlaceLeft(c, left, 0);
+    tz::tzbPlaceRight(c, right, 0);
+    tz::tzbAdjacentHorizontally(c, row, 5);
+    tz::tzbSame(c, tz::LayoutAttribute::width, tz::Views{left, right});
     for (const auto& button : {control->button0_, control->button1_}) {
         button->setTarget(control);
         button->setAction(plat::Selector("valueChangedActionWithSender:",

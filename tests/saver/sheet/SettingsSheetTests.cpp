@@ -23,6 +23,7 @@
 #include "saver/brain/SaversBrain.hpp"
 #include "saver/canvas/Repertory.hpp"
 #include "saver/host/SaverWrapperView.hpp"
+#include "saver/settings/ScreenSaverDefaultsAccessor.hpp"
 #include "saver/sheet/LabeledArraySliders.hpp"
 #include "saver/sheet/LabeledSliders.hpp"
 #include "saver/sheet/LabeledStackView.hpp"
@@ -307,6 +308,8 @@ public:
                                      {"z", false, plat::NSAttributedString("Z"), false}};
             l.width = 200;
             l.height = 80;
+            // Narrower than the text view: glued to both sides, the two would conflict.
+            l.glueSide = GlueSide::left;
         });
         lines.emplace_back(p, "box", LT::checkboxBool);
         lines.emplace_back(p, "boxes", LT::checkboxBoolPair, [](SettingsLine& l) {
@@ -458,12 +461,12 @@ TEST_F(SettingsSheetTest, EveryKindGetsItsControlAndTheRefreshShowsTheFallbacks)
     auto d = defaults();
     // Damaged or odd stored values: a list of the wrong length, an unknown pop-up value, a float
     // stored as a double, a range out of order, codes no entry has.
-    d->set(std::int64_t{9}, "ssld_AllKinds_ipop");
-    d->set(0.25, "ssld_AllKinds_afloat");
-    d->set(std::int64_t{40}, "ssld_AllKinds_irange1");
-    d->set(std::int64_t{30}, "ssld_AllKinds_irange2");
-    d->set(std::string("z;nothing"), "ssld_AllKinds_list");
-    d->set(std::string(""), "ssld_AllKinds_field");
+    tz::tzSetInt(*d, 9, "ssld_AllKinds_ipop");
+    tz::tzSetDouble(*d, 0.25, "ssld_AllKinds_afloat");
+    tz::tzSetInt(*d, 40, "ssld_AllKinds_irange1");
+    tz::tzSetInt(*d, 30, "ssld_AllKinds_irange2");
+    tz::tzSetString(*d, std::string("z;nothing"), "ssld_AllKinds_list");
+    tz::tzSetString(*d, std::string(), "ssld_AllKinds_field");
     d->synchronize();
     openSheet();
     EXPECT_EQ(controller->screenSaverCodePopUpButton()->titleOfSelectedItem(),
@@ -594,12 +597,14 @@ TEST_F(SettingsSheetTest, SwitchingPagesKeepsUnsavedValuesAndOkStoresThePageAndT
     auto d = defaults();
     EXPECT_EQ(tz::tzStringForKey(*d, "repertoryCode"), "AllKinds");
     EXPECT_EQ(tz::tzIntForKey(*d, "multipleDisplayMode"), 0) << "5 stores onlyMain";
-    EXPECT_FALSE(d->object("effectChangeInterval")) << "0 removes the key";
+    EXPECT_FALSE(ScreenSaverDefaultsAccessor::hasKey("effectChangeInterval"))
+        << "0 removes the key";
     EXPECT_EQ(tz::tzStringArrayForKey(*d, "selectedCodesForRandomSaver"),
               (std::vector<std::string>{"Alpha", "Beta"}));
     EXPECT_EQ(tz::tzIntForKey(*d, "ssld_AllKinds_int"), 7);
     EXPECT_EQ(tz::tzStringForKey(*d, "ssld_AllKinds_text"), "hello");
-    EXPECT_FALSE(d->object("ssld_Random_brands")) << "only the page's own lines";
+    EXPECT_FALSE(ScreenSaverDefaultsAccessor::hasKey("ssld_Random_brands"))
+        << "only the page's own lines";
     EXPECT_NE(parent.view->canvasView(), before) << "the view behind installs a new canvas";
 }
 

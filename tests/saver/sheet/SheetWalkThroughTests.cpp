@@ -1,7 +1,7 @@
 // The settings sheet on a real X display, driven by XTest as a user would: choose a saver in the
 // pop-up's list with the mouse, drag a slider, tick a check-list entry, type into a text view
 // and click OK; then the stored values. Screenshots of the largest page light and dark, and of
-// the open pop-up list. Skips without DISPLAY.
+// the open pop-up list. Each test runs on a virtual X server of its own.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include "host/XvfbSupport.hpp"
 // clang-format on
 
 namespace floxwyn {
@@ -101,16 +103,20 @@ public:
 class SheetWalkThrough : public BrainTest {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "DISPLAY is not set";
+        // A server of the test's own: no other test moves its pointer.
+        virtualX.emplace("1920x1080");
+        if (!virtualX->display())
+            GTEST_SKIP() << "cannot start Xvfb";
         // The connection comes before the GPU device, which the brain starts.
-        connection = plat::X11Connection::open();
+        connection = plat::X11Connection::open(virtualX->name());
         ASSERT_TRUE(connection);
         display = static_cast<Display*>(connection->display());
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(display, &event, &error, &major, &minor))
             GTEST_SKIP() << "no XTest on this display";
         BrainTest::SetUp();
+        // The sheet's texts need the system's fonts (the brain's tests see none).
+        systemFonts.emplace("FONTCONFIG_FILE", std::string("/etc/fonts/fonts.conf"));
         device = plat::MTLCreateSystemDefaultDevice();
         ASSERT_TRUE(device);
         previousServer = plat::WindowServer::install(
@@ -244,6 +250,8 @@ protected:
                    static_cast<std::streamsize>(png->size()));
     }
 
+    std::optional<host::testing::VirtualX> virtualX;
+    std::optional<plat::testing::ScopedEnvironment> systemFonts;
     std::shared_ptr<plat::X11Connection> connection;
     Display* display = nullptr;
     std::shared_ptr<plat::MTLDevice> device;
