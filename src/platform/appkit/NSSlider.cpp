@@ -30,6 +30,8 @@ const std::string rightArrow = "\xEF\x9C\x83";
 NSSlider::NSSlider(const CGRect& frame)
     : NSControl(frame) {
     setContinuous(true);
+    // A slider beside a label takes the room, not the label.
+    setContentHuggingPriority(100, NSView::Orientation::horizontal);
 }
 
 std::shared_ptr<NSSlider> NSSlider::withValue(double value, double minValue, double maxValue,

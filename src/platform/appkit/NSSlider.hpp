@@ -18,8 +18,8 @@
 // - Keys: the left and down arrows step the value down, the right and up arrows up, by one
 //   tick mark when the slider snaps, else by a twentieth of the range; each step that changes
 //   the value sends the action. Sliders take the focus (key-view loop) and show a focus ring.
-// - intrinsicContentSize: no width of its own beyond 100 points at the default priorities; 21
-//   points tall, 25 with tick marks.
+// - intrinsicContentSize: 100 points wide, hugged horizontally only at priority 100, so that
+//   a slider stretches before the views beside it; 21 points tall, 25 with tick marks.
 
 #include <cstdint>
 #include <memory>

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,7 +116,14 @@ protected:
         if (!XTestQueryExtension(display, &event, &error, &major, &minor))
             GTEST_SKIP() << "no XTest on this display";
         BrainTest::SetUp();
-        // The sheet's texts need the system's fonts (the brain's tests see none).
+        // The bundle's English texts, and the system's fonts (the brain's tests see none).
+        std::ifstream strings(std::filesystem::path(FLOXWYN_EMOJIS_RESOURCE_BUNDLE).parent_path() /
+                                  "en.lproj" / "Localizable.strings",
+                              std::ios::binary);
+        std::stringstream text;
+        text << strings.rdbuf();
+        scratch.write("Floxwyn_Nimb.saver/Contents/Resources/en.lproj/Localizable.strings",
+                      text.str());
         systemFonts.emplace("FONTCONFIG_FILE", std::string("/etc/fonts/fonts.conf"));
         device = plat::MTLCreateSystemDefaultDevice();
         ASSERT_TRUE(device);
