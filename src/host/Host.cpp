@@ -116,6 +116,44 @@ bool Host::setUpWindow(std::shared_ptr<plat::X11Connection> connection, const pl
     return true;
 }
 
+bool Host::setUpConfigure(std::shared_ptr<plat::X11Connection> connection, const plat::CGSize& size,
+                          std::string* error) {
+    connection_ = std::move(connection);
+    auto screens = connection_->screens(backingScaleFactor_);
+    plat::NSScreen::setScreens(screens);
+    auto screen = screens.empty() ? nullptr : screens.front();
+    const plat::CGRect area = screen ? screen->frame() : plat::CGRect(plat::CGPoint::zero, size);
+    const plat::CGRect frame(area.origin.x + std::max(0.0, (area.size.width - size.width) / 2),
+                             area.origin.y + std::max(0.0, (area.size.height - size.height) / 2),
+                             size.width, size.height);
+    if (!addDisplay("window", frame, screen, true, error)) {
+        return false;
+    }
+    auto& display = displays_.front();
+    display.window->setBackingScaleFactor(screen ? screen->backingScaleFactor() : 1.0);
+    // The sheet and the windows it opens get X windows of their own.
+    plat::WindowServer::install(std::make_shared<plat::X11WindowServer>(device_, connection_));
+    connection_->dispatchEventsOn(plat::RunLoop::main());
+    if (!display.view->hasConfigureSheet()) {
+        if (error) {
+            *error = "the saver has no configure sheet";
+        }
+        return false;
+    }
+    auto sheet = display.view->configureSheet();
+    if (!sheet) {
+        if (error) {
+            *error = "the saver gave no configure sheet";
+        }
+        return false;
+    }
+    display.window->beginSheet(sheet, [](plat::NSModalResponse code) {
+        log().notice("The configure sheet ended with return code %{public}lld",
+                     static_cast<long long>(code));
+    });
+    return true;
+}
+
 bool Host::setUpExistingWindow(std::shared_ptr<plat::X11Connection> connection,
                                std::uint64_t xWindow, std::string* error) {
     return setUpForeignWindow("window", std::move(connection), xWindow, error);

@@ -74,6 +74,13 @@ public:
     // The one view draws into the root window of the default screen (--root).
     bool setUpRoot(std::shared_ptr<plat::X11Connection> connection, std::string* error);
 
+    // --configure: one ordinary X window of that size whose view is a preview view, with the
+    // view's configure sheet begun on it (the sheet's return code is logged); after the sheet
+    // ends, the window runs on as with setUpWindow. False with the reason when the view has no
+    // sheet.
+    bool setUpConfigure(std::shared_ptr<plat::X11Connection> connection, const plat::CGSize& size,
+                        std::string* error);
+
     // The backing scale factor of X displays (1 unless told); set before a setUp call.
     void setBackingScaleFactor(double factor);
 

@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
         std::printf("floxwyn %s\n", FLOXWYN_VERSION);
         return 0;
     }
-    if (options->configure) {
-        return failWith("configure sheets cannot be shown yet: the view toolkit's controls "
-                        "have no presenter");
+    if (options->configure && options->mode != DisplayMode::window) {
+        return failWith("--configure shows the sheet on an X window: give it alone or with "
+                        "--window, on an X display");
     }
     auto bundlePath = locateBundle(options->bundle, &error);
     if (!bundlePath) {
@@ -102,9 +102,14 @@ int main(int argc, char** argv) {
             ready = host.setUpFullscreen(connection, options->preview, &error);
             break;
         case DisplayMode::window:
-            ready =
-                host.setUpWindow(connection, options->windowSize.value_or(plat::CGSize(1280, 720)),
-                                 options->preview, &error);
+            if (options->configure) {
+                ready = host.setUpConfigure(
+                    connection, options->windowSize.value_or(plat::CGSize(1280, 720)), &error);
+            } else {
+                ready = host.setUpWindow(connection,
+                                         options->windowSize.value_or(plat::CGSize(1280, 720)),
+                                         options->preview, &error);
+            }
             break;
         case DisplayMode::headless:
             ready = host.setUpHeadless(options->headlessSizes, options->preview, &error);

@@ -117,7 +117,7 @@ TEST(Program, AnswersVersionHelpAndRefusesBadInput) {
         {"--headless 10x10 --bundle " + quoted(scratch.path() / "Broken.saver"), 1,
          "damaged bundle"},
         {"--frames none", 2, "--frames needs a count"},
-        {"--configure --headless 10x10", 1, "configure sheets cannot be shown yet"},
+        {"--configure --headless 10x10", 1, "--configure shows the sheet on an X window"},
     };
     for (const auto& c : cases) {
         const auto outcome = runProgram(c.arguments);

@@ -107,6 +107,7 @@ NSWindow::withContentViewController(const std::shared_ptr<NSViewController>& con
                                          NSWindowStyle::miniaturizable | NSWindowStyle::resizable);
     window->setContentViewController(controller);
     window->setTitle(controller->title().value_or(""));
+    window->followsFittingSize_ = true;
     return window;
 }
 
@@ -266,6 +267,16 @@ void NSWindow::layoutIfNeeded() {
     }
     for (const auto& c : controllers) {
         c->viewWillLayout();
+    }
+    if (followsFittingSize_ && contentView_->layoutStale_) {
+        const CGSize fitting = contentView_->fittingSize();
+        if (fitting.width > 0 && fitting.height > 0 && fitting != frame_.size) {
+            const CGFloat top = frame_.origin.y + frame_.size.height;
+            setFrame(CGRect(frame_.origin.x, top - fitting.height, fitting.width, fitting.height));
+            if (auto parent = sheetParent()) {
+                parent->positionSheet(*this);
+            }
+        }
     }
     contentView_->layoutSubtreeIfNeeded();
     for (const auto& c : controllers) {

@@ -74,6 +74,17 @@ inline constexpr NSModalResponse abort = -1001;
 inline constexpr NSModalResponse continue_ = -1002;
 } // namespace NSModalResponses
 
+// Window levels: a window of a higher level lies above those of lower ones. A pop-up menu's
+// window (popUpMenu and above) is shown by the X11 server without decorations and holds the
+// pointer while it is open.
+using NSWindowLevel = std::int64_t;
+namespace NSWindowLevels {
+inline constexpr NSWindowLevel normal = 0;
+inline constexpr NSWindowLevel floating = 3;
+inline constexpr NSWindowLevel modalPanel = 8;
+inline constexpr NSWindowLevel popUpMenu = 101;
+} // namespace NSWindowLevels
+
 enum class NSBackingStoreType { retained = 0, nonretained = 1, buffered = 2 };
 
 // What a window tells its delegate; every method has a default that does nothing (or allows).
@@ -107,7 +118,9 @@ public:
 
     // init(contentViewController:): titled, closable, miniaturizable and resizable, the
     // controller's view as content view, sized to the view's fitting size (on an axis the
-    // constraints leave free, the view's frame size), the controller's title as title.
+    // constraints leave free, the view's frame size), the controller's title as title. Such a
+    // window follows the fitting size whenever its content view tree changes shape (views added
+    // or removed), keeping its top edge where it is; a sheet stays centred on its parent.
     static std::shared_ptr<NSWindow>
     withContentViewController(const std::shared_ptr<NSViewController>& controller);
 
@@ -130,6 +143,8 @@ public:
     std::uint64_t collectionBehavior() const { return collectionBehavior_; }
     void setCollectionBehavior(std::uint64_t behavior) { collectionBehavior_ = behavior; }
     std::int64_t windowNumber() const { return windowNumber_; }
+    NSWindowLevel level() const { return level_; }
+    void setLevel(NSWindowLevel level) { level_ = level; }
 
     // Created on first use (a plain view) when none was set.
     std::shared_ptr<NSView> contentView();
@@ -293,6 +308,7 @@ private:
     std::weak_ptr<NSWindow> sheetParent_;
     std::string frameAutosaveName_;
     std::uint64_t collectionBehavior_ = 0;
+    NSWindowLevel level_ = NSWindowLevels::normal;
     std::int64_t windowNumber_;
     bool visible_ = false;
     bool needsPresent_ = true;
@@ -300,6 +316,7 @@ private:
     bool movableByBackground_ = false;
     bool autorecalculatesKeyViewLoop_ = false;
     bool hasBeenShown_ = false;
+    bool followsFittingSize_ = false;
 };
 
 using NSWindowRef = std::shared_ptr<NSWindow>;

@@ -757,6 +757,10 @@ X11WindowPresenter::make(const std::shared_ptr<NSWindow>& window, std::shared_pt
                             EnterWindowMask | LeaveWindowMask | FocusChangeMask;
     unsigned long mask = CWColormap | CWBackPixel | CWBorderPixel | CWEventMask;
     Cursor invisible = None;
+    if (kind == X11WindowKind::popUpMenu) {
+        attributes.override_redirect = True;
+        mask |= CWOverrideRedirect;
+    }
     if (kind == X11WindowKind::fullscreen) {
         // Override-redirect rather than asking a window manager for full-screen state: the
         // hints do nothing without a manager (a bare X server, a locked session), while an
@@ -823,10 +827,22 @@ X11WindowPresenter::make(const std::shared_ptr<NSWindow>& window, std::shared_pt
     p->applyHints();
     p->windowTitleChanged();
     XMapWindow(display, xWindow);
-    if (kind == X11WindowKind::fullscreen) {
+    if (kind == X11WindowKind::fullscreen || kind == X11WindowKind::popUpMenu) {
         XRaiseWindow(display, xWindow);
     }
     XSync(display, False);
+    if (kind == X11WindowKind::popUpMenu) {
+        // Not owner events: a press on any other window, ours included, is reported to the list
+        // (outside its bounds), which closes it.
+        p->grabsPointer_ =
+            XGrabPointer(display, xWindow, False,
+                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+        if (!p->grabsPointer_) {
+            log().error("The pop-up list cannot hold the pointer");
+        }
+        XSync(display, False);
+    }
     window->setPresenter(p);
     window->orderFront();
     return p;
@@ -908,6 +924,10 @@ void X11WindowPresenter::windowVisibilityChanged() {
     if (window->isVisible()) {
         XMapRaised(display, static_cast<Window>(xWindow_));
     } else {
+        if (grabsPointer_) {
+            XUngrabPointer(display, CurrentTime);
+            grabsPointer_ = false;
+        }
         XUnmapWindow(display, static_cast<Window>(xWindow_));
     }
     XFlush(display);
@@ -947,7 +967,10 @@ void X11WindowPresenter::closeRequested() {
 
 std::shared_ptr<WindowPresenter>
 X11WindowServer::makePresenter(const std::shared_ptr<NSWindow>& window) {
-    return X11WindowPresenter::make(window, device_, connection_, X11WindowKind::ordinary);
+    return X11WindowPresenter::make(window, device_, connection_,
+                                    window->level() >= NSWindowLevels::popUpMenu
+                                        ? X11WindowKind::popUpMenu
+                                        : X11WindowKind::ordinary);
 }
 
 X11WindowPresenter::~X11WindowPresenter() {
@@ -957,6 +980,9 @@ X11WindowPresenter::~X11WindowPresenter() {
     const auto w = static_cast<Window>(xWindow_);
     // Ask the base to drop GL objects now, so the window outlives its surface.
     device()->worker().runSync([this] { compositor().release(); });
+    if (grabsPointer_) {
+        XUngrabPointer(display, CurrentTime);
+    }
     connection_->removeWindow(xWindow_);
     if (ownsWindow_) {
         XDestroyWindow(display, w);

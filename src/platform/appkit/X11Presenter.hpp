@@ -117,6 +117,9 @@ enum class X11WindowKind {
     // Borderless, above the other windows, the pointer hidden over it: a screen saver's window
     // on one monitor.
     fullscreen,
+    // Borderless and above the others, holding the pointer while it is shown: every press and
+    // release, outside it too, comes to it (a pop-up menu's list).
+    popUpMenu,
 };
 
 class X11WindowPresenter final : public WindowPresenter {
@@ -156,10 +159,12 @@ private:
     std::uint64_t xWindow_;
     bool ownsWindow_;
     bool wantsFocus_ = false;
+    bool grabsPointer_ = false;
 };
 
 // Presenters for the windows the application shows: X windows on the connection, drawn by the
-// device (which must have been started on that connection).
+// device (which must have been started on that connection); windows of the pop-up menu level
+// and above get popUpMenu windows.
 class X11WindowServer final : public WindowServer {
 public:
     X11WindowServer(std::shared_ptr<MTLDevice> device, std::shared_ptr<X11Connection> connection)

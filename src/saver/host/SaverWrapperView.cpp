@@ -21,6 +21,7 @@
 #include "saver/settings/SaverSettingsLinesData.hpp"
 #include "saver/settings/ScreenSaverDefaultsAccessor.hpp"
 #include "saver/settings/WombrelSaverDef.hpp"
+#include "saver/sheet/SaverSettingsWoller.hpp"
 #include "tolvane/system/DebugTags.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
 #include "tolvane/system/UserDefaultsTolvane.hpp"
@@ -252,8 +253,8 @@ void SaverWrapperView::keyUp(const plat::NSEvent& event) {
 }
 
 std::shared_ptr<plat::NSWindow> SaverWrapperView::configureSheet() {
-    log().notice("The settings sheet is not available yet");
-    return nullptr;
+    saverSettingsWoller_ = makeSaverSettingsWoller(TheSaversBrain());
+    return saverSettingsWoller_->window();
 }
 
 void SaverWrapperView::startAnimation() {

@@ -19,6 +19,7 @@
 
 namespace floxwyn {
 
+class SaverSettingsWoller;
 class ScreenSaverDescription;
 
 class SaverWrapperView : public plat::ScreenSaverView {
@@ -57,8 +58,12 @@ public:
     void keyUp(const plat::NSEvent& event) override;
     bool acceptsFirstResponder() const override { return true; }
     bool hasConfigureSheet() const override { return true; }
-    // The settings sheet is not built yet: says so and gives no window.
+    // A new settings sheet each time; the view keeps its window controller until the next
+    // request.
     std::shared_ptr<plat::NSWindow> configureSheet() override;
+    const std::shared_ptr<SaverSettingsWoller>& saverSettingsWoller() const {
+        return saverSettingsWoller_;
+    }
     bool performGammaFade() const override { return false; }
 
 private:
@@ -70,6 +75,7 @@ private:
     std::string subviewsTrace() const;
 
     CanvasViewRef canvasView_;
+    std::shared_ptr<SaverSettingsWoller> saverSettingsWoller_;
     bool isSmallWindow_ = false;
     bool flag_sslog_enabled_ = false;
     plat::DispatchSemaphore _installOrReinstall_semaphore{1};

@@ -62,6 +62,24 @@ void SaverSettings::reset() {
     defaults_->synchronize();
 }
 
+void SaverSettings::setMultipleDisplayMode(MultipleDisplayMode mode) {
+    multipleDisplayMode = mode;
+    tz::tzSetInt(*defaults_, static_cast<std::int64_t>(mode), multipleDisplayModeKey);
+    defaults_->synchronize();
+}
+
+void SaverSettings::setSelectedCodesForRandomSaver(std::optional<std::vector<std::string>> codes) {
+    selectedCodesForRandomSaver = std::move(codes);
+    tz::tzSetStringArray(*defaults_, selectedCodesForRandomSaver, selectedCodesForRandomSaverKey);
+    defaults_->synchronize();
+}
+
+void SaverSettings::setEffectChangeInterval(std::optional<std::int64_t> ticks) {
+    effectChangeInterval = ticks;
+    tz::tzSetInt(*defaults_, ticks, effectChangeIntervalKey);
+    defaults_->synchronize();
+}
+
 void SaverSettings::setAndNotify(const std::string& code) {
     repertoryCode = code;
     tz::tzSetString(*defaults_, code, repertoryCodeKey);

@@ -59,6 +59,12 @@ public:
     // switches included.
     void reset();
 
+    // Each stores the choice in memory and in the defaults (an absent value removes the key),
+    // then synchronizes.
+    void setMultipleDisplayMode(MultipleDisplayMode mode);
+    void setSelectedCodesForRandomSaver(std::optional<std::vector<std::string>> codes);
+    void setEffectChangeInterval(std::optional<std::int64_t> ticks);
+
     // Stores and announces the code; it is not checked against the registry, and an unchanged
     // code is announced too.
     void setAndNotify(const std::string& repertoryCode);

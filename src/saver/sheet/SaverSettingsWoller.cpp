@@ -1,0 +1,234 @@
+#include "saver/sheet/SaverSettingsWoller.hpp"
+
+#include <algorithm>
+
+#include "platform/appkit/NSWorkspace.hpp"
+#include "platform/runtime/Fatal.hpp"
+#include "platform/runtime/TextServices.hpp"
+#include "saver/SaverLog.hpp"
+#include "saver/brain/SaversBrain.hpp"
+#include "saver/sheet/ScreenSaverUpdateManager.hpp"
+#include "saver/sheet/SettingsDataVoller.hpp"
+#include "tolvane/layout/TolvaneAutolayout.hpp"
+#include "tolvane/layout/ViewTolvane.hpp"
+#include "tolvane/system/TolvaneLocalization.hpp"
+
+namespace floxwyn {
+
+namespace {
+
+constexpr const char* noCoder = "init(coder:) has not been implemented";
+
+plat::NSButtonRef makeButton(const std::string& titleKey, const std::string& keyEquivalent) {
+    auto button = tz::disableAutoresizingMasks(std::make_shared<plat::NSButton>());
+    button->setBezelStyle(plat::NSBezelStyle::rounded);
+    button->setButtonType(plat::NSButtonType::momentaryPushIn);
+    button->setTitle(tz::localize(titleKey));
+    button->setKeyEquivalent(keyEquivalent);
+    return button;
+}
+
+} // namespace
+
+std::string saverDisplayName(const std::string& code) {
+    return tz::localize(code, std::string("SaverName"));
+}
+
+SaverSettingsWoller::SaverSettingsWoller(plat::Decoder&) {}
+
+std::shared_ptr<SaverSettingsWoller> SaverSettingsWoller::make(const plat::NSWindowRef& window) {
+    auto controller = std::make_shared<SaverSettingsWoller>();
+    controller->setWindow(window);
+    return controller;
+}
+
+void SaverSettingsWoller::close(const plat::NSObjectRef&) {
+    plat::NSWindowController::close();
+}
+
+SettingsVoller::SettingsVoller(emojis::EmojiManagers emojiManagers,
+                               std::shared_ptr<Repertory> repertory,
+                               std::shared_ptr<SaverSettings> saverSettings)
+    : emojiManagers_(std::move(emojiManagers))
+    , repertory_(std::move(repertory))
+    , saverSettings_(std::move(saverSettings)) {
+    popUp_ = tz::disableAutoresizingMasks(std::make_shared<plat::NSPopUpButton>());
+    okButton_ = makeButton("OK", "\r");
+    cancelButton_ = makeButton("Cancel", "\x1b");
+    aboutButton_ = makeButton("About\u2026", "");
+    donateButton_ = makeButton("Donate\u2026", "");
+    containerView_ =
+        tz::disableAutoresizingMasks(std::make_shared<plat::NSView>(plat::CGRect(0, 0, 300, 300)));
+    tz::tzbRequireMinSize(*containerView_, plat::CGSize(100, 100));
+
+    struct Named {
+        ScreenSaverDescriptionRef description;
+        std::string name;
+    };
+    std::vector<Named> named;
+    for (const auto& description : repertory_->screenSaverDescriptions())
+        if (!description->options.contains(ScreenSaverDescription::Options::hiddenFromSaverChoice))
+            named.push_back({description, saverDisplayName(description->code)});
+    std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+        const bool aRandom = a.description->code == RandomSaverCode;
+        const bool bRandom = b.description->code == RandomSaverCode;
+        if (aRandom || bRandom)
+            return aRandom && !bRandom;
+        return plat::text::localizedCompare(a.name, b.name) ==
+               plat::ComparisonResult::orderedAscending;
+    });
+    for (auto& entry : named)
+        shownScreenSaverDescriptions_.push_back(std::move(entry.description));
+}
+
+SettingsVoller::SettingsVoller(plat::Decoder&) {
+    plat::fatalError(noCoder);
+}
+
+void SettingsVoller::loadView() {
+    auto view = std::make_shared<plat::NSView>();
+    setView(view);
+    popUp_->removeAllItems();
+    for (const auto& description : shownScreenSaverDescriptions_)
+        popUp_->addItem(saverDisplayName(description->code));
+    tz::addSubviews(
+        *view, {popUp_, containerView_, okButton_, cancelButton_, aboutButton_, donateButton_});
+
+    tz::tzbPlace(*view, popUp_, tz::PlaceInsets{15, 15, std::nullopt, 15});
+    tz::tzbPlaceHorizontal(*view, containerView_, {15, 15});
+    tz::tzbAdjacentVertically(*view, {popUp_, containerView_}, 15);
+    tz::tzbAdjacentVertically(*view, {containerView_, okButton_}, 20);
+    tz::tzbPlace(*view, okButton_, tz::PlaceInsets{std::nullopt, std::nullopt, 15, 15});
+    tz::tzbPlaceBottom(*view, cancelButton_, 15);
+    tz::tzbSpreadHorizontally(*view, {okButton_, cancelButton_}, 15, 10, false, std::nullopt,
+                              std::nullopt);
+    tz::tzbPlace(*view, aboutButton_, tz::PlaceInsets{std::nullopt, 15, 15, std::nullopt});
+    tz::tzbPlaceBottom(*view, donateButton_, 15);
+    tz::tzbSpreadHorizontally(*view, {aboutButton_, donateButton_}, 15, 10, true, std::nullopt,
+                              std::nullopt);
+
+    auto self = shared_from_this();
+    okButton_->setTarget(self);
+    okButton_->setAction(plat::Selector("okAction:", &SettingsVoller::okAction));
+    cancelButton_->setTarget(self);
+    cancelButton_->setAction(plat::Selector("cancelAction:", &SettingsVoller::cancelAction));
+    donateButton_->setTarget(self);
+    donateButton_->setAction(plat::Selector("donateAction:", &SettingsVoller::donateAction));
+    popUp_->setTarget(self);
+    popUp_->setAction(
+        plat::Selector("repertoryChangedAction:", &SettingsVoller::repertoryChangedAction));
+
+    std::int64_t initial = 0;
+    for (std::size_t i = 0; i < shownScreenSaverDescriptions_.size(); ++i) {
+        if (shownScreenSaverDescriptions_[i]->code == saverSettings_->repertoryCode) {
+            initial = static_cast<std::int64_t>(i);
+            break;
+        }
+    }
+    popUp_->selectItem(initial);
+    setContainerView(initial, std::nullopt);
+}
+
+void SettingsVoller::setContainerView(std::int64_t index,
+                                      std::optional<SaverSettingsLinesData> linesDataFromPrevious) {
+    if (currentContainerIndex_ == index && currentPage())
+        return;
+    if (index < 0 || static_cast<std::size_t>(index) >= shownScreenSaverDescriptions_.size())
+        plat::fatalError("SettingsVoller: no saver at index " + std::to_string(index));
+    const auto& description = shownScreenSaverDescriptions_[static_cast<std::size_t>(index)];
+    auto page = std::make_shared<SettingsDataVoller>(emojiManagers_, *saverSettings_,
+                                                     description->settingsLines(emojiManagers_),
+                                                     std::move(linesDataFromPrevious));
+    currentContainerIndex_ = index;
+    for (auto subviews = containerView_->subviews(); const auto& subview : subviews)
+        subview->removeFromSuperview();
+    while (!children().empty())
+        children().front()->removeFromParent();
+    auto pageView = page->view();
+    pageView->setWantsLayer(true);
+    pageView->setLayerContentsRedrawPolicy(
+        plat::NSViewLayerContentsRedrawPolicy::onSetNeedsDisplay);
+    addChild(page);
+    containerView_->addSubview(pageView);
+    tz::tzbPlace(*containerView_, pageView, tz::PlaceInsets{0, 0, 0, 0});
+}
+
+std::shared_ptr<SettingsDataVoller> SettingsVoller::currentPage() const {
+    return children().empty() ? nullptr
+                              : std::dynamic_pointer_cast<SettingsDataVoller>(children().front());
+}
+
+std::shared_ptr<SettingsDataVoller> SettingsVoller::forcedPage(const char* action) const {
+    auto page = currentPage();
+    if (!page)
+        plat::fatalError(std::string("SettingsVoller.") + action + ": no settings page is shown");
+    return page;
+}
+
+void SettingsVoller::repertoryChangedAction(const plat::NSObjectRef&) {
+    const SaverSettingsLinesData values =
+        forcedPage("repertoryChangedAction")->saverSettingsLinesData;
+    setContainerView(popUp_->indexOfSelectedItem(), values);
+}
+
+namespace {
+
+// Ends the sheet of the controller's window with the code; a window shown alone is closed.
+void endSheet(const plat::NSViewRef& view, plat::NSModalResponse code, const char* action) {
+    auto window = view ? view->window() : nullptr;
+    if (!window)
+        plat::fatalError(std::string("SettingsVoller.") + action + ": the sheet has no window");
+    if (auto parent = window->sheetParent())
+        parent->endSheet(window, code);
+    else
+        window->close();
+}
+
+} // namespace
+
+void SettingsVoller::okAction(const plat::NSObjectRef&) {
+    auto page = forcedPage("okAction");
+    const SaverSettingsLinesData values = page->saverSettingsLinesData;
+    const std::vector<SettingsLine> lines = page->lines();
+    saverSettings_->persist(values, lines);
+    if (const auto mode = values.multipleDisplayMode())
+        saverSettings_->setMultipleDisplayMode(
+            SaverSettings::multipleDisplayModeFromRawValue(*mode).value_or(
+                SaverSettings::MultipleDisplayMode::onlyMain));
+    if (auto codes = values.randomSaverCodes()) {
+        std::sort(codes->begin(), codes->end());
+        saverSettings_->setSelectedCodesForRandomSaver(std::move(codes));
+    }
+    if (const auto interval = values.effectChangeInterval())
+        saverSettings_->setEffectChangeInterval(*interval == 0 ? std::nullopt
+                                                               : std::optional(*interval));
+    const std::int64_t index = popUp_->indexOfSelectedItem();
+    if (index < 0 || static_cast<std::size_t>(index) >= shownScreenSaverDescriptions_.size())
+        plat::fatalError("SettingsVoller.okAction: the pop-up shows no listed saver");
+    saverSettings_->setAndNotify(
+        shownScreenSaverDescriptions_[static_cast<std::size_t>(index)]->code);
+    endSheet(view(), plat::NSModalResponses::OK, "okAction");
+}
+
+void SettingsVoller::cancelAction(const plat::NSObjectRef&) {
+    endSheet(view(), plat::NSModalResponses::cancel, "cancelAction");
+}
+
+void SettingsVoller::donateAction(const plat::NSObjectRef&) {
+    plat::NSWorkspace::shared()->open(WombrelSaver_DonateUrl());
+}
+
+std::shared_ptr<SaverSettingsWoller> makeSaverSettingsWoller(SaversBrain& brain) {
+    if (!brain.emojiManagers)
+        plat::fatalError("The settings sheet needs the brain's emoji managers");
+    auto controller = std::make_shared<SettingsVoller>(*brain.emojiManagers, brain.repertory,
+                                                       brain.saverSettings);
+    controller->setTitle("$Never Visible$");
+    auto window = plat::NSWindow::withContentViewController(controller);
+    window->setStyleMask(plat::NSWindowStyle::titled | plat::NSWindowStyle::closable);
+    auto woller = SaverSettingsWoller::make(window);
+    woller->emojiManagers = *brain.emojiManagers;
+    return woller;
+}
+
+} // namespace floxwyn

@@ -1,0 +1,171 @@
+// floxwyn --configure on a virtual X server, driven by the keyboard only (Shift-Tab, Space, the
+// arrows, Return, Escape): the settings sheet over the saver's window, what OK stores, and
+// screenshots of the sheet light and dark, one with an open pop-up list.
+
+// clang-format off
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+// clang-format on
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/SaverTestSupport.hpp"
+#include "host/XvfbSupport.hpp"
+#include "platform/foundation/ScratchFolder.hpp"
+#include "platform/graphics/CGImage.hpp"
+#include "platform/graphics/ImageCodecs.hpp"
+#include "saver/settings/ScreenSaverDefaultsAccessor.hpp"
+#include "tolvane/system/UserDefaultsTolvane.hpp"
+
+namespace floxwyn {
+namespace {
+
+using floxwyn::host::testing::endChild;
+using floxwyn::host::testing::readLines;
+using floxwyn::host::testing::spawn;
+using floxwyn::host::testing::VirtualX;
+using floxwyn::host::testing::waitFor;
+using floxwyn::host::testing::waitForExit;
+using plat::testing::ScratchFolder;
+
+const std::filesystem::path screenshots = std::filesystem::path(FLOXWYN_SCREENSHOT_DIR);
+
+void press(Display* d, KeySym sym, bool shift = false) {
+    const KeyCode shiftKey = XKeysymToKeycode(d, XK_Shift_L);
+    if (shift)
+        XTestFakeKeyEvent(d, shiftKey, True, 0);
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    XTestFakeKeyEvent(d, code, True, 0);
+    XTestFakeKeyEvent(d, code, False, 0);
+    if (shift)
+        XTestFakeKeyEvent(d, shiftKey, False, 0);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+// The whole screen as a PNG file.
+void saveScreen(Display* d, const std::string& name) {
+    const int w = DisplayWidth(d, DefaultScreen(d));
+    const int h = DisplayHeight(d, DefaultScreen(d));
+    XImage* shot = XGetImage(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(w),
+                             static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    ASSERT_TRUE(shot);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned long p = XGetPixel(shot, x, y);
+            auto* o = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                             static_cast<std::size_t>(x)) *
+                            4];
+            o[0] = static_cast<std::uint8_t>((p >> 16) & 0xff);
+            o[1] = static_cast<std::uint8_t>((p >> 8) & 0xff);
+            o[2] = static_cast<std::uint8_t>(p & 0xff);
+            o[3] = 255;
+        }
+    }
+    XDestroyImage(shot);
+    auto image = plat::CGImage::fromPremultipliedRGBA(static_cast<std::size_t>(w),
+                                                      static_cast<std::size_t>(h), rgba);
+    ASSERT_TRUE(image);
+    auto png = plat::detail::encodePNG(*image, {});
+    ASSERT_TRUE(png);
+    std::filesystem::create_directories(screenshots);
+    std::ofstream(screenshots / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()),
+               static_cast<std::streamsize>(png->size()));
+}
+
+class ConfigureProgram : public ::testing::Test {
+protected:
+    // Starts the program; false when the sheet never showed.
+    bool start(bool dark) {
+        std::vector<std::pair<std::string, std::string>> environment{
+            {"DISPLAY", x.name()},
+            {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
+            {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
+            {"FLOXWYN_LOG_LEVEL", "info"}};
+        if (dark)
+            environment.emplace_back("GTK_THEME", "Adwaita:dark");
+        program = spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--configure",
+                         "--window", "900x640"},
+                        environment, outputPath);
+        if (program <= 0)
+            return false;
+        // Two top-level windows: the saver's and the sheet.
+        return waitFor([&] { return x.topLevelWindows().size() >= 2; }, 60) &&
+               (std::this_thread::sleep_for(std::chrono::seconds(2)), true);
+    }
+    std::string output() const {
+        std::string text;
+        for (const auto& line : readLines(outputPath))
+            text += line + "\n";
+        return text;
+    }
+    void TearDown() override {
+        if (program > 0)
+            endChild(program);
+    }
+
+    VirtualX x{"1280x800"};
+    ScratchFolder scratch;
+    std::string outputPath = (scratch.path() / "output.txt").string();
+    pid_t program = 0;
+};
+
+TEST_F(ConfigureProgram, KeysChooseADisplayModeAndReturnStoresIt) {
+    if (!x.display())
+        GTEST_SKIP() << "cannot start Xvfb";
+    Display* d = x.display();
+    ASSERT_TRUE(start(false)) << output();
+    saveScreen(d, "configure-random-light.png");
+    // From the window itself, Shift-Tab goes backwards: OK, Cancel, Donate…, About…, and then
+    // the last control of the Random page, the display-mode pop-up.
+    for (int i = 0; i < 5; ++i)
+        press(d, XK_Tab, true);
+    press(d, XK_space);
+    saveScreen(d, "configure-random-light-open-list.png");
+    press(d, XK_Down);
+    press(d, XK_Return); // chooses in the list
+    press(d, XK_Return); // OK
+    const auto status = waitForExit(program, 2);
+    EXPECT_FALSE(status) << "the saver runs on after the sheet\n" << output();
+    ASSERT_TRUE(waitFor([&] {
+        return output().find("The configure sheet ended with return code 1") != std::string::npos;
+    })) << output();
+    EXPECT_NE(output().find("Setting repertory 'Random'"), std::string::npos) << output();
+    // Any key now reaches the saver and ends it.
+    press(d, XK_q);
+    const auto ended = waitForExit(program, 20);
+    ASSERT_TRUE(ended) << output();
+    program = 0;
+    EXPECT_EQ(*ended, 0) << output();
+    plat::testing::ScopedEnvironment config("XDG_CONFIG_HOME",
+                                            (scratch.path() / "config").string());
+    auto defaults = ScreenSaverDefaultsAccessor::openDefaults();
+    EXPECT_EQ(tz::tzIntForKey(*defaults, "multipleDisplayMode"), 1) << output();
+    EXPECT_EQ(tz::tzStringForKey(*defaults, "repertoryCode"), "Random");
+}
+
+TEST_F(ConfigureProgram, EscapeCancelsTheDarkSheetAndStoresNothing) {
+    if (!x.display())
+        GTEST_SKIP() << "cannot start Xvfb";
+    Display* d = x.display();
+    ASSERT_TRUE(start(true)) << output();
+    saveScreen(d, "configure-random-dark.png");
+    press(d, XK_Escape);
+    ASSERT_TRUE(waitFor([&] {
+        return output().find("The configure sheet ended with return code 0") != std::string::npos;
+    })) << output();
+    EXPECT_EQ(output().find("Setting repertory"), std::string::npos) << output();
+}
+
+} // namespace
+} // namespace floxwyn

@@ -1,0 +1,351 @@
+// The settings sheet on a real X display, driven by XTest as a user would: choose a saver in the
+// pop-up's list with the mouse, drag a slider, tick a check-list entry, type into a text view
+// and click OK; then the stored values. Screenshots of the largest page light and dark, and of
+// the open pop-up list. Each test runs on a virtual X server of its own.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/appkit/NSAppearance.hpp"
+#include "platform/appkit/NSApplication.hpp"
+#include "platform/appkit/NSScrollView.hpp"
+#include "platform/appkit/NSTextView.hpp"
+#include "platform/appkit/WindowServer.hpp"
+#include "platform/appkit/X11Presenter.hpp"
+#include "platform/dispatch/RunLoop.hpp"
+#include "platform/gpu/Metal.hpp"
+#include "platform/graphics/CGImage.hpp"
+#include "platform/graphics/ImageCodecs.hpp"
+#include "saver/brain/BrainTestSupport.hpp"
+#include "saver/brain/SaversBrain.hpp"
+#include "saver/canvas/Repertory.hpp"
+#include "saver/sheet/SaverSettingsWoller.hpp"
+#include "saver/sheet/SettingsDataVoller.hpp"
+#include "tolvane/system/UserDefaultsTolvane.hpp"
+
+// Xlib last: its macros (Status, None, Bool) would break the headers above.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+#include "host/XvfbSupport.hpp"
+// clang-format on
+
+namespace floxwyn {
+namespace {
+
+using namespace floxwyn::testing;
+using plat::CGPoint;
+using plat::CGRect;
+using LT = SettingsLineType;
+
+// The largest page the tests know: a slider, a check list, a text view and pop-ups.
+class WalkDescription final : public ScreenSaverDescription {
+public:
+    WalkDescription()
+        : ScreenSaverDescription("Walk") {}
+    std::vector<SettingsLine> settingsLines(const emojis::EmojiManagers&) const override {
+        std::vector<SettingsLine> lines;
+        lines.emplace_back("Walk", "speed", LT::popUpButton_IntBacked, [](SettingsLine& l) {
+            l.popUpButton_IntBacked_values = {{1, "Slow", false}, {2, "Fast", false}};
+        });
+        lines.emplace_back("Walk", "drops", LT::slider_Int, [](SettingsLine& l) {
+            l.slider_Int_minValue = 1;
+            l.slider_Int_maxValue = 100;
+            l.slider_Int_defaultValue = 10;
+        });
+        lines.emplace_back("Walk", "size", LT::slider_ArrayIntBacked, [](SettingsLine& l) {
+            l.intArrayBacked_values = {{20, "small"}, {40, "medium"}, {80, "large"}};
+        });
+        lines.emplace_back("Walk", "range", LT::rangeSlider_Int, [](SettingsLine& l) {
+            l.slider_Int_maxValue = 60;
+            l.slider_Int_defaultValue = 10;
+            l.slider_Int_defaultValue2 = 40;
+            l.suffix = " s";
+        });
+        lines.emplace_back("Walk", "boxes", LT::checkboxBoolPair, [](SettingsLine& l) {
+            l.titles = {"Size", "Shape"};
+        });
+        lines.emplace_back("Walk", "mirror", LT::checkboxBool);
+        lines.emplace_back("Walk", "patterns", LT::multiSelect, [](SettingsLine& l) {
+            for (const char* name : {"Rain", "Spiral", "Checkers", "Snake", "Waves"})
+                l.multiSelect_entries.emplace_back(name, false, plat::NSAttributedString(name),
+                                                   false);
+            l.height = 110;
+        });
+        lines.emplace_back("Walk", "words", LT::textView, [](SettingsLine& l) {
+            l.textView_DefaultValue = "Hello";
+            l.height = 60;
+        });
+        lines.emplace_back("Walk", "name", LT::textField);
+        return lines;
+    }
+    using ScreenSaverDescription::viewFactory;
+    CanvasViewRef viewFactory(const CanvasViewDescription& d,
+                              const emojis::EmojiManagers& emojiManagers,
+                              const SaverSettingsLinesData&, bool) const override {
+        const CGRect frame(CGPoint::zero, d.size);
+        return CanvasView::make<CountingCanvas>(frame, d.canvasViewType, "Walk", emojiManagers,
+                                                std::make_shared<plat::NSView>(frame));
+    }
+};
+
+class SheetWalkThrough : public BrainTest {
+protected:
+    void SetUp() override {
+        // A server of the test's own: no other test moves its pointer.
+        virtualX.emplace("1920x1080");
+        if (!virtualX->display())
+            GTEST_SKIP() << "cannot start Xvfb";
+        // The connection comes before the GPU device, which the brain starts.
+        connection = plat::X11Connection::open(virtualX->name());
+        ASSERT_TRUE(connection);
+        display = static_cast<Display*>(connection->display());
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+            GTEST_SKIP() << "no XTest on this display";
+        BrainTest::SetUp();
+        // The bundle's English texts, and the system's fonts (the brain's tests see none).
+        std::ifstream strings(std::filesystem::path(FLOXWYN_EMOJIS_RESOURCE_BUNDLE).parent_path() /
+                                  "en.lproj" / "Localizable.strings",
+                              std::ios::binary);
+        std::stringstream text;
+        text << strings.rdbuf();
+        scratch.write("Floxwyn_Nimb.saver/Contents/Resources/en.lproj/Localizable.strings",
+                      text.str());
+        systemFonts.emplace("FONTCONFIG_FILE", std::string("/etc/fonts/fonts.conf"));
+        device = plat::MTLCreateSystemDefaultDevice();
+        ASSERT_TRUE(device);
+        previousServer = plat::WindowServer::install(
+            std::make_shared<plat::X11WindowServer>(device, connection));
+    }
+    void TearDown() override {
+        if (connection)
+            plat::WindowServer::install(previousServer);
+        if (!IsSkipped())
+            BrainTest::TearDown();
+    }
+
+    void open() {
+        auto& brain = startBrainWithTestSavers();
+        brain.repertory->registerWithDescription(std::make_shared<WalkDescription>());
+        const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+        parent = std::make_shared<plat::NSWindow>(CGRect(60, screenHeight - 960, 1000, 940),
+                                                  plat::NSWindowStyle::titled);
+        parent->setBackingScaleFactor(1.0);
+        parent->setTitle("Sheet walk-through");
+        parentPresenter = plat::X11WindowPresenter::make(parent, device, connection);
+        ASSERT_TRUE(parentPresenter);
+        woller = makeSaverSettingsWoller(TheSaversBrain());
+        sheet = woller->window();
+        sheet->setBackingScaleFactor(1.0);
+        parent->beginSheet(sheet, [this](plat::NSModalResponse code) { codes.push_back(code); });
+        controller = std::dynamic_pointer_cast<SettingsVoller>(sheet->contentViewController());
+        ASSERT_TRUE(controller);
+        pump(20);
+    }
+
+    void pump(int rounds = 6) {
+        for (int i = 0; i < rounds; ++i) {
+            XSync(display, False);
+            connection->dispatchPendingEvents();
+            plat::RunLoop::main()->runUntilIdle();
+            for (const auto& w : {parent, sheet, listWindow()}) {
+                if (w && w->isVisible() && w->presenter()) {
+                    w->layoutIfNeeded();
+                    w->presenter()->present();
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    }
+    std::shared_ptr<plat::NSWindow> listWindow() const {
+        return controller ? controller->screenSaverCodePopUpButton()->listWindow() : nullptr;
+    }
+
+    // A window point (y up) on the root window.
+    std::pair<int, int> onScreen(const plat::NSWindow& window, CGPoint w) {
+        auto x11 = std::dynamic_pointer_cast<plat::X11WindowPresenter>(window.presenter());
+        EXPECT_TRUE(x11);
+        Window child = 0;
+        int x = 0, y = 0;
+        XTranslateCoordinates(display, static_cast<Window>(x11->xWindow()),
+                              DefaultRootWindow(display), static_cast<int>(w.x),
+                              static_cast<int>(window.frame().size.height - w.y), &x, &y, &child);
+        return {x, y};
+    }
+    std::pair<int, int> onScreen(const plat::NSView& view, CGPoint local) {
+        return onScreen(*view.window(), view.convertPoint(local, nullptr));
+    }
+    std::pair<int, int> centre(const plat::NSView& view) {
+        return onScreen(view, CGPoint{view.bounds().size.width / 2, view.bounds().size.height / 2});
+    }
+    void moveTo(std::pair<int, int> p) {
+        XTestFakeMotionEvent(display, -1, p.first, p.second, 0);
+        pump(2);
+    }
+    void button(bool down) {
+        XTestFakeButtonEvent(display, 1, down ? True : False, 0);
+        pump(3);
+    }
+    void clickAt(std::pair<int, int> p) {
+        moveTo(p);
+        button(true);
+        button(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(550));
+        pump(2);
+    }
+    void type(const std::string& ascii) {
+        for (char c : ascii) {
+            const KeyCode code =
+                XKeysymToKeycode(display, XStringToKeysym(std::string(1, c).c_str()));
+            XTestFakeKeyEvent(display, code, True, 0);
+            XTestFakeKeyEvent(display, code, False, 0);
+            pump(2);
+        }
+    }
+    plat::NSViewRef row(const std::string& code) const {
+        auto page = controller->currentPage();
+        for (std::size_t i = 0; i < page->lines().size(); ++i)
+            if (page->lines()[i].code() == code)
+                return page->lineViews[i];
+        return nullptr;
+    }
+
+    // The sheet's area of the screen (with the parent's top) as a PNG file.
+    void saveScreen(const std::string& name) {
+        pump(6);
+        const int w = DisplayWidth(display, DefaultScreen(display));
+        const int h = DisplayHeight(display, DefaultScreen(display));
+        XImage* shot =
+            XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(w),
+                      static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        ASSERT_TRUE(shot);
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
+                                       4);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const unsigned long p = XGetPixel(shot, x, y);
+                auto* o = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                 static_cast<std::size_t>(x)) *
+                                4];
+                o[0] = static_cast<std::uint8_t>((p >> 16) & 0xff);
+                o[1] = static_cast<std::uint8_t>((p >> 8) & 0xff);
+                o[2] = static_cast<std::uint8_t>(p & 0xff);
+                o[3] = 255;
+            }
+        }
+        XDestroyImage(shot);
+        auto image = plat::CGImage::fromPremultipliedRGBA(static_cast<std::size_t>(w),
+                                                          static_cast<std::size_t>(h), rgba);
+        ASSERT_TRUE(image);
+        auto png = plat::detail::encodePNG(*image, {});
+        ASSERT_TRUE(png);
+        std::filesystem::create_directories(FLOXWYN_SCREENSHOT_DIR);
+        std::ofstream(std::string(FLOXWYN_SCREENSHOT_DIR) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()),
+                   static_cast<std::streamsize>(png->size()));
+    }
+
+    std::optional<host::testing::VirtualX> virtualX;
+    std::optional<plat::testing::ScopedEnvironment> systemFonts;
+    std::shared_ptr<plat::X11Connection> connection;
+    Display* display = nullptr;
+    std::shared_ptr<plat::MTLDevice> device;
+    std::shared_ptr<plat::WindowServer> previousServer;
+    std::shared_ptr<plat::NSWindow> parent;
+    std::shared_ptr<plat::X11WindowPresenter> parentPresenter;
+    std::shared_ptr<SaverSettingsWoller> woller;
+    std::shared_ptr<plat::NSWindow> sheet;
+    std::shared_ptr<SettingsVoller> controller;
+    std::vector<plat::NSModalResponse> codes;
+};
+
+TEST_F(SheetWalkThrough, TheMouseChoosesASaverEditsItsPageAndOkStoresIt) {
+    open();
+    ASSERT_TRUE(sheet->isVisible());
+    const auto popUp = controller->screenSaverCodePopUpButton();
+    // Choose "Walk" in the pop-up's list.
+    clickAt(centre(*popUp));
+    ASSERT_TRUE(popUp->isListOpen());
+    saveScreen("sheet-popup-list-light.png");
+    std::int64_t walk = -1;
+    for (std::int64_t i = 0; i < popUp->numberOfItems(); ++i)
+        if (popUp->item(i)->title() == "SaverName_Walk")
+            walk = i;
+    ASSERT_GE(walk, 0);
+    auto list = listWindow();
+    const plat::CGFloat rowY = list->frame().size.height - 4 - 20 * static_cast<double>(walk) - 10;
+    clickAt(onScreen(*list, CGPoint{40, rowY}));
+    ASSERT_FALSE(popUp->isListOpen());
+    ASSERT_EQ(controller->currentPage()->lines().size(), 9u);
+    pump(10);
+    EXPECT_LE(sheet->frame().size.height, parent->frame().size.height);
+    saveScreen("sheet-largest-page-light.png");
+
+    // Drag the slider's knob to the right.
+    auto drops = std::dynamic_pointer_cast<LabeledIntSlider>(row("drops"));
+    ASSERT_TRUE(drops);
+    const auto& slider = *drops->sliders()[0];
+    const auto knob = onScreen(
+        slider, CGPoint{slider.knobCentreX(slider.doubleValue()), slider.bounds().size.height / 2});
+    moveTo(knob);
+    button(true);
+    moveTo({knob.first + 30, knob.second});
+    moveTo({knob.first + 60, knob.second});
+    button(false);
+    const auto dragged = drops->value();
+    EXPECT_GT(dragged, 10);
+    EXPECT_EQ(drops->valueLabel()->stringValue(), std::to_string(dragged));
+
+    // Tick the second pattern.
+    auto patterns = std::dynamic_pointer_cast<tzmac::MultiSelectView>(row("patterns"));
+    ASSERT_TRUE(patterns);
+    auto cell =
+        std::dynamic_pointer_cast<tzmac::MultiSelectCell>(patterns->tableView()->view(0, 1, false));
+    ASSERT_TRUE(cell);
+    clickAt(centre(*cell->checkbox()));
+    EXPECT_TRUE(patterns->entries()[1].selected);
+
+    // Type into the text view.
+    auto scroll = std::dynamic_pointer_cast<plat::NSScrollView>(row("words"));
+    ASSERT_TRUE(scroll);
+    auto text = std::dynamic_pointer_cast<plat::NSTextView>(scroll->documentView());
+    clickAt(centre(*text));
+    type("xy");
+    EXPECT_NE(text->string().find("xy"), std::string::npos) << text->string();
+    const std::string typed = text->string();
+
+    clickAt(centre(*controller->okButton()));
+    EXPECT_EQ(codes, std::vector<plat::NSModalResponse>{plat::NSModalResponses::OK});
+    auto d = defaults();
+    EXPECT_EQ(tz::tzStringForKey(*d, "repertoryCode"), "Walk");
+    EXPECT_EQ(tz::tzIntForKey(*d, "ssld_Walk_drops"), dragged);
+    EXPECT_EQ(tz::tzStringForKey(*d, "ssld_Walk_patterns"), "Spiral");
+    EXPECT_EQ(tz::tzStringForKey(*d, "ssld_Walk_words"), typed);
+}
+
+TEST_F(SheetWalkThrough, TheLargestPageDark) {
+    plat::NSApplication::shared()->setAppearance(
+        plat::NSAppearance::named(plat::NSAppearance::darkAqua));
+    storeSettings("Walk");
+    open();
+    saveScreen("sheet-largest-page-dark.png");
+    clickAt(centre(*controller->cancelButton()));
+    EXPECT_EQ(codes, std::vector<plat::NSModalResponse>{plat::NSModalResponses::cancel});
+    plat::NSApplication::shared()->setAppearance(nullptr);
+}
+
+} // namespace
+} // namespace floxwyn
