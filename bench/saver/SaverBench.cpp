@@ -2,7 +2,8 @@
 // beside a bare canvas that encodes an empty pass (the reference). Reports the time per frame,
 // its ratio to the bare canvas, and the canvas's own CPU (model update plus encoding) and GPU
 // averages. A saver joins the table with an entry in savers(): the canvas its view factory
-// makes, over the managers this harness builds (the built bundle's Twemoji artwork).
+// makes, over the managers this harness builds (the built bundle's Twemoji and Noto artwork and
+// its bag catalogue).
 
 #include <benchmark/benchmark.h>
 
@@ -16,11 +17,15 @@
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
 #include "emojis/rendering/MetalManager.hpp"
 #include "emojis/sources/AssetSourzeDir.hpp"
+#include "emojis/sources/EmojiManagersHelper.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/appkit/WindowPresenter.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "saver/canvas/MetalCanvasView.hpp"
+#include "saver/savers/SpriteSaverHelpers.hpp"
+#include "saver/savers/flyingcubes/FlyingCubesCanvasView.hpp"
+#include "saver/savers/speckle/SpeckleCanvasView.hpp"
 #include "saver/sheet/ScreenSaverUpdateManager.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
 
@@ -45,12 +50,55 @@ public:
 using Factory = std::function<std::shared_ptr<MetalCanvasView>(const plat::CGRect&,
                                                                const emojis::EmojiManagers&)>;
 
+const emojis::Brand twemoji("Twemoji");
+
+// The cubes with the stored defaults but for the factors and the fill.
+Factory cubes(float heidthFactor, float distanceFactor, float fill) {
+    return [=](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
+        FlyingCubesCanvasViewSettings settings;
+        settings.brand = twemoji;
+        settings.transmitterSettings = TransmitterSettings{3600, EmojiProgressInterval::second};
+        settings.cubeHeidthFactor = heidthFactor;
+        settings.cubesDistanceFactor = distanceFactor;
+        settings.fillPercentage = fill;
+        return CanvasView::make<FlyingCubesCanvasView>(frame, CanvasViewType::screenSaverRegular,
+                                                       "FlyingCubes", managers, settings);
+    };
+}
+
+Factory randomCubes(std::size_t entry) {
+    return [=](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
+        auto settings = FlyingCubesCanvasViewSettings::goodSettings()[entry];
+        settings.brand = twemoji;
+        return CanvasView::make<FlyingCubesCanvasView>(frame, CanvasViewType::screenSaverRegular,
+                                                       "FlyingCubes", managers, settings);
+    };
+}
+
+// The speckle with its stored defaults but for the rate.
+Factory speckle(std::int64_t rate) {
+    return [=](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
+        SpeckleCanvasView::Settings settings;
+        settings.brand = twemoji;
+        settings.emojisPerSecond = EmojisPerSecond{rate};
+        return CanvasView::make<SpeckleCanvasView>(frame, CanvasViewType::screenSaverRegular,
+                                                   "Speckle", managers, settings,
+                                                   shuffledSacksProvider(managers, {}, twemoji, 1));
+    };
+}
+
 std::vector<std::pair<std::string, Factory>> savers() {
     return {
         {"bare",
          [](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
              return CanvasView::make<BareCanvas>(frame, managers);
          }},
+        {"cubes_defaults_35", cubes(1.0f, 2.0f, 70)},
+        {"cubes_random0_60", randomCubes(0)},
+        {"cubes_densest_2100", cubes(0.1f, 1.7320508f, 100)},
+        {"speckle_defaults_12", speckle(12)},
+        {"speckle_2400", speckle(2400)},
+        {"speckle_180000", speckle(180000)},
     };
 }
 
@@ -70,10 +118,20 @@ struct Harness {
         std::vector<emojis::EmojiIdentifier> eids;
         for (const auto& info : emojis::builtInEmojiInfos())
             eids.push_back(info.emoji().eid());
-        const std::string assets =
-            std::string(FLOXWYN_NIMB_BUNDLE) + "/Contents/Resources/EmojiAssets/Twemoji/160";
+        const std::string resources = std::string(FLOXWYN_NIMB_BUNDLE) + "/Contents/Resources";
+        const std::string assets = resources + "/EmojiAssets/Twemoji/160";
         managers.eim =
             std::make_shared<const emojis::EmojiInfoManager>(emojis::builtInEmojiInfos());
+        // The sprite savers walk the sacks of the bags.
+        auto tm = std::make_shared<const emojis::TypeManager>(
+            std::vector<emojis::EmojiTypeProvider>{emojis::EmojiTypeProvider::emojiAssetsDirectory(
+                plat::URL::fileURLWithPath(resources + "/EmojiAssets", true))},
+            emojis::TestWorldBrands(), twemoji);
+        managers.tm = tm;
+        managers.bm = emojis::EmojiManagersHelper::createEmojiBagManager(
+            plat::URL::fileURLWithPath(resources + "/Emojis_Emojis.bundle/jsons/bags", true));
+        managers.sm = std::make_shared<const emojis::SacksManager>(
+            managers.bm->all_userFacing(), tm->types_brandRepresentatives());
         managers.metalManager = std::make_shared<emojis::MetalManager>(
             device, device->makeDefaultLibrary(*bundle),
             emojis::MetalManager::EmojisConfiguration{82, "NOAPPLE", eids},

@@ -144,8 +144,15 @@ SaversBrain& BrainTest::startBrain() {
     return TheSaversBrain();
 }
 
-SaversBrain& BrainTest::startBrainWithTestSavers() {
+SaversBrain& BrainTest::startBrainWithoutSavers() {
     auto& brain = startBrain();
+    *brain.repertory = Repertory();
+    brain.repertory->concludeRegistration();
+    return brain;
+}
+
+SaversBrain& BrainTest::startBrainWithTestSavers() {
+    auto& brain = startBrainWithoutSavers();
     for (const char* code : {"Alpha", "Beta", "Gamma", "Speckle"})
         addSaver(code);
     return brain;

@@ -121,6 +121,8 @@ protected:
     // A fresh brain made from the defaults as they are now.
     SaversBrain& startBrain();
     // startBrain(), then the test savers Alpha, Beta, Gamma and Speckle registered.
+    // A brain whose registry holds only Blank and Random, the real savers taken out.
+    SaversBrain& startBrainWithoutSavers();
     SaversBrain& startBrainWithTestSavers();
     std::shared_ptr<TestDescription> addSaver(const std::string& code,
                                               bool answersScreenshots = true);

@@ -60,10 +60,12 @@ TEST_F(SaversBrainStartUpTest, TheBannerTheDatabaseAndTheChosenGpuAreLogged) {
     EXPECT_NE(brain.emojiManagers->eim, nullptr);
 }
 
-TEST_F(SaversBrainStartUpTest, TheRegistryHoldsBlankThenRandom) {
+TEST_F(SaversBrainStartUpTest, TheRegistryHoldsTheSaversThenBlankThenRandom) {
     auto& brain = startBrain();
-    EXPECT_EQ(codesOf(*brain.repertory), (std::vector<std::string>{"Blank", "Random"}));
-    EXPECT_TRUE(brain.repertory->codes_forAdvancingAndDefaultRandomAll().empty());
+    EXPECT_EQ(codesOf(*brain.repertory),
+              (std::vector<std::string>{"Speckle", "FlyingCubes", "Blank", "Random"}));
+    EXPECT_EQ(brain.repertory->codes_forAdvancingAndDefaultRandomAll(),
+              (std::vector<std::string>{"Speckle", "FlyingCubes"}));
     EXPECT_NE(brain.repertory->screenSaverDescription_random(), nullptr);
 }
 
