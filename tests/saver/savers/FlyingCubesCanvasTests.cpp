@@ -79,7 +79,10 @@ TEST_F(FlyingCubesCanvasTest, PerspectiveAndOrthographicProjectionsOfA1920x1080D
 
 TEST_F(FlyingCubesCanvasTest, EachCubesRecordLiesAtItsIndexTimes80WithItsMatrixAndEmoji) {
     openWindow(320, 180);
-    auto canvas = make(defaults(twemoji()), 320, 180);
+    // The symbols' sack holds the two arrows: neighbouring cubes differ.
+    auto settings = defaults(twemoji());
+    settings.bagCodes = {"symbols"};
+    auto canvas = make(settings, 320, 180);
     window->contentView()->addSubview(canvas);
     ASSERT_EQ(canvas->cubeInstances().size(), 35u);
     EXPECT_EQ(canvas->objectBuffers[0]->length(), 35u * 80);
@@ -130,7 +133,7 @@ TEST_F(FlyingCubesCanvasTest, OGivesEveryCubeTheNextSacksEmojiAndKeepsPositions)
         positions.push_back(cube.position);
 
     EXPECT_TRUE(canvas->cv_canvasKeyPressed(CanvasKey::key_o));
-    EXPECT_FALSE(canvas->cv_canvasKeyPressed(CanvasKey::key_p));
+    EXPECT_FALSE(canvas->cv_canvasKeyPressed(CanvasKey::key_1));
     EXPECT_EQ(provider->_currentSackIndex(), (sackBefore + 1) % provider->sacks.size());
     const auto& sack = provider->sacks[provider->_currentSackIndex()];
     std::set<std::int16_t> sackNumbers;

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <ostream>
 #include <set>
 
 #include "platform/runtime/Random.hpp"
+#include "platform/runtime/TextForms.hpp"
 #include "saver/metal/Float4x4Extensions.hpp"
 #include "saver/metal/Transmitter.hpp"
 #include "saver/savers/flyingcubes/FlyingCubesScene.hpp"
@@ -71,6 +73,10 @@ struct SceneCase {
     float aspect, heidthFactor, distanceFactor;
     float edge, spacing;
     std::int64_t columns, rows;
+
+    friend void PrintTo(const SceneCase& c, std::ostream* os) {
+        *os << c.aspect << " " << c.heidthFactor << " " << c.distanceFactor;
+    }
 };
 
 class SceneTest : public ::testing::TestWithParam<SceneCase> {};
@@ -113,25 +119,27 @@ TEST(FlyingCubesSceneDeathTest, FactorsThatMakeAnEndlessGridAndAZeroSwayPeriodSt
 struct FillCase {
     float heidthFactor;
     float fill;
-    std::size_t cells;
     bool everyCell;
 };
 
 TEST(FlyingCubesGridTest, SmallGridsAreFullAndLargerOnesFilledByChance) {
     plat::SeededRandomNumberGenerator generator(7);
     plat::ScopedRandomOverride seeded(generator);
-    for (const auto& c : {FillCase{1.0f, 10, 35, true}, FillCase{0.7f, 100, 60, true},
-                          FillCase{0.7f, 50, 60, false}, FillCase{0.1f, 10, 1560, false}}) {
+    for (const auto& c : {FillCase{1.0f, 10, true}, FillCase{0.7f, 100, true},
+                          FillCase{0.3f, 50, false}, FillCase{0.1f, 10, false}}) {
         Fixture f;
         const FlyingCubesScene scene(16.0f / 9, c.heidthFactor, 2.0f);
+        const auto cells =
+            static_cast<std::size_t>(scene.matrixSize.width * scene.matrixSize.height);
         auto settings = still();
         settings.fillPercentage = c.fill;
         const auto cubes = makeCubeInstances(scene, settings, *f.transmitter, {0, 0, 0});
         if (c.everyCell) {
-            ASSERT_EQ(cubes.size(), c.cells) << c.heidthFactor << " " << c.fill;
+            ASSERT_EQ(cubes.size(), cells) << c.heidthFactor << " " << c.fill;
         } else {
-            const double share = static_cast<double>(cubes.size()) / static_cast<double>(c.cells);
-            EXPECT_NEAR(share, c.fill / 100, 0.15) << c.heidthFactor;
+            ASSERT_GT(cells, 200u);
+            const double share = static_cast<double>(cubes.size()) / static_cast<double>(cells);
+            EXPECT_NEAR(share, c.fill / 100, 0.07) << c.heidthFactor;
         }
         // Row by row; each cube with its own emoji on all six faces.
         for (std::size_t i = 1; i < cubes.size(); ++i) {

@@ -94,14 +94,14 @@ TEST_F(SaverDescriptionTest, FlyingCubesLines) {
     using T = SettingsLineType;
     expectRows(rowsOf(lines),
                {
-                   {"FlyingCubes_cubeHeidthFactor", T::slider_Double, "0.1...5 1"},
-                   {"FlyingCubes_cubesDistance", T::slider_Double, "1.7320508075688772...10 2"},
+                   {"FlyingCubes_cubeHeidthFactor", T::slider_Double, "0.1...5.0 1.0"},
+                   {"FlyingCubes_cubesDistance", T::slider_Double, "1.7320508075688772...10.0 2.0"},
                    {"FlyingCubes_fillPercentage", T::slider_Int, "10...100 70"},
                    {"FlyingCubes_cubeBools", T::checkboxBoolPair, ""},
                    {"FlyingCubes_rotationRateXYZ", T::slider_IntTriple, "0...50 10"},
                    {"FlyingCubes_rotationBools", T::checkboxBoolPair, ""},
                    {"FlyingCubes_windFactor", T::slider_IntPair, "0...30 3"},
-                   {"FlyingCubes_sinusFactor", T::slider_DoublePair, "0.3...10 1"},
+                   {"FlyingCubes_sinusFactor", T::slider_DoublePair, "0.3...10.0 1.0"},
                    {"FlyingCubes_sinusDuration", T::slider_ArrayIntBackedPair, ""},
                    {"Global_brandName", T::popUpButton_StringBacked, ""},
                    {"Global_emojiBags", T::multiSelect, ""},
@@ -137,9 +137,9 @@ TEST_F(SaverDescriptionTest, SpeckleLines) {
                                   {"Global_emojiBagsThickness", T::slider_Int, "1...100 1"},
                                   {"Speckle_eps", T::popUpButton_IntBacked, ""},
                                   {"Speckle_size", T::popUpButton_StringBacked, ""},
-                                  {"Speckle_overscanScale", T::slider_Double, "0.2...1.1 1"},
-                                  {"Speckle_sceneDuration", T::slider_Double, "0.2...30 10"},
-                                  {"Speckle_pauseDuration", T::slider_Double, "0...60 0"},
+                                  {"Speckle_overscanScale", T::slider_Double, "0.2...1.1 1.0"},
+                                  {"Speckle_sceneDuration", T::slider_Double, "0.2...30.0 10.0"},
+                                  {"Speckle_pauseDuration", T::slider_Double, "0.0...60.0 0.0"},
                                   {"Speckle_rotationDegrees", T::slider_Int, "0...180 10"},
                               });
     std::vector<std::int64_t> rates;
@@ -324,8 +324,9 @@ TEST_F(SaverDescriptionTest, SpeckleStoredValuesAndTheirFallbacks) {
         capture.clear();
         const auto choice = speckle.settingsFor(managers, data, false);
         EXPECT_TRUE(c.expected(choice)) << c.name;
-        if (!c.logged.empty())
+        if (!c.logged.empty()) {
             EXPECT_EQ(errorsNaming(c.logged), 1u) << c.name;
+        }
         EXPECT_EQ(choice.settings.brand, managers.tm->brand_goodDefault());
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,8 +37,8 @@ inline std::filesystem::path builtBundleResources() {
     return std::filesystem::path(FLOXWYN_NIMB_BUNDLE) / "Contents" / "Resources";
 }
 
-// The real pictures the fixture copies: ➡️ ⬆️ 😀 🐱 🍎 🚀 🌈 (Twemoji) and 😀 🐱
-// (Noto).
+// The real pictures the fixture copies: ➡️ ⬆️ 😀 🐱 🍎 🚀 🌈 (Twemoji) and 😀
+// 🐱 (Noto).
 inline const std::vector<std::string>& twemojiFiles() {
     static const std::vector<std::string> files{"27a1-fe0f.png", "2b06-fe0f.png", "1f600.png",
                                                 "1f431.png",     "1f34e.png",     "1f680.png",
@@ -81,9 +82,16 @@ protected:
             managers.bm->all_userFacing(), tm->types_brandRepresentatives());
         const auto nimb = plat::Bundle::forPath(FLOXWYN_NIMB_BUNDLE);
         ASSERT_NE(nimb, nullptr);
+        // The texture bundles number exactly the fixture's pictures.
+        std::vector<emojis::EmojiIdentifier> eids;
+        for (const auto& type : tm->types_brandRepresentatives())
+            if (const auto sack = managers.sm->_allImagesSack(type.brand()))
+                for (const auto& eid : sack->eids)
+                    if (std::find(eids.begin(), eids.end(), eid) == eids.end())
+                        eids.push_back(eid);
         managers.metalManager = std::make_shared<emojis::MetalManager>(
             device, device->makeDefaultLibrary(*nimb),
-            emojis::EmojiManagersHelper::emojisConfiguration(*tm),
+            emojis::MetalManager::EmojisConfiguration{82, "NOAPPLE", eids},
             emojis::EmojiManagersHelper::brand2source(*tm), false, "com.floxwyn.SaverTest");
     }
 

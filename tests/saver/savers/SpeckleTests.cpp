@@ -193,7 +193,12 @@ TEST_F(SpeckleCanvasTest, RatesBelowSixtySlowTheEaselAndHigherOnesStampSeveralAF
     };
     for (const auto& c : {RateCase{12, 12, 5, 1}, RateCase{1, 1, 60, 1}, RateCase{120, 60, 1, 2},
                           RateCase{180000, 60, 1, 3000}, RateCase{2400, 60, 1, 40}}) {
-        auto canvas = make(settingsAt(c.rate), std::make_shared<CountingProvider>(), 64, 48);
+        auto provider = std::make_shared<CountingProvider>();
+        auto canvas = make(settingsAt(c.rate), provider, 64, 48);
+        // One provider for the canvas, its transmitter and the renderer.
+        EXPECT_EQ(canvas->provider, provider);
+        EXPECT_EQ(canvas->transmitter->provider, provider);
+        EXPECT_EQ(canvas->speckleRenderer()->provider, provider);
         EXPECT_EQ(canvas->timing12.fps, c.fps) << c.rate;
         EXPECT_EQ(canvas->timing12.ticksBetweenFrames, c.ticks) << c.rate;
         EXPECT_EQ(canvas->timing12.drawFrameInterval, 1);
@@ -266,7 +271,7 @@ TEST_F(SpeckleCanvasTest, OCyclesTheMirroringAndOtherKeysAreNotTaken) {
         seen.push_back(canvas->settings12().horizontallyFlipped);
     }
     EXPECT_EQ(seen, (std::vector<std::optional<bool>>{false, true, std::nullopt, false}));
-    EXPECT_FALSE(canvas->cv_canvasKeyPressed(CanvasKey::key_p));
+    EXPECT_FALSE(canvas->cv_canvasKeyPressed(CanvasKey::key_1));
 }
 
 TEST_F(SpeckleCanvasTest, StampsAccumulateStayWhileStillAndGoOnlyWithANewEasel) {

@@ -13,7 +13,7 @@
 namespace floxwyn {
 
 struct FlyingCubesCanvasViewSettings {
-    emojis::Brand brand;
+    emojis::Brand brand = emojis::Brand::Apple();
     std::vector<std::string> bagCodes;
     float cubeHeidthFactor = 1;
     float cubesDistanceFactor = 2;

@@ -18,7 +18,7 @@ namespace floxwyn {
 class SpeckleCanvasView final : public EaselCanvasView {
 public:
     struct Settings {
-        emojis::Brand brand;
+        emojis::Brand brand = emojis::Brand::Apple();
         std::int64_t randomRotationDegrees = 10;
         EmojisPerSecond emojisPerSecond{12};
         double sceneDurationInSeconds = 10;
