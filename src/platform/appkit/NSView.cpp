@@ -371,6 +371,26 @@ void NSView::setWindowOfTree(const std::shared_ptr<NSWindow>& newWindow) {
     for (auto& v : tree) {
         v->viewWillMoveToWindow(newWindow);
     }
+    // Subviews added by a will-move hook (a screen-saver view installs its canvas there) move
+    // with the tree, as on the platform.
+    {
+        std::vector<std::shared_ptr<NSView>> moved;
+        pending = {keep};
+        while (!pending.empty()) {
+            auto v = pending.back();
+            pending.pop_back();
+            moved.push_back(v);
+            for (auto it = v->subviews_.rbegin(); it != v->subviews_.rend(); ++it) {
+                pending.push_back(*it);
+            }
+        }
+        for (auto& v : moved) {
+            if (std::find(tree.begin(), tree.end(), v) == tree.end() && v->window() != newWindow) {
+                v->viewWillMoveToWindow(newWindow);
+            }
+        }
+        tree = std::move(moved);
+    }
     for (auto& v : tree) {
         v->window_ = newWindow;
         v->needsDisplay_ = true;

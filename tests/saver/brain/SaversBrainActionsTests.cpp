@@ -405,7 +405,7 @@ TEST_F(SaversBrainActionsTest, CommaInAllMonitorsSameIsRememberedForALaterDispla
 
 TEST_F(SaversBrainActionsTest, CommaWithNothingToAdvanceToLeavesTheCanvasesRunning) {
     storeSettings("Blank", onlyMain);
-    auto& brain = startBrain();
+    auto& brain = startBrainWithoutSavers();
     const auto views = showViews(2);
     pressKey(*views[0].view, ",");
     EXPECT_EQ(brain.saverSettings->repertoryCode, "Blank");

@@ -26,6 +26,16 @@ using floxwyn::host::testing::waitFor;
 using floxwyn::host::testing::waitForExit;
 using plat::testing::ScratchFolder;
 
+// Stored settings that choose the blank saver, so that only black can come from the saver.
+void storeBlankSaver(ScratchFolder& scratch) {
+    scratch.write("config/floxwyn/preferences/com.floxwyn.Nimb.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<plist version=\"1.0\"><dict>"
+                  "<key>buildNumber</key><integer>48</integer>"
+                  "<key>repertoryCode</key><string>Blank</string>"
+                  "</dict></plist>\n");
+}
+
 TEST(NimbDisplays, FullScreenOnTwoMonitorsShowsBlackOnBothAndEndsOnAKey) {
     VirtualX x("2560x1024");
     if (!x.display())
@@ -40,6 +50,7 @@ TEST(NimbDisplays, FullScreenOnTwoMonitorsShowsBlackOnBothAndEndsOnAKey) {
     ASSERT_TRUE(waitFor([&] { return x.pixelAt(800, 500) == 0xffffffu; }));
 
     ScratchFolder scratch;
+    storeBlankSaver(scratch);
     const std::string outputPath = (scratch.path() / "output.txt").string();
     const pid_t program = spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--fullscreen"},
                                 {{"DISPLAY", x.name()},
@@ -88,6 +99,7 @@ TEST(NimbDisplays, TheSaversKeysKeepItRunningThroughTheirReleaseAndAnUnusedKeyEn
         GTEST_SKIP() << "cannot start Xvfb";
     Display* d = x.display();
     ScratchFolder scratch;
+    storeBlankSaver(scratch);
     const std::string outputPath = (scratch.path() / "output.txt").string();
     const pid_t program =
         spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--window", "640x480"},

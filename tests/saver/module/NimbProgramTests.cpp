@@ -22,12 +22,23 @@ using plat::testing::ScratchFolder;
 using host::testing::Outcome;
 using host::testing::quoted;
 
+// Stored settings that choose the blank saver, so that only black can come from the saver.
+void storeBlankSaver(ScratchFolder& scratch) {
+    scratch.write("config/floxwyn/preferences/com.floxwyn.Nimb.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<plist version=\"1.0\"><dict>"
+                  "<key>buildNumber</key><integer>48</integer>"
+                  "<key>repertoryCode</key><string>Blank</string>"
+                  "</dict></plist>\n");
+}
+
 Outcome runProgram(const std::string& arguments) {
     return host::testing::runProgram(FLOXWYN_PROGRAM, arguments);
 }
 
 TEST(NimbProgram, HeadlessDisplaysAndPreviewShowBlackAndTheLogTellsTheStartUp) {
     ScratchFolder scratch;
+    storeBlankSaver(scratch);
     ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
     ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
     ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
