@@ -31,11 +31,7 @@ std::shared_ptr<EmojiProvider> shuffledSacksProvider(const emojis::EmojiManagers
     const auto bags = emojiManagers.bm->enabledBagsFor_fallbackToAll(codes);
     auto sacks = emojiManagers.sm->sacksAtLeastAllSack(bags, brand);
     plat::shuffle(sacks);
-    std::vector<LeggedSack> legged;
-    legged.reserve(sacks.size());
-    for (auto& sack : sacks)
-        legged.push_back(LeggedSack{std::move(sack.eids), sack.hasOrder});
-    return providerForSacks(std::move(legged), thickness, emojiManagers.eim, brand);
+    return providerForSacks(std::move(sacks), thickness, emojiManagers.eim, brand);
 }
 
 } // namespace floxwyn
