@@ -163,6 +163,13 @@ TEST(Install, TheInstalledProgramRunsFromAMovedPrefixOnItsOwnLibrariesAndBundle)
     const fs::path out = scratch.path() / "frames";
     const fs::path loaderLog = scratch.path() / "loader";
     fs::create_directories(home);
+    // The blank saver, so that its frames are black whatever savers the bundle has.
+    scratch.write("home/.config/floxwyn/preferences/com.floxwyn.Nimb.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<plist version=\"1.0\"><dict>"
+                  "<key>buildNumber</key><integer>48</integer>"
+                  "<key>repertoryCode</key><string>Blank</string>"
+                  "</dict></plist>\n");
 
     const auto outcome =
         runProgram("env", "-u LD_LIBRARY_PATH -u DISPLAY HOME=" + quoted(home) +
