@@ -35,7 +35,10 @@
 #include "saver/canvas/MatrixAnimatorCanvasView.hpp"
 #include "saver/canvas/MetalCanvasView.hpp"
 #include "saver/canvas/RenderScriptCanvasView.hpp"
+#include "saver/savers/SpriteSaverHelpers.hpp"
 #include "saver/savers/bucketparty/BucketPartyView.hpp"
+#include "saver/savers/flyingcubes/FlyingCubesCanvasView.hpp"
+#include "saver/savers/speckle/SpeckleCanvasView.hpp"
 #include "saver/sheet/ScreenSaverUpdateManager.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
 
@@ -164,6 +167,43 @@ Entry scriptEntry(std::string name, double tile) {
             }};
 }
 
+const emojis::Brand twemoji("Twemoji");
+
+// The cubes with the stored defaults but for the factors and the fill.
+Factory cubes(float heidthFactor, float distanceFactor, float fill) {
+    return [=](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
+        FlyingCubesCanvasViewSettings settings;
+        settings.brand = twemoji;
+        settings.transmitterSettings = TransmitterSettings{3600, EmojiProgressInterval::second};
+        settings.cubeHeidthFactor = heidthFactor;
+        settings.cubesDistanceFactor = distanceFactor;
+        settings.fillPercentage = fill;
+        return CanvasView::make<FlyingCubesCanvasView>(frame, CanvasViewType::screenSaverRegular,
+                                                       "FlyingCubes", managers, settings);
+    };
+}
+
+Factory randomCubes(std::size_t entry) {
+    return [=](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
+        auto settings = FlyingCubesCanvasViewSettings::goodSettings()[entry];
+        settings.brand = twemoji;
+        return CanvasView::make<FlyingCubesCanvasView>(frame, CanvasViewType::screenSaverRegular,
+                                                       "FlyingCubes", managers, settings);
+    };
+}
+
+// The speckle with its stored defaults but for the rate.
+Factory speckle(std::int64_t rate) {
+    return [=](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
+        SpeckleCanvasView::Settings settings;
+        settings.brand = twemoji;
+        settings.emojisPerSecond = EmojisPerSecond{rate};
+        return CanvasView::make<SpeckleCanvasView>(frame, CanvasViewType::screenSaverRegular,
+                                                   "Speckle", managers, settings,
+                                                   shuffledSacksProvider(managers, {}, twemoji, 1));
+    };
+}
+
 std::vector<Entry> savers() {
     std::vector<Entry> entries{
         {"bare",
@@ -180,6 +220,12 @@ std::vector<Entry> savers() {
         matrixEntry("matrix/tenth/20px", 20, 10),
         scriptEntry("script/all/40px", 40),
         scriptEntry("script/all/20px", 20),
+        {"cubes_defaults_35", cubes(1.0f, 2.0f, 70)},
+        {"cubes_random0_60", randomCubes(0)},
+        {"cubes_densest_2100", cubes(0.1f, 1.7320508f, 100)},
+        {"speckle_defaults_12", speckle(12)},
+        {"speckle_2400", speckle(2400)},
+        {"speckle_180000", speckle(180000)},
     };
     for (auto& duck : duckBenchEntries(emojis::Brand("Twemoji")))
         entries.push_back({duck.name, std::move(duck.factory), duck.warmUpFrames});
@@ -226,8 +272,8 @@ struct Harness {
         std::vector<emojis::EmojiIdentifier> eids;
         for (const auto& info : emojis::builtInEmojiInfos())
             eids.push_back(info.emoji().eid());
-        const std::string assets =
-            std::string(FLOXWYN_NIMB_BUNDLE) + "/Contents/Resources/EmojiAssets/Twemoji/160";
+        const std::string resources = std::string(FLOXWYN_NIMB_BUNDLE) + "/Contents/Resources";
+        const std::string assets = resources + "/EmojiAssets/Twemoji/160";
         managers.eim =
             std::make_shared<const emojis::EmojiInfoManager>(emojis::builtInEmojiInfos());
         managers.metalManager = std::make_shared<emojis::MetalManager>(

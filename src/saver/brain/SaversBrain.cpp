@@ -1,6 +1,8 @@
 #include "saver/brain/SaversBrain.hpp"
 
 #include "saver/savers/bucketparty/BucketPartyView_ScreenSaverDescription.hpp"
+#include "saver/savers/flyingcubes/FlyingCubesCanvasView_ScreenSaverDescription.hpp"
+#include "saver/savers/speckle/Speckle_ScreenSaverDescription.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -244,6 +246,9 @@ void SaversBrain::_registerSavers(Repertory& repertory) {
     // The savers join the registry here, in their fixed order, as their subsystems are built;
     // then the blank description and the Random page.
     repertory.registerWithDescription(std::make_shared<BucketPartyView_ScreenSaverDescription>());
+    repertory.registerWithDescription(std::make_shared<Speckle_ScreenSaverDescription>());
+    repertory.registerWithDescription(
+        std::make_shared<FlyingCubesCanvasView_ScreenSaverDescription>());
     registerDuckSavers(repertory);
     repertory.concludeRegistration();
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/appkit/NSBeep.hpp"
@@ -73,6 +74,35 @@ TEST(NSViewTree, AddMovesAndRemoveDetaches) {
     EXPECT_EQ(b->superview(), nullptr);
     EXPECT_TRUE(c->subviews().empty());
     b->removeFromSuperview(); // no superview: nothing happens
+}
+
+// Installs a subview of its own when it is about to join a window.
+class InstallingView final : public RecordingView {
+public:
+    using RecordingView::RecordingView;
+    void viewWillMoveToWindow(const std::shared_ptr<NSWindow>& w) override {
+        RecordingView::viewWillMoveToWindow(w);
+        if (w && installed)
+            addSubview(std::exchange(installed, nullptr));
+    }
+    std::shared_ptr<NSView> installed;
+};
+
+TEST(NSViewTree, ASubviewAddedWhileMovingToAWindowMovesWithTheTree) {
+    std::vector<std::string> journal;
+    auto window = std::make_shared<NSWindow>(CGRect(0, 0, 100, 100));
+    auto host = std::make_shared<InstallingView>("host", &journal);
+    auto canvas = std::make_shared<RecordingView>("canvas", &journal);
+    auto inner = std::make_shared<RecordingView>("inner", &journal);
+    canvas->addSubview(inner);
+    host->installed = canvas;
+    window->contentView()->addSubview(host);
+    EXPECT_EQ(canvas->window(), window);
+    EXPECT_EQ(inner->window(), window);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"host will window from nil", "canvas will window from nil",
+                                        "inner will window from nil", "host did window",
+                                        "canvas did window", "inner did window"}));
 }
 
 TEST(NSViewTreeDeathTest, AddingAnAncestorStops) {

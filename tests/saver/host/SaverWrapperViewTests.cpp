@@ -13,6 +13,8 @@
 
 #include "saver/brain/BrainTestSupport.hpp"
 #include "saver/canvas/Repertory.hpp"
+#include "saver/savers/SaverTestSupport.hpp"
+#include "saver/savers/speckle/SpeckleCanvasView.hpp"
 #include "saver/settings/SaverSettings.hpp"
 #include "tolvane/system/UserDefaultsTolvane.hpp"
 #include "tolvane/text/StringSplitting.hpp"
@@ -204,10 +206,26 @@ TEST_F(SaverWrapperViewTest, RandomWithNoSaverToDrawShowsBlank) {
 
 TEST_F(SaverWrapperViewTest, WithoutTheFallbackSaverTheBlankSaverStandsIn) {
     storeSettings("Removed", onlyMain);
-    startBrain();
+    startBrainWithoutSavers();
     const auto view = showNewView();
     EXPECT_EQ(view.code(), "Blank");
     EXPECT_TRUE(logged("Using Fallback \"Speckle\"."));
+}
+
+TEST_F(SaverWrapperViewTest, ACodeWithoutDescriptionInstallsTheRealSpeckle) {
+    // The real shader library, so that the real saver's pipelines build.
+    scratch.write("Floxwyn_Nimb.saver/Contents/Resources/default.metallib",
+                  fileContents(std::filesystem::path(FLOXWYN_NIMB_BUNDLE) /
+                               "Contents/Resources/default.metallib"));
+    storeSettings("Removed", onlyMain);
+    startBrain();
+    const auto view = showNewView();
+    EXPECT_EQ(view.code(), "Speckle");
+    EXPECT_NE(std::dynamic_pointer_cast<SpeckleCanvasView>(view.view->canvasView()), nullptr);
+    EXPECT_EQ(countLogged("Cannot get screen saver description for \"Removed\". Using Fallback "
+                          "\"Speckle\"."),
+              1u);
+    EXPECT_FALSE(logged("Using \"Blank\""));
 }
 
 struct ThresholdCase {
