@@ -2,13 +2,11 @@
 
 // clang-format off
 #include <X11/Xlib.h>
-#include <X11/Xlib-xcb.h>
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
-#include <xkbcommon/xkbcommon.h>
-#include <xkbcommon/xkbcommon-x11.h>
 // clang-format on
 
+#include <cstring>
 #include <memory>
 
 #include "platform/appkit/NSTextInputContext.hpp"
@@ -29,12 +27,16 @@ const Logger& log() {
 struct State {
     std::string displayName;
     std::unique_ptr<CarbonDisplay> open;
+    // Connections replaced by useDisplay stay open: grabs made on them are released when
+    // their registrations go.
+    std::vector<std::unique_ptr<CarbonDisplay>> retired;
     bool tried = false;
 };
 
+// Lives to the end of the process, with its connections.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 } // namespace
@@ -77,11 +79,9 @@ CarbonDisplay* CarbonDisplay::get() {
 }
 
 void CarbonDisplay::useDisplay(const std::string& name) {
-    // The old connection stays open: grabs made on it are released when their
-    // registrations go.
     State& s = state();
     if (s.open)
-        (void)s.open.release();
+        s.retired.push_back(std::move(s.open));
     s.displayName = name;
     s.tried = false;
 }
@@ -119,33 +119,73 @@ void CarbonDisplay::readGroup() {
         group_ = xkbState.group;
 }
 
-xkb_keymap* CarbonDisplay::keymap() {
+void* CarbonDisplay::readKeymap() {
     if (!keymapStale_)
         return keymap_;
     keymapStale_ = false;
     if (keymap_) {
-        xkb_keymap_unref(keymap_);
+        XkbFreeKeyboard(static_cast<XkbDescPtr>(keymap_), XkbAllComponentsMask, True);
         keymap_ = nullptr;
     }
-    xcb_connection_t* connection = XGetXCBConnection(static_cast<Display*>(display_));
-    if (!connection || !xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                                    XKB_X11_MIN_MINOR_XKB_VERSION,
-                                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr,
-                                                    nullptr, nullptr, nullptr)) {
-        log().error("the X server's keymap cannot be read (no XKB)");
+    if (xkbEventBase_ < 0)
+        return nullptr;
+    auto* d = static_cast<Display*>(display_);
+    XkbDescPtr keymap = XkbGetMap(d, XkbAllClientInfoMask, XkbUseCoreKbd);
+    if (!keymap || XkbGetNames(d, XkbKeyNamesMask | XkbGroupNamesMask, keymap) != Success) {
+        if (keymap)
+            XkbFreeKeyboard(keymap, XkbAllComponentsMask, True);
+        log().error("the X server's keymap cannot be read");
         return nullptr;
     }
-    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (!context)
-        return nullptr;
-    const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
-    if (device >= 0)
-        keymap_ = xkb_x11_keymap_new_from_device(context, connection, device,
-                                                 XKB_KEYMAP_COMPILE_NO_FLAGS);
-    xkb_context_unref(context);
-    if (!keymap_)
-        log().error("the X server's keymap cannot be read");
+    keymap_ = keymap;
     return keymap_;
+}
+
+std::optional<unsigned> CarbonDisplay::keycodeOfVirtualKeyCode(std::int64_t code) {
+    auto* keymap = static_cast<XkbDescPtr>(readKeymap());
+    if (!keymap || !keymap->names || !keymap->names->keys || code < 0 || code > 0xFFFF)
+        return std::nullopt;
+    for (unsigned k = keymap->min_key_code; k <= keymap->max_key_code; ++k) {
+        const char* raw = keymap->names->keys[k].name;
+        const std::string name(raw, strnlen(raw, XkbKeyNameLength));
+        if (auto virtualCode = x11::virtualKeyCodeForKeyName(name);
+            virtualCode && *virtualCode == code)
+            return k;
+    }
+    return std::nullopt;
+}
+
+std::optional<unsigned long> CarbonDisplay::firstLevelKeysym(unsigned keycode) {
+    auto* keymap = static_cast<XkbDescPtr>(readKeymap());
+    if (!keymap || keycode < keymap->min_key_code || keycode > keymap->max_key_code)
+        return std::nullopt;
+    const unsigned groups = XkbKeyNumGroups(keymap, keycode);
+    if (groups == 0)
+        return std::nullopt;
+    const unsigned group = group_ < groups ? group_ : 0;
+    const KeySym keysym = XkbKeycodeToKeysym(
+        static_cast<Display*>(display_), static_cast<KeyCode>(keycode), static_cast<int>(group), 0);
+    if (keysym == NoSymbol)
+        return std::nullopt;
+    return keysym;
+}
+
+std::vector<std::string> CarbonDisplay::groupNames() {
+    std::vector<std::string> names;
+    auto* keymap = static_cast<XkbDescPtr>(readKeymap());
+    if (!keymap || !keymap->names)
+        return names;
+    auto* d = static_cast<Display*>(display_);
+    for (int g = 0; g < XkbNumKbdGroups; ++g) {
+        const Atom atom = keymap->names->groups[g];
+        if (atom == None)
+            break;
+        char* name = XGetAtomName(d, atom);
+        names.push_back(name ? name : "group " + std::to_string(g + 1));
+        if (name)
+            XFree(name);
+    }
+    return names;
 }
 
 void CarbonDisplay::dispatchPending() {
@@ -179,21 +219,6 @@ void CarbonDisplay::dispatchPending() {
             }
         }
     }
-}
-
-std::optional<std::uint32_t> keycodeOfVirtualKeyCode(xkb_keymap* keymap, std::int64_t code) {
-    if (!keymap || code < 0 || code > 0xFFFF)
-        return std::nullopt;
-    for (xkb_keycode_t k = xkb_keymap_min_keycode(keymap); k <= xkb_keymap_max_keycode(keymap);
-         ++k) {
-        const char* name = xkb_keymap_key_get_name(keymap, k);
-        if (!name)
-            continue;
-        if (auto virtualCode = x11::virtualKeyCodeForKeyName(name);
-            virtualCode && *virtualCode == code)
-            return k;
-    }
-    return std::nullopt;
 }
 
 void postKeyboardSelectionChanged() {

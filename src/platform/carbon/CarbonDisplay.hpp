@@ -1,13 +1,12 @@
 #pragma once
 // Internal: the X connection of the hot keys and layouts, opened on first need and watched by
-// the main run loop; the server's keymap through xkbcommon.
+// the main run loop, and the server's keymap (Xlib's XKB: key names and keysyms).
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-
-struct xkb_keymap;
+#include <vector>
 
 namespace plat::carbon {
 
@@ -19,8 +18,12 @@ public:
 
     void* display() const { return display_; }
     std::uint64_t root() const { return root_; }
-    // The server's keymap (nullptr when xkbcommon cannot read it) and its current group.
-    xkb_keymap* keymap();
+    // The server's key of a virtual key code's position; its keysym at the first level of the
+    // current group (the first group when the key has no such group).
+    std::optional<unsigned> keycodeOfVirtualKeyCode(std::int64_t code);
+    std::optional<unsigned long> firstLevelKeysym(unsigned keycode);
+    // The names of the keymap's groups, and the current one.
+    std::vector<std::string> groupNames();
     std::uint32_t group() const { return group_; }
     unsigned altMask() const { return altMask_; }
     unsigned superMask() const { return superMask_; }
@@ -40,17 +43,15 @@ private:
     void* display_;
     std::uint64_t root_ = 0;
     int xkbEventBase_ = -1;
-    xkb_keymap* keymap_ = nullptr;
+    void* keymap_ = nullptr; // XkbDescPtr with key and group names
     bool keymapStale_ = true;
+    void* readKeymap();
     std::uint32_t group_ = 0;
     unsigned altMask_ = 0;
     unsigned superMask_ = 0;
     unsigned numLockMask_ = 0;
     KeyHandler keyHandler_;
 };
-
-// The keycode of the key at this virtual key code's position in a keymap.
-std::optional<std::uint32_t> keycodeOfVirtualKeyCode(xkb_keymap* keymap, std::int64_t code);
 
 // Posts the keyboard-selection notice.
 void postKeyboardSelectionChanged();

@@ -154,7 +154,7 @@ OSStatus RegisterEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers, Eve
         log().error("hot key %u not registered: no X display", keyCode);
         return eventInternalErr;
     }
-    auto keycode = carbon::keycodeOfVirtualKeyCode(display->keymap(), keyCode);
+    auto keycode = display->keycodeOfVirtualKeyCode(keyCode);
     if (!keycode) {
         log().error("hot key not registered: no key of the keymap has the key code %u", keyCode);
         return eventHotKeyInvalidErr;

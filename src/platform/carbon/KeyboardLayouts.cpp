@@ -4,6 +4,9 @@
 #include <xkbcommon/xkbcommon.h>
 // clang-format on
 
+#include <algorithm>
+
+#include "platform/appkit/X11Keys.hpp"
 #include "platform/carbon/CarbonDisplay.hpp"
 #include "platform/log/Logger.hpp"
 
@@ -36,56 +39,85 @@ xkb_keymap* keymapOfNames(const xkb_rule_names* names) {
     return keymap;
 }
 
-// The keymap keys are read from, and the layout index within it.
-std::pair<xkb_keymap*, xkb_layout_index_t> current() {
+std::optional<std::uint32_t> keycodeOf(xkb_keymap* keymap, std::int64_t code) {
+    if (!keymap || code < 0 || code > 0xFFFF)
+        return std::nullopt;
+    for (xkb_keycode_t k = xkb_keymap_min_keycode(keymap); k <= xkb_keymap_max_keycode(keymap);
+         ++k) {
+        const char* name = xkb_keymap_key_get_name(keymap, k);
+        if (!name)
+            continue;
+        if (auto virtualCode = x11::virtualKeyCodeForKeyName(name);
+            virtualCode && *virtualCode == code)
+            return k;
+    }
+    return std::nullopt;
+}
+
+// A keymap of names: the one a test set, else the environment's when there is no display.
+xkb_keymap* namedKeymap() {
     Keymaps& k = keymaps();
     if (k.named)
-        return {k.named, 0};
-    if (auto* display = carbon::CarbonDisplay::get())
-        if (xkb_keymap* keymap = display->keymap())
-            return {keymap, display->group()};
+        return k.named;
+    if (carbon::CarbonDisplay::get())
+        return nullptr;
     if (!k.environmentTried) {
         k.environmentTried = true;
         k.environment = keymapOfNames(nullptr);
         if (!k.environment)
             log().error("no keyboard layout: xkbcommon builds no keymap from the environment");
     }
-    return {k.environment, 0};
+    return k.environment;
 }
 
-} // namespace
-
-std::optional<std::string> keyboardLayoutText(std::int64_t virtualKeyCode) {
-    auto [keymap, layout] = current();
-    auto keycode = carbon::keycodeOfVirtualKeyCode(keymap, virtualKeyCode);
-    if (!keycode)
-        return std::nullopt;
-    if (layout >= xkb_keymap_num_layouts_for_key(keymap, *keycode))
-        layout = 0;
-    const xkb_keysym_t* syms = nullptr;
-    if (xkb_keymap_key_get_syms_by_level(keymap, *keycode, layout, 0, &syms) < 1)
-        return std::nullopt;
+std::optional<std::string> textOf(xkb_keysym_t keysym) {
     char text[64];
-    const int length = xkb_keysym_to_utf8(syms[0], text, sizeof text);
+    const int length = xkb_keysym_to_utf8(keysym, text, sizeof text);
     // The length counts the terminating zero.
     if (length <= 1)
         return std::nullopt;
     return std::string(text, static_cast<std::size_t>(length - 1));
 }
 
+} // namespace
+
+std::optional<std::string> keyboardLayoutText(std::int64_t virtualKeyCode) {
+    if (!keymaps().named) {
+        if (auto* display = carbon::CarbonDisplay::get()) {
+            auto keycode = display->keycodeOfVirtualKeyCode(virtualKeyCode);
+            if (!keycode)
+                return std::nullopt;
+            auto keysym = display->firstLevelKeysym(*keycode);
+            return keysym ? textOf(static_cast<xkb_keysym_t>(*keysym)) : std::nullopt;
+        }
+    }
+    xkb_keymap* keymap = namedKeymap();
+    auto keycode = keycodeOf(keymap, virtualKeyCode);
+    if (!keycode)
+        return std::nullopt;
+    const xkb_keysym_t* syms = nullptr;
+    if (xkb_keymap_key_get_syms_by_level(keymap, *keycode, 0, 0, &syms) < 1)
+        return std::nullopt;
+    return textOf(syms[0]);
+}
+
 std::vector<std::string> keyboardInputSourceNames() {
-    auto [keymap, layout] = current();
     std::vector<std::string> names;
+    if (!keymaps().named) {
+        if (auto* display = carbon::CarbonDisplay::get()) {
+            names = display->groupNames();
+            if (display->group() < names.size())
+                std::rotate(names.begin(), names.begin() + display->group(),
+                            names.begin() + display->group() + 1);
+            return names;
+        }
+    }
+    xkb_keymap* keymap = namedKeymap();
     if (!keymap)
         return names;
-    const xkb_layout_index_t count = xkb_keymap_num_layouts(keymap);
-    for (xkb_layout_index_t i = 0; i < count; ++i) {
+    for (xkb_layout_index_t i = 0; i < xkb_keymap_num_layouts(keymap); ++i) {
         const char* name = xkb_keymap_layout_get_name(keymap, i);
-        std::string text = name ? name : "layout " + std::to_string(i);
-        if (i == layout)
-            names.insert(names.begin(), std::move(text));
-        else
-            names.push_back(std::move(text));
+        names.push_back(name ? name : "layout " + std::to_string(i + 1));
     }
     return names;
 }

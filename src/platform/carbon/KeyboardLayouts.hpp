@@ -1,8 +1,9 @@
 #pragma once
-// Keyboard layouts, the stand-in of the text input sources and the layout translation, over
-// xkbcommon: the X server's keymap and its current XKB group when a display is reachable
-// ($DISPLAY), else the keymap xkbcommon builds from the environment's XKB_DEFAULT_* names.
-// Tests may set a layout by its XKB names instead.
+// Keyboard layouts, the stand-in of the text input sources and the layout translation: the X
+// server's keymap and its current XKB group when a display is reachable ($DISPLAY; read with
+// Xlib's XKB), else the keymap xkbcommon builds from the environment's XKB_DEFAULT_* names.
+// Tests may set a layout by its XKB names instead (built by xkbcommon from the installed
+// xkb-data).
 //
 // - keyboardLayoutText gives what a key types at its first level without modifiers (letters in
 //   lower case; "\r" for Return); nothing for keys that type no text (function keys, modifiers)

@@ -90,10 +90,6 @@ ShortcutView::ShortcutView(std::optional<Shortcut> shortcut)
     cell_ = std::make_shared<plat::NSButtonCell>();
     cell_->setButtonType(plat::NSButtonType::onOff);
     cell_->setFont(plat::NSFontManager::shared().convert(cell_->font(), FontSize));
-    setTranslatesAutoresizingMaskIntoConstraints(false);
-    heightConstraint_ = tz::tzbConstrainHeight(*this, 100);
-    tz::tzbRequireMinWidth(*this, 150);
-    uidateCellStyle();
 }
 
 ShortcutView::ShortcutView(plat::Decoder&)
@@ -107,7 +103,11 @@ ShortcutView::~ShortcutView() {
         plat::removeMonitor(eventMonitor_);
 }
 
-void ShortcutView::observeNotifications() {
+void ShortcutView::finishInit() {
+    setTranslatesAutoresizingMaskIntoConstraints(false);
+    heightConstraint_ = tz::tzbConstrainHeight(*this, 100);
+    tz::tzbRequireMinWidth(*this, 150);
+    uidateCellStyle();
     auto self = std::static_pointer_cast<ShortcutView>(shared_from_this());
     auto& center = plat::NotificationCenter::defaultCenter();
     // No window yet: every window's resignation arrives.
@@ -140,19 +140,23 @@ void ShortcutView::setStyle(Style style) {
 }
 
 void ShortcutView::uidateCellStyle() {
+    auto setHeight = [this](CGFloat height) {
+        if (heightConstraint_)
+            heightConstraint_->setConstant(height);
+    };
     switch (style_) {
     case Style::roundRect:
         cell_->setBezelStyle(plat::NSBezelStyle::roundRect);
-        heightConstraint_->setConstant(19);
+        setHeight(19);
         break;
     case Style::texturedRounded:
         cell_->setBezelStyle(plat::NSBezelStyle::texturedRounded);
-        heightConstraint_->setConstant(25);
+        setHeight(25);
         cell_->setBackgroundColor(plat::NSColor::green());
         break;
     case Style::rounded:
         cell_->setBezelStyle(plat::NSBezelStyle::rounded);
-        heightConstraint_->setConstant(43);
+        setHeight(43);
         cell_->setBackgroundColor(plat::NSColor::red());
         break;
     case Style::flat:

@@ -51,7 +51,7 @@ public:
     template <class V = ShortcutView>
     static std::shared_ptr<V> make(std::optional<Shortcut> shortcut) {
         auto view = std::make_shared<V>(std::move(shortcut));
-        view->observeNotifications();
+        view->finishInit();
         return view;
     }
     explicit ShortcutView(std::optional<Shortcut> shortcut); // use make()
@@ -107,7 +107,8 @@ public:
     void keyboardSelectionDidChangeNotification(const plat::Notification& n);
 
 private:
-    void observeNotifications();
+    // The steps that need the view's shared handle: constraints and observers.
+    void finishInit();
     // The local monitor's handler: the event, or nullptr when the view consumed it.
     std::shared_ptr<plat::NSEvent> handleKey(const std::shared_ptr<plat::NSEvent>& event);
     std::string symbolsOf(const Shortcut& shortcut) const;

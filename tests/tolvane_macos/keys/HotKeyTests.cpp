@@ -1,5 +1,7 @@
 // Global hot keys on a real X display (skipped without DISPLAY): XTest presses the keys while a
-// window this test makes has the focus, as a user would in another program.
+// window this test makes has the focus, as a user would in another program. Control-Alt with a
+// function key switches consoles in the server's keymap and never reaches a client, so the
+// combinations here use letters or shift too.
 
 #include <gtest/gtest.h>
 
@@ -87,32 +89,32 @@ TEST_F(HotKeys, ARegisteredCombinationFiresWhileAnotherWindowHasTheFocus) {
     ASSERT_TRUE(other.focused());
     int fired = 0;
     bool onMain = false;
-    auto token = HotKeyManager::si().registerShortcut(Shortcut(96, {F::control | F::option}),
+    auto token = HotKeyManager::si().registerShortcut(Shortcut(40, {F::control | F::option}),
                                                       std::nullopt, [&] {
                                                           ++fired;
                                                           onMain = plat::isMainThread();
                                                       });
     ASSERT_TRUE(token);
     EXPECT_EQ(token->value.size(), 10u);
-    other.press({XK_Control_L, XK_Alt_L, XK_F5});
+    other.press({XK_Control_L, XK_Alt_L, XK_k});
     ASSERT_TRUE(runUntil([&] { return fired == 1; }));
     EXPECT_TRUE(onMain);
     EXPECT_TRUE(other.focused()) << "the grab leaves the focus where it was";
 
     // Other modifiers are another combination.
-    other.press({XK_Control_L, XK_F5});
+    other.press({XK_Control_L, XK_k});
     settle();
     EXPECT_EQ(fired, 1);
 
     // Num Lock on: the key still fires.
     other.press({XK_Num_Lock});
-    other.press({XK_Control_L, XK_Alt_L, XK_F5});
+    other.press({XK_Control_L, XK_Alt_L, XK_k});
     const bool firedWithNumLock = runUntil([&] { return fired == 2; });
     other.press({XK_Num_Lock});
     EXPECT_TRUE(firedWithNumLock);
 
     HotKeyManager::si().unregisterShortcutByToken(*token);
-    other.press({XK_Control_L, XK_Alt_L, XK_F5});
+    other.press({XK_Control_L, XK_Alt_L, XK_k});
     settle();
     EXPECT_EQ(fired, 2) << "no longer fires once unregistered";
 }
@@ -121,22 +123,22 @@ TEST_F(HotKeys, ACombinationAnotherClientGrabbedIsRefused) {
     auto& manager = HotKeyManager::si();
     int first = 0;
     auto kept =
-        manager.registerShortcut(Shortcut(97, {F::control | F::option}), "kept", [&] { ++first; });
+        manager.registerShortcut(Shortcut(38, {F::control | F::option}), "kept", [&] { ++first; });
     ASSERT_TRUE(kept);
-    // The other program holds control-option-F7.
-    XGrabKey(other.display, XKeysymToKeycode(other.display, XK_F7), ControlMask | Mod1Mask,
+    // The other program holds control-option-L.
+    XGrabKey(other.display, XKeysymToKeycode(other.display, XK_l), ControlMask | Mod1Mask,
              DefaultRootWindow(other.display), True, GrabModeAsync, GrabModeAsync);
     XSync(other.display, False);
     testing::internal::CaptureStdout();
     auto refused =
-        manager.registerShortcut(Shortcut(98, {F::control | F::option}), "refused", [] {});
+        manager.registerShortcut(Shortcut(37, {F::control | F::option}), "refused", [] {});
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(refused);
     EXPECT_NE(out.find("Could not RegisterEventHotKey() for Shortcut("), std::string::npos);
     EXPECT_EQ(manager.shortcutTokens2installedHotKeys().size(), 1u);
-    other.press({XK_Control_L, XK_Alt_L, XK_F6});
+    other.press({XK_Control_L, XK_Alt_L, XK_j});
     EXPECT_TRUE(runUntil([&] { return first == 1; })) << "the other registration stays";
-    XUngrabKey(other.display, XKeysymToKeycode(other.display, XK_F7), ControlMask | Mod1Mask,
+    XUngrabKey(other.display, XKeysymToKeycode(other.display, XK_l), ControlMask | Mod1Mask,
                DefaultRootWindow(other.display));
     XSync(other.display, False);
 }

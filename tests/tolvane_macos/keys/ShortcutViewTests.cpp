@@ -9,7 +9,6 @@
 #include "platform/appkit/NSApplication.hpp"
 #include "platform/appkit/NSBeep.hpp"
 #include "platform/appkit/NSEventMonitor.hpp"
-#include "platform/appkit/NSTextField.hpp"
 #include "platform/appkit/NSTextInputContext.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/carbon/CarbonEvents.hpp"
@@ -240,15 +239,8 @@ TEST_F(Recorder, ACombinationTheSystemUsesEndsWithTheAlert) {
         });
         std::vector<std::string> texts;
         auto modal = NSApplication::setModalHook([&](const std::shared_ptr<NSWindow>& w) {
-            std::vector<std::shared_ptr<NSView>> pending{w->contentView()};
-            while (!pending.empty()) {
-                auto next = pending.back();
-                pending.pop_back();
-                if (auto field = std::dynamic_pointer_cast<NSTextField>(next))
-                    texts.push_back(field->stringValue());
-                for (const auto& s : next->subviews())
-                    pending.push_back(s);
-            }
+            // The alert's window is titled with its message.
+            texts.push_back(w->title());
             NSApplication::shared()->stopModal(1000);
         });
         click(v, false);
@@ -287,8 +279,8 @@ TEST_F(Recorder, DrawStates) {
     auto parts = view->drawn();
     EXPECT_EQ(titles(parts), (V{"\u232B right light", "\u2303\u21E7\u2318A centre light"}));
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[0].frame, (CGRect{0, 1, 200, 25})) << "moved down a point";
-    EXPECT_EQ(parts[1].frame, (CGRect{0, 1, 175, 25}));
+    EXPECT_EQ(parts[0].frame, (CGRect{0, 0, 200, 25})) << "the bounds";
+    EXPECT_EQ(parts[1].frame, (CGRect{0, 0, 175, 25})) << "shortcutRect";
     view->setHinting(true);
     EXPECT_EQ(titles(view->drawn()), (V{"\u232B right light", "Delete Shortcut centre light"}));
     view->startRecording();
@@ -318,6 +310,7 @@ TEST_F(Recorder, GermanTextsAndTheLayoutNotice) {
     v->setHinting(true);
     EXPECT_EQ(v->drawn().at(1).title, "Abbrechen");
     v->stopRecording();
+    v->setHinting(false);
 
     v->setAssignedShortcut(Shortcut(6, {F::command}));
     EXPECT_EQ(v->drawn().at(1).title, "\u2318Z");

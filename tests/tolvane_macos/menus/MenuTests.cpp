@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "menus/MenuFixture.hpp"
+#include "tolvane_macos/menus/MenuFixture.hpp"
 #include "tolvane_macos/menus/MenuItemTolvane.hpp"
 #include "tolvane_macos/menus/MenuTolvane.hpp"
 
@@ -43,8 +43,9 @@ TEST(MenuMatching, DepthFirstInnerMenuAndIndex) {
     EXPECT_EQ(firstMatchingMenuItem(*top, Selector("find:"))->title(), "Deep");
     EXPECT_EQ(firstMatch(*top, Selector("missing:")), std::nullopt);
     EXPECT_EQ(firstMatch(*top, Selector()), std::nullopt) << "no action never matches";
-    EXPECT_EQ(firstMatch(NSMenu("Empty"), Selector("find:")), std::nullopt);
-    EXPECT_EQ(firstMatchingMenuItem(NSMenu("Empty"), Selector("find:")), nullptr);
+    const auto empty = std::make_shared<NSMenu>("Empty");
+    EXPECT_EQ(firstMatch(*empty, Selector("find:")), std::nullopt);
+    EXPECT_EQ(firstMatchingMenuItem(*empty, Selector("find:")), nullptr);
 
     // Targets: an item without one matches any; one with a target only that very object.
     auto mine = std::make_shared<Target>();
@@ -56,7 +57,8 @@ TEST(MenuMatching, DepthFirstInnerMenuAndIndex) {
 }
 
 TEST(MenuConveniences, AddingItems) {
-    NSMenu menu("M");
+    auto shared = std::make_shared<NSMenu>("M");
+    NSMenu& menu = *shared;
     auto plain = addItem(menu, "Plain", Selector("plain:"));
     EXPECT_EQ(plain->keyEquivalent(), "");
     EXPECT_TRUE(addSeparatorItem(menu)->isSeparatorItem());
@@ -88,7 +90,7 @@ TEST(MenuShortcuts, CollectingKeepsTheFirstTitle) {
     ASSERT_NE(q, shortcuts.end());
     EXPECT_EQ(q->menuTitle, "Quit first");
     EXPECT_EQ(q->description(), "\"q\"+Command-     -        -       -         -> Quit first");
-    EXPECT_TRUE(collectShortcuts(NSMenu()).empty());
+    EXPECT_TRUE(collectShortcuts(*std::make_shared<NSMenu>()).empty());
 
     const std::string report = captured([&] { debug_printShortcutInfos(*top); });
     EXPECT_NE(
@@ -118,7 +120,7 @@ TEST(MenuShortcuts, EqualityHashAndOrder) {
 
 TEST(MenuShortcuts, ReportOfAnEmptyMenu) {
     const std::string all = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    EXPECT_EQ(captured([] { debug_printShortcutInfos(NSMenu("Empty")); }),
+    EXPECT_EQ(captured([] { debug_printShortcutInfos(*std::make_shared<NSMenu>("Empty")); }),
               "Current Menu Shortcuts:\n"
               "=======================\n"
               "Available Menu Shortcuts:\n"
