@@ -56,9 +56,10 @@ struct Registry {
     bool keyHandlerInstalled = false;
 };
 
+// Lives to the end of the process: handlers' user data stay reachable.
 Registry& registry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 // The application's target: one per process, never dereferenced.

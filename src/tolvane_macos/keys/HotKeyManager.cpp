@@ -36,6 +36,12 @@ plat::OSStatus hotKeyEvent(plat::EventHandlerCallRef, plat::EventRef event, void
     return plat::noErr;
 }
 
+// Every box made, so that they stay reachable for the life of the process.
+std::vector<HandlerBox*>& boxes() {
+    static auto* list = new std::vector<HandlerBox*>;
+    return *list;
+}
+
 } // namespace
 
 HotKeyManager& HotKeyManager::si() {
@@ -52,8 +58,15 @@ plat::OSType HotKeyManager::signature() {
     return code;
 }
 
+HotKeyManager::~HotKeyManager() {
+    // A manager other than the shared one takes its handler with it.
+    if (eventHandler_)
+        HotKeyManager::stop();
+}
+
 void HotKeyManager::setup() {
     auto* box = new HandlerBox{[this](std::uint32_t id) { hotKeyPressed(id); }};
+    boxes().push_back(box);
     const plat::EventTypeSpec type{plat::kEventClassKeyboard, plat::kEventHotKeyPressed};
     plat::EventHandlerRef ref = nullptr;
     if (plat::InstallEventHandler(plat::GetApplicationEventTarget(), hotKeyEvent, 1, &type, box,

@@ -39,7 +39,7 @@ public:
     // "fesk"
     static plat::OSType signature();
 
-    virtual ~HotKeyManager() = default;
+    virtual ~HotKeyManager();
 
     virtual const std::optional<plat::EventHandlerRef>& eventHandler() const {
         return eventHandler_;

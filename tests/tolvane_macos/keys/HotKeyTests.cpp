@@ -209,9 +209,24 @@ TEST(HotKeyManager, ClosuresRunOnTheMainQueueAfterTheCallback) {
     EXPECT_TRUE(runUntil([&] { return fired == 1; }));
     plat::RunLoop::main()->runUntilIdle();
     EXPECT_EQ(fired, 1);
-    manager.stop();
-    EXPECT_FALSE(manager.eventHandler().has_value());
-    EXPECT_TRUE(manager.shortcutTokens2installedHotKeys().empty());
+}
+
+// The shared manager is never stopped here: a manager of its own.
+TEST_F(HotKeys, StopRemovesTheRegistrationsAndTheHandler) {
+    int fired = 0;
+    {
+        HotKeyManager manager;
+        manager.setup();
+        ASSERT_TRUE(manager.eventHandler().has_value());
+        ASSERT_TRUE(manager.registerShortcut(Shortcut(31, {F::control | F::option}), "o",
+                                             [&] { ++fired; }));
+        manager.stop();
+        EXPECT_FALSE(manager.eventHandler().has_value());
+        EXPECT_TRUE(manager.shortcutTokens2installedHotKeys().empty());
+    }
+    other.press({XK_Control_L, XK_Alt_L, XK_o});
+    settle();
+    EXPECT_EQ(fired, 0);
 }
 
 TEST(HotKeyHelper, SystemHotKeysFromTheHook) {
