@@ -93,6 +93,9 @@ void NSView::setFrameSize(const CGSize& size) {
     if (parent_) {
         parent_->subviewFrameSizeDidChange(*this);
     }
+    if (window()) {
+        updateTrackingAreas();
+    }
     noteChanged();
 }
 
@@ -392,6 +395,11 @@ void NSView::setWindowOfTree(const std::shared_ptr<NSWindow>& newWindow) {
     }
     for (auto& v : tree) {
         v->viewDidMoveToWindow();
+    }
+    if (newWindow) {
+        for (auto& v : tree) {
+            v->updateTrackingAreas();
+        }
     }
     if (disappearing) {
         for (auto& c : controllers) {

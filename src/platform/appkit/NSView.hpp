@@ -56,6 +56,7 @@ class NSAppearance;
 class NSBitmapImageRep;
 class NSLayoutGuide;
 class NSScrollView;
+class NSTrackingArea;
 class NSViewController;
 class NSWindow;
 
@@ -213,6 +214,15 @@ public:
     void registerForDraggedTypes(const std::vector<std::string>& types);
     void unregisterDraggedTypes() { draggedTypes_.clear(); }
 
+    // Tracking areas (NSTrackingArea.hpp). updateTrackingAreas runs when the view enters a
+    // window and after its size changes in one; the base does nothing.
+    const std::vector<std::shared_ptr<NSTrackingArea>>& trackingAreas() const {
+        return trackingAreas_;
+    }
+    void addTrackingArea(const std::shared_ptr<NSTrackingArea>& area);
+    void removeTrackingArea(const std::shared_ptr<NSTrackingArea>& area);
+    virtual void updateTrackingAreas() {}
+
     // Caching the display: a bitmap of the rectangle's size at the window's backing scale
     // (1 outside a window); the subtree drawn into it with its layers' backgrounds, as the
     // window shows it (without the window's background). nullptr for an empty rectangle.
@@ -325,6 +335,7 @@ private:
     std::weak_ptr<NSView> previousKeyView_;
     std::shared_ptr<NSAppearance> appearance_;
     std::vector<std::string> draggedTypes_;
+    std::vector<std::shared_ptr<NSTrackingArea>> trackingAreas_;
     std::weak_ptr<NSViewController> viewController_;
 
     friend class LayoutEngine;

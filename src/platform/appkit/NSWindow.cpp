@@ -8,9 +8,11 @@
 #include "platform/appkit/NSAppearance.hpp"
 #include "platform/appkit/NSApplication.hpp"
 #include "platform/appkit/NSBeep.hpp"
+#include "platform/appkit/NSEventMonitor.hpp"
 #include "platform/appkit/NSLayoutConstraint.hpp"
 #include "platform/appkit/NSLayoutGuide.hpp"
 #include "platform/appkit/NSScreen.hpp"
+#include "platform/appkit/NSTrackingArea.hpp"
 #include "platform/appkit/NSView.hpp"
 #include "platform/appkit/NSViewController.hpp"
 #include "platform/appkit/NSWindowController.hpp"
@@ -502,6 +504,10 @@ void NSWindow::sendEvent(const std::shared_ptr<NSEvent>& event) {
         ~Restore() { app.setCurrentEvent(std::move(event)); }
     } restore{*app, std::move(previousEvent)};
 
+    // The application's local monitors see the event first and may consume it.
+    if (!runLocalMonitors(event)) {
+        return;
+    }
     if (!acceptsInput()) {
         if (event->isMouseDown()) {
             // The sheet on top (or the modal window) keeps the input.
@@ -515,6 +521,9 @@ void NSWindow::sendEvent(const std::shared_ptr<NSEvent>& event) {
     using T = NSEvent::EventType;
     const CGPoint location = event->locationInWindow();
     auto hit = [&]() -> std::shared_ptr<NSView> { return contentView()->hitTest(location); };
+    if (event->type() == T::mouseMoved || event->isMouseDragged()) {
+        deliverTrackingAreaEvents(*contentView(), *event);
+    }
     switch (event->type()) {
     case T::keyDown:
         if (event->modifierFlags().contains(NSEvent::ModifierFlags::command) &&
