@@ -132,9 +132,9 @@ TEST(NSViewTree, WindowHooksRunForTheWholeSubtree) {
 }
 
 // Installs a child while it moves into a window, as the screen-saver view installs its canvas.
-class InstallingView final : public RecordingView {
+class HookInstallingView final : public RecordingView {
 public:
-    InstallingView(std::vector<std::string>* journal, std::shared_ptr<NSView> installed)
+    HookInstallingView(std::vector<std::string>* journal, std::shared_ptr<NSView> installed)
         : RecordingView("p", journal)
         , installed_(std::move(installed)) {}
     void viewWillMoveToWindow(const std::shared_ptr<NSWindow>& w) override {
@@ -153,7 +153,7 @@ TEST(NSViewTree, AViewAddedByAWillMoveHookMovesIntoTheWindowToo) {
     std::vector<std::string> journal;
     auto window = std::make_shared<NSWindow>(CGRect(0, 0, 100, 80));
     auto child = std::make_shared<RecordingView>("c", &journal);
-    auto parent = std::make_shared<InstallingView>(&journal, child);
+    auto parent = std::make_shared<HookInstallingView>(&journal, child);
     window->contentView()->addSubview(parent);
     EXPECT_EQ(journal, (std::vector<std::string>{"p will window from nil", "c will window from nil",
                                                  "p did window", "c did window"}));
