@@ -75,10 +75,9 @@ public:
     }
 
     ~GtkPage() override {
+        // Callbacks still to come (a policy decision, an evaluation) find no client.
         state_->page = nullptr;
         state_->client = nullptr;
-        g_signal_handlers_disconnect_matched(view_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
-                                             nullptr);
         gtk_widget_destroy(plug_);
         g_object_unref(plug_);
         // Our side destroys the parent X window next: GTK's requests must be through first.
