@@ -331,6 +331,26 @@ TEST_F(SboutWindowTest, ThePageHasTheVersionedTitleAndTheUserAgent) {
     EXPECT_EQ(eval("getComputedStyle(document.body).backgroundColor"), "rgba(0, 0, 0, 0)");
     snapshot("about-light.png");
     screenshot("about-over-window.png");
+
+    // The bundle's page links to this build's site and mail address, and to its credits.
+    const auto site = eval("document.getElementById('siteLink').href");
+    ASSERT_TRUE(site);
+    EXPECT_TRUE(site->starts_with("https://")) << *site;
+    EXPECT_EQ(site->find('@'), std::string::npos) << *site;
+    clickElement("siteLink");
+    EXPECT_TRUE(RunLoop::main()->runUntil([&] { return !opened.empty(); }, 10.0));
+    EXPECT_EQ(opened, std::vector<std::string>{*site});
+    opened.clear();
+    const auto mail = eval("document.getElementById('mailLink').href");
+    ASSERT_TRUE(mail);
+    EXPECT_TRUE(mail->starts_with("mailto:support@")) << *mail;
+    clickElement("mailLink");
+    EXPECT_TRUE(RunLoop::main()->runUntil([&] { return !opened.empty(); }, 10.0));
+    EXPECT_EQ(opened, std::vector<std::string>{*mail});
+    clickElement("creditsLink");
+    EXPECT_TRUE(
+        RunLoop::main()->runUntil([&] { return eval("document.title") == "Credits"; }, 20.0));
+    snapshot("about-credits.png");
 }
 
 TEST_F(SboutWindowTest, DarkFromTheFirstRenderingAndFollowingTheAppearance) {
