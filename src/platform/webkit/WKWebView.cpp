@@ -166,6 +166,28 @@ struct WKWebView::Impl final : webkit::PageClient {
         });
     }
 
+    void keyFromPage(bool press, unsigned keycode, unsigned state, std::uint32_t time) override {
+        auto window = owner.window();
+        auto x11 = presenter.lock();
+        Display* d = display();
+        if (!window || !x11 || !d) {
+            return;
+        }
+        XEvent event{};
+        event.xkey.type = press ? KeyPress : KeyRelease;
+        event.xkey.display = d;
+        event.xkey.window =
+            static_cast<Window>(std::static_pointer_cast<X11WindowPresenter>(x11)->xWindow());
+        event.xkey.root = DefaultRootWindow(d);
+        event.xkey.time = time;
+        event.xkey.keycode = keycode;
+        event.xkey.state = state & 0x1fffu; // the X modifier and button bits, not GTK's own
+        event.xkey.same_screen = True;
+        if (auto key = connection->keyEvent(&event.xkey)) {
+            window->sendEvent(key);
+        }
+    }
+
     Display* display() const {
         return connection ? static_cast<Display*>(connection->display()) : nullptr;
     }

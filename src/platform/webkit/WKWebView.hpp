@@ -7,7 +7,8 @@
 //   an error. Without X the view shows nothing and never loads.
 // - The engine's main loop is pumped from the main run loop every 10 ms while a web view lives.
 // - The page's X window lies over the view: it takes the pointer (clicks on links, the wheel)
-//   itself. Keys stay with our window and its responders.
+//   itself. Keys stay with our window and its responders: those X delivers to the page, while
+//   the pointer is over it, come back to the window as if it had them.
 // - A page's user agent is the engine's default with the configuration's application name
 //   appended after a space. User scripts run in the order added.
 // - Every navigation of the main frame, and every request for a new window, asks the

@@ -37,6 +37,9 @@ public:
     virtual ~PageClient() = default;
     // A navigation (or a request for a new window) wants to go to the URL; call decide once.
     virtual void decidePolicy(const std::string& url, std::function<void(bool allow)> decide) = 0;
+    // A key pressed or released while the pointer was over the page (X delivers it there): the
+    // X key code, the X modifier state and the server time. The page itself takes no keys.
+    virtual void keyFromPage(bool press, unsigned keycode, unsigned state, std::uint32_t time) = 0;
 };
 
 struct Snapshot {

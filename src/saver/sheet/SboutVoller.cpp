@@ -148,8 +148,9 @@ void AppearanceSensitiveWKWebView::viewDidChangeEffectiveAppearance() {
 }
 
 void AppearanceSensitiveWKWebView::updateContentForEffectiveAppearance() {
-    // While the page loads, its injected scripts choose the style.
-    if (!didInitialize || isLoading()) {
+    // While the page loads, its injected scripts choose the style; without a page (the window
+    // is closed or not shown) there is nothing to switch.
+    if (!didInitialize || isLoading() || !hasPage()) {
         return;
     }
     const auto appearance = effectiveAppearance();

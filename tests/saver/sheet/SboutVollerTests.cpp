@@ -432,6 +432,16 @@ TEST_F(SboutWindowTest, ClickedLinksLoadInPlaceGoToTheWorkspaceOrDoNothing) {
 
 TEST_F(SboutWindowTest, ReturnPressesClose) {
     open();
+    // The keys go to our window, not into the page.
+    auto sheet = std::dynamic_pointer_cast<X11WindowPresenter>(woller->window()->presenter());
+    ASSERT_TRUE(sheet);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    EXPECT_EQ(focus, static_cast<Window>(sheet->xWindow()))
+        << "page " << webView()->pageWindow() << " parent "
+        << std::dynamic_pointer_cast<X11WindowPresenter>(parent->presenter())->xWindow();
+    EXPECT_TRUE(woller->window()->isKeyWindow());
     key(XK_Return);
     EXPECT_TRUE(RunLoop::main()->runUntil([&] { return !endings.empty(); }, 10.0));
     EXPECT_EQ(endings, std::vector<NSModalResponse>{1});

@@ -66,6 +66,9 @@ public:
 
         plug_ = gtk_plug_new(static_cast<Window>(setup.parentWindow));
         g_object_ref_sink(plug_);
+        // Before the page sees them: keys belong to our window.
+        connect(plug_, "key-press-event", G_CALLBACK(&GtkPage::onKey));
+        connect(plug_, "key-release-event", G_CALLBACK(&GtkPage::onKey));
         // The plug goes with our window; GTK must not destroy it on its own.
         g_signal_connect(plug_, "delete-event", G_CALLBACK(gtk_true), nullptr);
         gtk_container_add(GTK_CONTAINER(plug_), view_);
@@ -168,6 +171,14 @@ private:
             g_message("Web page %s did not load: %s", uri ? uri : "?", error->message);
         }
         return FALSE;
+    }
+
+    static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+        if (PageClient* client = clientOf(data)) {
+            client->keyFromPage(event->type == GDK_KEY_PRESS, event->hardware_keycode, event->state,
+                                event->time);
+        }
+        return TRUE;
     }
 
     static void onEvaluated(GObject* object, GAsyncResult* result, gpointer data) {
