@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "platform/appkit/X11Presenter.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/XInputLock.hpp"
 #include "platform/gpu/MTLDevice.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageCodecs.hpp"
@@ -141,13 +143,8 @@ protected:
         if (!std::getenv("DISPLAY")) {
             GTEST_SKIP() << "DISPLAY is not set";
         }
-        // These tests move the display's one pointer and focus: one at a time per display.
-        std::string displayName = std::getenv("DISPLAY");
-        std::replace(displayName.begin(), displayName.end(), '/', '_');
-        lockFd = ::open(("/tmp/floxwyn-about-window-tests" + displayName + ".lock").c_str(),
-                        O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-        ASSERT_GE(lockFd, 0);
-        ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+        // These tests move the display's one pointer and focus: one input test at a time.
+        inputLock.emplace();
         connection = X11Connection::open();
         ASSERT_TRUE(connection);
         display = static_cast<Display*>(connection->display());
@@ -170,9 +167,6 @@ protected:
 
     void TearDown() override {
         if (!connection) {
-            if (lockFd >= 0) {
-                ::close(lockFd);
-            }
             return;
         }
         if (woller && woller->window()) {
@@ -186,7 +180,7 @@ protected:
         NSApplication::shared()->setAppearance(nullptr);
         NSWorkspace::setOpener(previousOpener);
         WindowServer::install(previousServer);
-        ::close(lockFd); // lets the next test of this display go
+        inputLock.reset(); // lets the next input test go
     }
 
     std::shared_ptr<WKWebView> webView() const {
@@ -368,7 +362,7 @@ protected:
         XFlush(display);
     }
 
-    int lockFd = -1;
+    std::optional<plat::testing::XInputLock> inputLock;
     std::shared_ptr<X11Connection> connection;
     Display* display = nullptr;
     std::shared_ptr<MTLDevice> device;
