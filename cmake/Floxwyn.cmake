@@ -79,7 +79,7 @@ endfunction()
 # libraries, which the host and every module link; a module loaded into the host binds to the
 # copies the host already has.
 set(FLOXWYN_PLATFORM_LIBRARIES plat_runtime plat_log plat_dispatch plat_tasks plat_foundation plat_graphics
-    plat_gpu plat_appkit plat_spritekit plat_screensaver plat_net plat_compression plat_uti plat_items plat_carbon)
+    plat_gpu plat_appkit plat_spritekit plat_screensaver plat_net plat_compression plat_uti plat_items plat_carbon plat_webkit)
 
 # The installed layout below the prefix (see FloxwynInstall.cmake). The installed program finds
 # its libraries and its bundle relative to itself, so the folders must be relative.

@@ -44,6 +44,10 @@ foreach(library ${FLOXWYN_PLATFORM_LIBRARIES})
     floxwyn_origin_rpath(${library} ${FLOXWYN_INSTALL_LIBDIR})
 endforeach()
 
+# The web view's engine, which the web view loads from beside its own library.
+install(TARGETS plat_webkit_gtk LIBRARY DESTINATION ${FLOXWYN_INSTALL_LIBDIR} COMPONENT floxwyn)
+floxwyn_origin_rpath(plat_webkit_gtk ${FLOXWYN_INSTALL_LIBDIR})
+
 floxwyn_install_bundle(Floxwyn_Nimb floxwyn_nimb)
 
 install(FILES ${PROJECT_SOURCE_DIR}/src/host/xscreensaver/floxwyn.xml

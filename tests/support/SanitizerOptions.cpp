@@ -7,8 +7,12 @@
 
 extern "C" {
 
+// intercept_tls_get_addr=0: this runtime misreads the dynamic TLS blocks of libraries loaded
+// with dlopen under Debian 12's glibc (the web view's engine has such blocks), and its leak
+// check then crashes; static TLS, where the platform's thread-locals live, is still scanned.
 const char* __asan_default_options() {
-    return "detect_leaks=1:strict_string_checks=1:check_initialization_order=1";
+    return "detect_leaks=1:strict_string_checks=1:check_initialization_order=1:"
+           "intercept_tls_get_addr=0";
 }
 
 const char* __lsan_default_options() {

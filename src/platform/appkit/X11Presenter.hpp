@@ -138,6 +138,7 @@ public:
     ~X11WindowPresenter() override;
 
     std::uint64_t xWindow() const { return xWindow_; }
+    const std::shared_ptr<X11Connection>& connection() const { return connection_; }
 
     void windowTitleChanged() override;
     void windowFrameChanged() override;

@@ -7,6 +7,7 @@
 #include "platform/runtime/TextServices.hpp"
 #include "saver/SaverLog.hpp"
 #include "saver/brain/SaversBrain.hpp"
+#include "saver/sheet/SboutVoller.hpp"
 #include "saver/sheet/ScreenSaverUpdateManager.hpp"
 #include "saver/sheet/SettingsDataVoller.hpp"
 #include "tolvane/layout/TolvaneAutolayout.hpp"
@@ -112,6 +113,8 @@ void SettingsVoller::loadView() {
     okButton_->setAction(plat::Selector("okAction:", &SettingsVoller::okAction));
     cancelButton_->setTarget(self);
     cancelButton_->setAction(plat::Selector("cancelAction:", &SettingsVoller::cancelAction));
+    aboutButton_->setTarget(self);
+    aboutButton_->setAction(plat::Selector("aboutAction:", &SettingsVoller::aboutAction));
     donateButton_->setTarget(self);
     donateButton_->setAction(plat::Selector("donateAction:", &SettingsVoller::donateAction));
     popUp_->setTarget(self);
@@ -212,6 +215,17 @@ void SettingsVoller::okAction(const plat::NSObjectRef&) {
 
 void SettingsVoller::cancelAction(const plat::NSObjectRef&) {
     endSheet(view(), plat::NSModalResponses::cancel, "cancelAction");
+}
+
+void SettingsVoller::aboutAction(const plat::NSObjectRef&) {
+    auto window = view() ? view()->window() : nullptr;
+    if (!window) {
+        static const plat::Logger log = saverLogger("SettingsVoller");
+        log.error("SettingsVoller.aboutAction: the sheet has no window");
+        return;
+    }
+    // The sheet holds the about window's controller until the about sheet ends.
+    openAboutWindow(window);
 }
 
 void SettingsVoller::donateAction(const plat::NSObjectRef&) {

@@ -52,6 +52,7 @@ public:
 
     void okAction(const plat::NSObjectRef& sender);
     void cancelAction(const plat::NSObjectRef& sender);
+    void aboutAction(const plat::NSObjectRef& sender);
     void donateAction(const plat::NSObjectRef& sender);
     void repertoryChangedAction(const plat::NSObjectRef& sender);
 

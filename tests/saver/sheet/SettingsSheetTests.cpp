@@ -625,6 +625,20 @@ TEST_F(SettingsSheetTest, DonateHandsTheDonationAddressToTheWorkspace) {
     EXPECT_EQ(opened, std::vector<std::string>{WombrelSaver_DonateUrl().absoluteString()});
 }
 
+TEST_F(SettingsSheetTest, AboutBeginsTheAboutWindowAsASheetOnTheSettings) {
+    scratch.write("Floxwyn_Nimb.saver/Contents/Resources/en.lproj/About.html",
+                  "<html><body><h1 id=\"versionedTitle\"></h1></body></html>");
+    openSheet();
+    ASSERT_FALSE(sheetWindow->attachedSheet());
+    controller->aboutButton()->performClick();
+    const auto about = sheetWindow->attachedSheet();
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->title(), "Sbout");
+    sheetWindow->endSheet(about, plat::NSModalResponses::cancel);
+    EXPECT_FALSE(sheetWindow->attachedSheet());
+    EXPECT_TRUE(codes.empty()) << "the settings sheet itself stays open";
+}
+
 TEST_F(SettingsSheetTest, ASheetShownAloneIsClosedByOk) {
     openSheet();
     parent.window->endSheet(sheetWindow, plat::NSModalResponses::stop);

@@ -23,6 +23,7 @@
 #include "platform/appkit/WindowServer.hpp"
 #include "platform/appkit/X11Presenter.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "platform/foundation/XInputLock.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageCodecs.hpp"
@@ -103,6 +104,8 @@ public:
 
 class SheetWalkThrough : public BrainTest {
 protected:
+    // Taken first: one test at a time drives the display's pointer and keyboard.
+    plat::testing::XInputLock inputLock_;
     void SetUp() override {
         // A server of the test's own: no other test moves its pointer.
         virtualX.emplace("1920x1080");

@@ -19,6 +19,7 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainThread.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "platform/foundation/XInputLock.hpp"
 #include "tolvane_macos/keys/HotKeyHelper.hpp"
 #include "tolvane_macos/keys/HotKeyManager.hpp"
 
@@ -76,6 +77,8 @@ void settle() {
 
 class HotKeys : public testing::Test {
 protected:
+    // Taken first: one test at a time drives the display's pointer and keyboard.
+    plat::testing::XInputLock inputLock_;
     void SetUp() override {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display";

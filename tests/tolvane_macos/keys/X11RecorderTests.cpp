@@ -28,6 +28,7 @@
 #include "platform/appkit/X11Presenter.hpp"
 #include "platform/carbon/KeyboardLayouts.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "platform/foundation/XInputLock.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageCodecs.hpp"
@@ -53,6 +54,8 @@ struct Spy final : ShortcutViewDelegate {
 
 class X11Recorder : public ::testing::Test {
 protected:
+    // Taken first: one test at a time drives the display's pointer and keyboard.
+    plat::testing::XInputLock inputLock_;
     void SetUp() override {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "DISPLAY is not set";

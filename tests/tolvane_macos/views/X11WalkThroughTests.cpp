@@ -27,6 +27,7 @@
 #include "platform/appkit/NSTextView.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/appkit/X11Presenter.hpp"
+#include "platform/foundation/XInputLock.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageCodecs.hpp"
@@ -60,6 +61,8 @@ struct Spy final : MultiSelectViewDelegate {
 
 class WalkThrough : public ::testing::Test {
 protected:
+    // Taken first: one test at a time drives the display's pointer and keyboard.
+    plat::testing::XInputLock inputLock_;
     void SetUp() override {
         if (!std::getenv("DISPLAY")) {
             GTEST_SKIP() << "DISPLAY is not set";
