@@ -21,6 +21,7 @@
 #include "saver/canvas/WorldBrands.hpp"
 #include "saver/host/SaverWrapperView.hpp"
 #include "saver/savers/duck/DuckSavers.hpp"
+#include "saver/savers/goose/GooseSaverDescriptions.hpp"
 #include "saver/settings/EnvironmentAccessor.hpp"
 #include "saver/settings/EnvironmentSwitches.hpp"
 #include "saver/settings/SaverSettings.hpp"
@@ -245,6 +246,7 @@ void SaversBrain::_registerSavers(Repertory& repertory) {
     // then the blank description and the Random page.
     repertory.registerWithDescription(std::make_shared<BucketPartyView_ScreenSaverDescription>());
     registerDuckSavers(repertory);
+    registerGooseSavers(repertory);
     repertory.concludeRegistration();
 }
 
