@@ -147,9 +147,15 @@ void GooseCanvasView::mcv_doEncoding(
     const std::shared_ptr<plat::MTLRenderPassDescriptor>& renderPassDescriptor,
     const std::shared_ptr<plat::MTLBuffer>& intoObjectBuffer, std::int64_t currentFrameNumber) {
     auto encoder = commandBuffer->makeRenderCommandEncoder(renderPassDescriptor);
-    if (encoder == nullptr)
-        plat::fatalError("No render encoder for the goose canvas at frame " +
-                         std::to_string(currentFrameNumber));
+    // As on the duck canvas: a frame without an encoder draws nothing rather than ending the
+    // saver.
+    if (encoder == nullptr) {
+        if (!loggedNoEncoder_)
+            log().error("No render encoder at frame %ld: the frame draws nothing",
+                        static_cast<long>(currentFrameNumber));
+        loggedNoEncoder_ = true;
+        return;
+    }
     if (pipelineState_ == nullptr)
         plat::fatalError("The goose canvas has no pipeline state");
     const auto& config = emojiManagers.metalManager->config();

@@ -70,6 +70,7 @@ private:
     SceneConstants sceneVaryables_;
     std::int64_t fl_lastAnimatedFrameNumber_ = -1;
     bool loggedOverflow_ = false;
+    bool loggedNoEncoder_ = false;
 };
 
 } // namespace floxwyn
