@@ -2,6 +2,7 @@
 // saver's row, the parade's laps, and the descriptions' lines and stored values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -11,6 +12,7 @@
 #include "emojis/database/EmojiInfoManager.hpp"
 #include "platform/log/Logger.hpp"
 #include "platform/runtime/Random.hpp"
+#include "platform/runtime/TextForms.hpp"
 #include "saver/savers/goose/GooseCanvasView.hpp"
 #include "saver/savers/goose/GooseSaverDescriptions.hpp"
 
