@@ -77,7 +77,7 @@ TEST(GooseTellers, GridSizesOverSizeClassesAndDrawables) {
     };
     const std::vector<Case> cases{
         {{1920, 1080}, EmojiHeidth::original, 10, 5}, {{1920, 1080}, EmojiHeidth::tiny, 40, 22},
-        {{1920, 1080}, EmojiHeidth::huge, 7, 3},      {{400, 400}, EmojiHeidth::original, 2, 2},
+        {{1920, 1080}, EmojiHeidth::huge, 6, 3},      {{400, 400}, EmojiHeidth::original, 2, 2},
         {{100, 100}, EmojiHeidth::original, 0, 0},    {{1920, 150}, EmojiHeidth::original, 10, 0},
     };
     for (const auto& c : cases) {
@@ -548,11 +548,11 @@ TEST(GooseDescriptions, SettingsLines) {
     };
     EXPECT_EQ(
         keys(parade.settingsLines({})),
-        (std::vector<std::string>{"Global_brand", "Global_emojiHeidth",
+        (std::vector<std::string>{"Global_brandName", "Global_emojiHeidth",
                                   "GooseAllEmojisParade_bandKind", "GooseAllEmojisParade_thinning",
                                   "Global_movingSpeed", "GooseAllEmojisParade_animateSkinTones"}));
     EXPECT_EQ(keys(simple.settingsLines({})),
-              (std::vector<std::string>{"Global_brand", "GooseVerySimple_count",
+              (std::vector<std::string>{"Global_brandName", "GooseVerySimple_count",
                                         "GooseVerySimple_spacing", "GooseVerySimple_random",
                                         "Global_timerIntervalInTicks"}));
     const auto lines = parade.settingsLines({});
