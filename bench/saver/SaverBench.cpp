@@ -19,6 +19,7 @@
 
 #include "BucketPartyBenchSupport.hpp"
 #include "DuckBenchEntries.hpp"
+#include "GooseBenchEntries.hpp"
 #include "emojis/catalogues/EmojiBagManager.hpp"
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
 #include "emojis/rendering/BitmapFont.hpp"
@@ -229,6 +230,8 @@ std::vector<Entry> savers() {
     };
     for (auto& duck : duckBenchEntries(emojis::Brand("Twemoji")))
         entries.push_back({duck.name, std::move(duck.factory), duck.warmUpFrames});
+    for (auto& goose : gooseBenchEntries(emojis::Brand("Twemoji")))
+        entries.push_back({goose.name, std::move(goose.factory), goose.warmUpFrames});
     return entries;
 }
 
@@ -312,6 +315,8 @@ struct Harness {
         state.counters["gpu_ms"] = canvas->fpsMeasure_runningAverageGpu().value;
         if (const auto ducks = duckCount(*canvas))
             state.counters["ducks"] = static_cast<double>(*ducks);
+        if (const auto geese = placedGeeseCount(*canvas))
+            state.counters["geese"] = static_cast<double>(*geese);
         canvas->removeFromSuperview();
     }
 

@@ -23,6 +23,7 @@
 #include "saver/canvas/WorldBrands.hpp"
 #include "saver/host/SaverWrapperView.hpp"
 #include "saver/savers/duck/DuckSavers.hpp"
+#include "saver/savers/goose/GooseSaverDescriptions.hpp"
 #include "saver/settings/EnvironmentAccessor.hpp"
 #include "saver/settings/EnvironmentSwitches.hpp"
 #include "saver/settings/SaverSettings.hpp"
@@ -250,6 +251,7 @@ void SaversBrain::_registerSavers(Repertory& repertory) {
     repertory.registerWithDescription(
         std::make_shared<FlyingCubesCanvasView_ScreenSaverDescription>());
     registerDuckSavers(repertory);
+    registerGooseSavers(repertory);
     repertory.concludeRegistration();
 }
 

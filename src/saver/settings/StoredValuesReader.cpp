@@ -255,4 +255,17 @@ std::string StoredValuesReader::text(const std::string& code) const {
     return used;
 }
 
+std::int64_t storedIntegerWithin(std::optional<std::int64_t> stored, const std::string& key,
+                                 std::int64_t lower, std::int64_t upper, std::int64_t fallback) {
+    if (!stored) {
+        logMissing(key, shown(fallback));
+        return fallback;
+    }
+    if (*stored < lower || *stored > upper) {
+        logCorrected(key, shown(*stored), shown(fallback));
+        return fallback;
+    }
+    return *stored;
+}
+
 } // namespace floxwyn

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,10 @@ private:
     const SaverSettingsLinesData& data_;
     std::vector<SettingsLine> lines_;
 };
+
+// A stored global value (one of the shared lines' keys) within lower ... upper; missing or
+// outside, the fallback, with one error line naming the key.
+std::int64_t storedIntegerWithin(std::optional<std::int64_t> stored, const std::string& key,
+                                 std::int64_t lower, std::int64_t upper, std::int64_t fallback);
 
 } // namespace floxwyn
