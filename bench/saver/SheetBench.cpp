@@ -42,15 +42,15 @@ public:
         });
         lines.emplace_back(p, "list", LT::multiSelect, [](SettingsLine& l) {
             for (int i = 0; i < 20; ++i)
-                l.multiSelect_entries.emplace_back("e" + std::to_string(i), i % 3 == 0,
-                                                   plat::NSAttributedString("Entry " +
-                                                                            std::to_string(i)),
-                                                   false);
+                l.multiSelect_entries.emplace_back(
+                    "e" + std::to_string(i), i % 3 == 0,
+                    plat::NSAttributedString("Entry " + std::to_string(i)), false);
             l.height = 120;
         });
         lines.emplace_back(p, "box", LT::checkboxBool);
-        lines.emplace_back(p, "boxes", LT::checkboxBoolPair,
-                           [](SettingsLine& l) { l.titles = {"Size", "Shape"}; });
+        lines.emplace_back(p, "boxes", LT::checkboxBoolPair, [](SettingsLine& l) {
+            l.titles = {"Size", "Shape"};
+        });
         lines.emplace_back(p, "apair", LT::slider_ArrayIntBackedPair, [](SettingsLine& l) {
             l.intArrayBacked_values = {{5, "five"}, {6, "six"}, {7, "seven"}};
         });
