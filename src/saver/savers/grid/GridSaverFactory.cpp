@@ -73,6 +73,13 @@ std::shared_ptr<EmojiProvider> emojiProvider(const emojis::EmojiManagers& emojiM
                             emojiManagers.eim, brand);
 }
 
+emojis::EmojiIdentifier recordedIdentifier(const emojis::EmojiInfoManager& eim,
+                                           const emojis::EmojiIdentifier& eid) {
+    if (const auto info = eim[eid])
+        return info->emoji().eid();
+    return eid;
+}
+
 CanvasViewRef matrixCanvas(const CanvasViewDescription& canvasViewDescription,
                            const emojis::EmojiManagers& emojiManagers, const std::string& saverCode,
                            const emojis::Brand& brand, float emojiHeidth,

@@ -35,6 +35,11 @@ std::shared_ptr<EmojiProvider> emojiProvider(const emojis::EmojiManagers& emojiM
                                              const SaverSettingsLinesData& saverSettingsLinesData,
                                              const emojis::Brand& brand);
 
+// The identifier of the database's record of the emoji; an identifier the database lacks
+// (artwork beyond the database) is written as it is rather than stopping the saver.
+emojis::EmojiIdentifier recordedIdentifier(const emojis::EmojiInfoManager& eim,
+                                           const emojis::EmojiIdentifier& eid);
+
 // The matrix canvas over the whole view, driven by the animator.
 CanvasViewRef matrixCanvas(const CanvasViewDescription& canvasViewDescription,
                            const emojis::EmojiManagers& emojiManagers, const std::string& saverCode,

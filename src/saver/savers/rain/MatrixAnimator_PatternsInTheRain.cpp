@@ -5,6 +5,7 @@
 
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/Random.hpp"
+#include "saver/savers/grid/GridSaverFactory.hpp"
 #include "tolvane/values/RandomDraws.hpp"
 
 namespace floxwyn {
@@ -68,7 +69,7 @@ void MatrixAnimator_PatternsInTheRain::advanceToNextBag() {
 
 emojis::EmojiIdentifier
 MatrixAnimator_PatternsInTheRain::recorded(const emojis::EmojiIdentifier& eid) const {
-    return emojiManagers.eim->forced(eid).emoji().eid();
+    return gridSaver::recordedIdentifier(*emojiManagers.eim, eid);
 }
 
 void MatrixAnimator_PatternsInTheRain::setupNewCurrentTransform(const tz::MatrixSize& matrixSize) {

@@ -1,6 +1,7 @@
 #include "saver/savers/slow_flip/MatrixAnimator_SlowFlip.hpp"
 
 #include "platform/runtime/Fatal.hpp"
+#include "saver/savers/grid/GridSaverFactory.hpp"
 
 namespace floxwyn {
 
@@ -30,8 +31,8 @@ void MatrixAnimator_SlowFlip::animateStep(EmojiMatrix& matrix, std::int64_t) {
         if (settings.canFlipBack && matrix.get(cell))
             matrix.set(cell, std::nullopt);
         else
-            matrix.set(cell,
-                       emojiManagers.eim->forced(provider->nextEmojiIdentifier()).emoji().eid());
+            matrix.set(cell, gridSaver::recordedIdentifier(*emojiManagers.eim,
+                                                           provider->nextEmojiIdentifier()));
     }
 }
 
