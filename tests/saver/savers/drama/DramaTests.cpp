@@ -33,7 +33,7 @@ EmojiDrama drama(const std::string& code, const std::string& actors, Speed speed
 
 EmojiDrama oneActor(const std::string& code, Speed speed) {
     auto d = drama(code, grin + "," + grin, speed);
-    d.actors.resize(1);
+    d.actors.erase(d.actors.begin() + 1, d.actors.end());
     return d;
 }
 
@@ -69,16 +69,18 @@ TEST(Drama, LengthsWithoutEmojiCountAsOneTickAndNegativeWeightsAsNone) {
     EXPECT_EQ(animator.weightedEntries[0].weight, 1);
     EXPECT_EQ(animator.weightedEntries[1].weight, 1);
     EXPECT_EQ(animator.cumulatedWeightDoubles[2], animator.cumulatedWeightDoubles[1]);
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 2000; ++i) {
         EXPECT_NE(animator._provideDrama().code.rawValue, "minus");
+    }
 
     MatrixAnimator_Drama allZero(managers,
                                  {drama("a", grin + "," + duck, Speed::every1, 1, -1),
                                   drama("b", grin + "," + duck, Speed::every1, 1, 0)},
                                  {10, 1, false});
     EXPECT_EQ(allZero.currentCumWeight, 0);
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(allZero._provideDrama().code.rawValue, "a");
+    }
 }
 
 TEST(Drama, AOneActorDramaShowsForOneDurationAndIsGoneInItsSecondStep) {
@@ -244,15 +246,16 @@ TEST(Drama, SynchronousDramasStepWithTheFrameCounter) {
             offsets.insert(running.timerOffset);
             EXPECT_LE(running.timerOffset, 30);
         }
-        if (synchronous)
+        if (synchronous) {
             EXPECT_EQ(offsets, std::set<std::int64_t>{0});
-        else
+        } else {
             EXPECT_GT(offsets.size(), 5u);
+        }
     }
 }
 
 TEST(DramaFactory, StoredCodesPickCatalogueDramasInStoredOrderAndFallBackToAll) {
-    SaverSettingsLinesData data("Drama");
+    SaverSettingsLinesData data("Drama_");
     data.stringArray_values["Global_emojiActors"] = {"snake", "nothing", "bomb"};
     data.int_values["Drama_addRate"] = 0;
     data.int_values["Drama_maximumSimultaneously"] = 7;
@@ -284,7 +287,7 @@ TEST(DramaFactory, TheRandomPresetsTakeTheCatalogueSubsetInCatalogueOrder) {
         plat::SeededRandomNumberGenerator seeded(seed);
         plat::ScopedRandomOverride random(seeded);
         const auto made =
-            Description::makeSettings(catalogue(), SaverSettingsLinesData("Drama"), true);
+            Description::makeSettings(catalogue(), SaverSettingsLinesData("Drama_"), true);
         std::vector<std::string> codes;
         for (const auto& d : made.dramas)
             codes.push_back(d.code.rawValue);
@@ -294,8 +297,9 @@ TEST(DramaFactory, TheRandomPresetsTakeTheCatalogueSubsetInCatalogueOrder) {
         seen.insert(isFirst);
         EXPECT_EQ(codes, isFirst ? first : other);
         EXPECT_EQ(made.emojiHeidth, isFirst ? EmojiHeidth::original : EmojiHeidth::smaller);
-        if (!isFirst)
+        if (!isFirst) {
             EXPECT_EQ(made.settings.addRate, 2);
+        }
     }
     EXPECT_EQ(seen.size(), 2u);
 }
@@ -311,7 +315,7 @@ TEST(DramaFactory, MoveOnlyDramasAreLeftOutAndAMoveOnlyCatalogueGivesThunder) {
     ASSERT_EQ(movesOnly.all().size(), 2u);
     for (const bool random : {false, true}) {
         plat::LogCapture capture;
-        SaverSettingsLinesData data("Drama");
+        SaverSettingsLinesData data("Drama_");
         data.stringArray_values["Global_emojiActors"] = {"walker"};
         const auto made = Description::makeSettings(movesOnly, data, random);
         ASSERT_EQ(made.dramas.size(), 1u);

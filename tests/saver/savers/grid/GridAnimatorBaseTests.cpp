@@ -69,7 +69,7 @@ TEST(GridSaverFactory, StoredEmojiHeightsGiveTheirClassesTiles) {
     } cases[] = {{"75", 80},   {"40", 40},          {"160", 160},
                  {"big", 160}, {std::nullopt, 160}, {"", 160}};
     for (const auto& c : cases) {
-        SaverSettingsLinesData data("Drama");
+        SaverSettingsLinesData data("Drama_");
         if (c.stored)
             data.string_values["Global_emojiHeidth"] = *c.stored;
         EXPECT_EQ(gridSaver::pixels(gridSaver::storedEmojiHeidth(data)), c.pixels)

@@ -109,8 +109,9 @@ TEST(PatternsInTheRain, ADropLandingInRowZeroClosesItsColumn) {
                 break;
             const auto& fill = *rain->rain_fillMatrix;
             for (std::int64_t x = 0; x < fill.size().width; ++x)
-                if (fill.get({x, 0}).value_or(false))
+                if (fill.get({x, 0}).value_or(false)) {
                     ASSERT_FALSE(rain->rain_freeRunningDropColumns.contains(x));
+                }
         }
         EXPECT_TRUE(driver.grid.isFull());
     }
@@ -140,8 +141,9 @@ TEST(PatternsInTheRain, OverAnOldPictureTheCellsBehindADropShowIt) {
                     const bool dropHere =
                         std::any_of(rain->rain_runningDrops.begin(), rain->rain_runningDrops.end(),
                                     [&](const auto& drop) { return drop.coordinate == c; });
-                    if (!dropHere && !fill.get(c).value_or(false))
+                    if (!dropHere && !fill.get(c).value_or(false)) {
                         ASSERT_EQ(grid.get(c), old.get(c)) << c.description();
+                    }
                 }
             grid.setTransform(tz::TransformationMatrix::identity);
             ++checkedSteps;
@@ -161,7 +163,7 @@ TEST(PatternsInTheRain, AGridWithoutCellsEndsEveryPhaseAtOnce) {
 
 SaverSettingsLinesData storedRain(std::int64_t rate, std::vector<std::string> velocities,
                                   std::vector<std::string> patterns) {
-    SaverSettingsLinesData data("PatternsInTheRain");
+    SaverSettingsLinesData data("PatternsInTheRain_");
     data.int_values["PatternsInTheRain_patterns_emojisPerSecond"] = rate;
     data.stringArray_values["PatternsInTheRain_rain_dropVelocities"] = std::move(velocities);
     data.stringArray_values["PatternsInTheRain_patterns"] = std::move(patterns);
@@ -197,10 +199,11 @@ TEST(PatternsInTheRainFactory, VelocityAndPatternCodesMapToTheirTablesWithFallba
         {{"fast"}, {15}},
         {{}, {15}},
     };
-    for (const auto& c : velocityCases)
+    for (const auto& c : velocityCases) {
         EXPECT_EQ(Description::makeSettings(storedRain(12, c.velocities, {}), false)
                       .settings.rain.velocities,
                   c.expected);
+    }
     const struct {
         std::vector<std::string> patterns;
         std::vector<Rain::Pattern> expected;
@@ -212,10 +215,11 @@ TEST(PatternsInTheRainFactory, VelocityAndPatternCodesMapToTheirTablesWithFallba
         {{"snow", "iterator_"}, Rain::Pattern::allPatterns()},
         {{}, Rain::Pattern::allPatterns()},
     };
-    for (const auto& c : patternCases)
+    for (const auto& c : patternCases) {
         EXPECT_EQ(
             Description::makeSettings(storedRain(12, {}, c.patterns), false).settings.patterns,
             c.expected);
+    }
 }
 
 TEST(PatternsInTheRainFactory, OutOfBoundsDropValuesAreRaisedOrClampedAndLogged) {
@@ -238,7 +242,7 @@ TEST(PatternsInTheRainFactory, OutOfBoundsDropValuesAreRaisedOrClampedAndLogged)
         EXPECT_EQ(testing::anyMessageContains(capture, "rain_maxRunningDrops"), c.counts < 1);
     }
     // Nothing stored at all still makes a running rain.
-    const auto bare = Description::makeSettings(SaverSettingsLinesData("PatternsInTheRain"), false);
+    const auto bare = Description::makeSettings(SaverSettingsLinesData("PatternsInTheRain_"), false);
     EXPECT_EQ(bare.timing, SaverTiming(60, 1));
     EXPECT_EQ(bare.settings.rain.velocities, std::vector<std::int64_t>{15});
     EXPECT_EQ(bare.settings.patterns, Rain::Pattern::allPatterns());
@@ -251,7 +255,7 @@ TEST(PatternsInTheRainFactory, TheTwoRandomPresets) {
         plat::SeededRandomNumberGenerator seeded(seed);
         plat::ScopedRandomOverride random(seeded);
         const auto made =
-            Description::makeSettings(SaverSettingsLinesData("PatternsInTheRain"), true);
+            Description::makeSettings(SaverSettingsLinesData("PatternsInTheRain_"), true);
         EXPECT_EQ(made.timing, SaverTiming(60, 1));
         EXPECT_EQ(made.settings.epf, 60);
         EXPECT_EQ(made.emojiHeidth, EmojiHeidth::medium);
@@ -260,10 +264,11 @@ TEST(PatternsInTheRainFactory, TheTwoRandomPresets) {
         EXPECT_EQ(made.settings.rain.maxRunningDrops, 15);
         EXPECT_DOUBLE_EQ(made.settings.rain.addProbability, 0.4);
         EXPECT_FALSE(made.settings.rain.synchronous);
-        if (made.settings.patterns == std::vector<Rain::Pattern>{Rain::Pattern::rain()})
+        if (made.settings.patterns == std::vector<Rain::Pattern>{Rain::Pattern::rain()}) {
             ++rainOnly;
-        else
+        } else {
             EXPECT_EQ(made.settings.patterns, Rain::Pattern::allPatterns());
+        }
     }
     EXPECT_GT(rainOnly, 8);
     EXPECT_LT(rainOnly, 32);

@@ -16,7 +16,7 @@ using testing::GridDriver;
 
 SaverSettingsLinesData storedFlip(std::int64_t ticks, std::int64_t sackTicks,
                                   std::int64_t flipCount = 3, bool canFlipBack = true) {
-    SaverSettingsLinesData data("SlowFlip");
+    SaverSettingsLinesData data("SlowFlip_");
     data.int_values["Global_timerIntervalInTicks"] = ticks;
     data.int_values["Global_setProgressInterval"] = sackTicks;
     data.int_values["SlowFlip_flipCount"] = flipCount;
@@ -52,7 +52,7 @@ TEST(SlowFlipFactory, TheTwoRandomPresets) {
     for (std::uint64_t seed = 1; seed <= 30; ++seed) {
         plat::SeededRandomNumberGenerator seeded(seed);
         plat::ScopedRandomOverride random(seeded);
-        const auto made = Description::makeSettings(SaverSettingsLinesData("SlowFlip"), true);
+        const auto made = Description::makeSettings(SaverSettingsLinesData("SlowFlip_"), true);
         EXPECT_TRUE(made.settings.canFlipBack);
         if (made.timing == SaverTiming(1, 1)) {
             ++first;
@@ -82,8 +82,9 @@ TEST(SlowFlip, StepsOnDrawnFramesAndChangesSacksOnItsInterval) {
             drawn.push_back(number);
     }
     EXPECT_EQ(drawn.size(), 15u);
-    for (const auto number : drawn)
+    for (const auto number : drawn) {
         EXPECT_EQ(number % 2, 0);
+    }
     // Frames 0, 10 and 20.
     EXPECT_EQ(provider->sackChanges, 3);
 
@@ -104,12 +105,13 @@ TEST(SlowFlip, WithoutFlippingBackTheGridOnlyFills) {
                   std::make_shared<testing::CyclingProvider>());
         GridDriver driver(flip, size);
         std::int64_t filled = 0;
-        for (int frame = 0; frame < 200; ++frame) {
+        for (int frame = 0; frame < 1000; ++frame) {
             const auto before = driver.grid;
             driver.frame();
             for (std::size_t i = 0; i < before.array().size(); ++i)
-                if (before.array()[i])
+                if (before.array()[i]) {
                     ASSERT_TRUE(driver.grid.array()[i].has_value());
+                }
             ASSERT_GE(driver.grid.fillCount(), filled);
             filled = driver.grid.fillCount();
         }
