@@ -75,6 +75,34 @@ TEST(NSViewTree, AddMovesAndRemoveDetaches) {
     b->removeFromSuperview(); // no superview: nothing happens
 }
 
+// Installs a child as it is about to move into a window, as a saver view installs its canvas.
+class InstallingView final : public NSView {
+public:
+    InstallingView(std::shared_ptr<NSView> child)
+        : child_(std::move(child)) {}
+    void viewWillMoveToWindow(const std::shared_ptr<NSWindow>& w) override {
+        if (w)
+            addSubview(child_);
+    }
+
+private:
+    std::shared_ptr<NSView> child_;
+};
+
+TEST(NSViewTree, AViewAddedWhileTheTreeIsAboutToMoveMovesIntoTheWindowWithBothHooks) {
+    std::vector<std::string> journal;
+    auto grandchild = std::make_shared<RecordingView>("grandchild", &journal);
+    auto child = std::make_shared<NSView>();
+    child->addSubview(grandchild);
+    auto parent = std::make_shared<InstallingView>(child);
+    auto window = std::make_shared<NSWindow>(CGRect(0, 0, 100, 100));
+    window->setContentView(parent);
+    EXPECT_EQ(child->window(), window);
+    EXPECT_EQ(grandchild->window(), window);
+    EXPECT_EQ(journal, (std::vector<std::string>{"grandchild will window from nil",
+                                                 "grandchild did window"}));
+}
+
 TEST(NSViewTreeDeathTest, AddingAnAncestorStops) {
     auto a = std::make_shared<NSView>();
     auto b = std::make_shared<NSView>();

@@ -28,9 +28,7 @@ plat::CGImageRef loadFrame(const fs::path& file) {
 
 class GridSaversProgram : public ::testing::TestWithParam<const char*> {};
 
-// Disabled: the host never animates a Metal canvas (its MTKView is never in a window, so its
-// frame timer never starts), so every frame stays black. Enable it once the host draws them.
-TEST_P(GridSaversProgram, DISABLED_ShowsEmojiThatChangeBetweenTwoFrames) {
+TEST_P(GridSaversProgram, ShowsEmojiThatChangeBetweenTwoFrames) {
     const std::string code = GetParam();
     ScratchFolder scratch;
     ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
