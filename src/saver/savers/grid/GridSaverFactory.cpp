@@ -62,13 +62,9 @@ std::shared_ptr<EmojiProvider> emojiProvider(const emojis::EmojiManagers& emojiM
     const auto bags = emojiManagers.bm->enabledBagsFor_fallbackToAll(codes);
     auto sacks = emojiManagers.sm->sacksAtLeastAllSack(bags, brand);
     plat::shuffle(sacks);
-    std::vector<LeggedSack> legged;
-    legged.reserve(sacks.size());
-    for (auto& sack : sacks)
-        legged.push_back({std::move(sack.eids), sack.hasOrder});
     const std::int64_t thickness = saverSettingsLinesData.emojiBagsThickness().value_or(1);
     // providerForSacks starts at the first sack with its first emojis prepared.
-    return providerForSacks(std::move(legged),
+    return providerForSacks(std::move(sacks),
                             static_cast<std::size_t>(std::max<std::int64_t>(thickness, 1)),
                             emojiManagers.eim, brand);
 }
