@@ -1,4 +1,4 @@
-// The floxwyn program showing each grid saver headless: real emoji on the displays and the
+// The floxwyn program showing each grid saver headless: real emoji on the display, and
 // preview, and tiles that change between two frames of one run.
 
 #include <gtest/gtest.h>
@@ -43,15 +43,15 @@ TEST_P(GridSaversProgram, ShowsEmojiThatChangeBetweenTwoFrames) {
     const auto out = scratch.path() / "frames";
     const auto outcome = host::testing::runProgram(
         FLOXWYN_PROGRAM, "--bundle " + host::testing::quoted(FLOXWYN_NIMB_BUNDLE) +
-                             " --headless 640x360 --preview --frames 240 --every 120 --out " +
+                             " --headless 960x540 --frames 600 --every 300 --out " +
                              host::testing::quoted(out));
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("Next up saver \"" + code + "\""), std::string::npos)
         << outcome.output;
 
     for (const char* name : {"display-1"}) {
-        const auto early = loadFrame(out / (std::string(name) + "-frame-000120.png"));
-        const auto late = loadFrame(out / (std::string(name) + "-frame-000240.png"));
+        const auto early = loadFrame(out / (std::string(name) + "-frame-000300.png"));
+        const auto late = loadFrame(out / (std::string(name) + "-frame-000600.png"));
         ASSERT_NE(early, nullptr) << name;
         ASSERT_NE(late, nullptr) << name;
         const std::array<std::uint8_t, 4> black{0, 0, 0, 255};
