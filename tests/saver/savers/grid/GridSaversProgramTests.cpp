@@ -1,5 +1,5 @@
 // The floxwyn program showing each grid saver headless: real emoji on the display, and
-// preview, and tiles that change between two frames of one run.
+// tiles that change between two frames of one run.
 
 #include <gtest/gtest.h>
 
