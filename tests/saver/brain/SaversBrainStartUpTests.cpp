@@ -62,8 +62,9 @@ TEST_F(SaversBrainStartUpTest, TheBannerTheDatabaseAndTheChosenGpuAreLogged) {
 
 TEST_F(SaversBrainStartUpTest, TheRegistryHoldsTheSaversInTheirOrderThenBlankThenRandom) {
     auto& brain = startBrain();
-    const std::vector<std::string> savers{"BucketParty", "DuckZoomer",    "DuckDrops",
-                                          "DuckSinus",   "DuckStarfield", "DuckRollingmojis"};
+    const std::vector<std::string> savers{"BucketParty", "PatternsInTheRain", "Drama",
+                                          "SlowFlip",    "DuckZoomer",        "DuckDrops",
+                                          "DuckSinus",   "DuckStarfield",     "DuckRollingmojis"};
     auto all = savers;
     all.insert(all.end(), {"Blank", "Random"});
     EXPECT_EQ(codesOf(*brain.repertory), all);
