@@ -36,9 +36,13 @@
 #include "saver/canvas/MatrixAnimatorCanvasView.hpp"
 #include "saver/canvas/MetalCanvasView.hpp"
 #include "saver/canvas/RenderScriptCanvasView.hpp"
+#include "saver/metal/RandomEmojiProvider.hpp"
 #include "saver/savers/SpriteSaverHelpers.hpp"
 #include "saver/savers/bucketparty/BucketPartyView.hpp"
+#include "saver/savers/drama/MatrixAnimator_Drama.hpp"
 #include "saver/savers/flyingcubes/FlyingCubesCanvasView.hpp"
+#include "saver/savers/rain/MatrixAnimator_PatternsInTheRain.hpp"
+#include "saver/savers/slow_flip/MatrixAnimator_SlowFlip.hpp"
 #include "saver/savers/speckle/SpeckleCanvasView.hpp"
 #include "saver/sheet/ScreenSaverUpdateManager.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
@@ -205,6 +209,52 @@ Factory speckle(std::int64_t rate) {
     };
 }
 
+// A grid saver's animator on 40-pixel tiles, in the saver's most demanding settings.
+Entry gridSaverEntry(
+    std::string name,
+    std::function<std::shared_ptr<MatrixAnimator>(const emojis::EmojiManagers&)> make) {
+    return {std::move(name),
+            [make](const plat::CGRect& frame, const emojis::EmojiManagers& managers) {
+                return CanvasView::make<MatrixAnimatorCanvasView>(
+                    frame, 1.0, CanvasViewType::screenSaverRegular, "Grid", managers,
+                    emojis::Brand("Twemoji"), 40.0f, make(managers));
+            }};
+}
+
+std::vector<Entry> gridSavers() {
+    using Rain = MatrixAnimator_PatternsInTheRain;
+    return {
+        // 180,000 emojis a second: 3,000 cells a step at 60 frames a second; 50 drops.
+        gridSaverEntry("rain/180000eps/40px",
+                       [](const emojis::EmojiManagers& managers) {
+                           return std::make_shared<Rain>(
+                               managers,
+                               Rain::Settings{3000,
+                                              Rain::Pattern::allPatterns(),
+                                              {50, 1.0, 40, {1, 2}, false}},
+                               SaverTiming::sixtyFps,
+                               std::make_shared<RandomEmojiProvider>(managers.eim));
+                       }),
+        gridSaverEntry("drama/250/40px",
+                       [](const emojis::EmojiManagers& managers) {
+                           static const emojis::EmojiDramaManager dramas(plat::URL::fileURLWithPath(
+                               std::string(FLOXWYN_NIMB_BUNDLE) +
+                                   "/Contents/Resources/Emojis_Emojis.bundle/jsons/dramas",
+                               true));
+                           return std::make_shared<MatrixAnimator_Drama>(
+                               managers, dramas.all(),
+                               MatrixAnimator_Drama::Settings{250, 1, false});
+                       }),
+        gridSaverEntry("slowflip/500/40px",
+                       [](const emojis::EmojiManagers& managers) {
+                           return std::make_shared<MatrixAnimator_SlowFlip>(
+                               managers, MatrixAnimator_SlowFlip::Settings{500, true, 300},
+                               SaverTiming::sixtyFps,
+                               std::make_shared<RandomEmojiProvider>(managers.eim));
+                       }),
+    };
+}
+
 std::vector<Entry> savers() {
     std::vector<Entry> entries{
         {"bare",
@@ -232,6 +282,8 @@ std::vector<Entry> savers() {
         entries.push_back({duck.name, std::move(duck.factory), duck.warmUpFrames});
     for (auto& goose : gooseBenchEntries(emojis::Brand("Twemoji")))
         entries.push_back({goose.name, std::move(goose.factory), goose.warmUpFrames});
+    for (auto& grid : gridSavers())
+        entries.push_back(std::move(grid));
     return entries;
 }
 

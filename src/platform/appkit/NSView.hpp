@@ -110,7 +110,8 @@ public:
     void removeFromSuperview();
     bool isDescendant(const NSView& of) const;
 
-    // Hooks around window and superview changes, called for the whole subtree that moves.
+    // Hooks around window and superview changes, called for the whole subtree that moves. A
+    // view added to the tree by a will-move-to-window hook moves with it and gets both hooks.
     virtual void viewWillMoveToWindow(const std::shared_ptr<NSWindow>& newWindow);
     virtual void viewDidMoveToWindow();
     virtual void viewWillMoveToSuperview(const std::shared_ptr<NSView>& newSuperview);

@@ -22,8 +22,11 @@
 #include "saver/canvas/Repertory.hpp"
 #include "saver/canvas/WorldBrands.hpp"
 #include "saver/host/SaverWrapperView.hpp"
+#include "saver/savers/drama/MatrixAnimator_Drama_ScreenSaverDescription.hpp"
 #include "saver/savers/duck/DuckSavers.hpp"
 #include "saver/savers/goose/GooseSaverDescriptions.hpp"
+#include "saver/savers/rain/MatrixAnimator_PatternsInTheRain_ScreenSaverDescription.hpp"
+#include "saver/savers/slow_flip/MatrixAnimator_SlowFlip_ScreenSaverDescription.hpp"
 #include "saver/settings/EnvironmentAccessor.hpp"
 #include "saver/settings/EnvironmentSwitches.hpp"
 #include "saver/settings/SaverSettings.hpp"
@@ -247,6 +250,12 @@ void SaversBrain::_registerSavers(Repertory& repertory) {
     // The savers join the registry here, in their fixed order, as their subsystems are built;
     // then the blank description and the Random page.
     repertory.registerWithDescription(std::make_shared<BucketPartyView_ScreenSaverDescription>());
+    repertory.registerWithDescription(
+        std::make_shared<MatrixAnimator_PatternsInTheRain_ScreenSaverDescription>());
+    repertory.registerWithDescription(
+        std::make_shared<MatrixAnimator_Drama_ScreenSaverDescription>());
+    repertory.registerWithDescription(
+        std::make_shared<MatrixAnimator_SlowFlip_ScreenSaverDescription>());
     repertory.registerWithDescription(std::make_shared<Speckle_ScreenSaverDescription>());
     repertory.registerWithDescription(
         std::make_shared<FlyingCubesCanvasView_ScreenSaverDescription>());
