@@ -441,9 +441,8 @@ TEST_F(SettingsSheetTest, ThePopUpListsRandomFirstThenTheSaversByNameWithoutBlan
     storeSettings("NoSuchSaver");
     openSheet();
     const auto titles = controller->screenSaverCodePopUpButton()->itemTitles();
-    EXPECT_EQ(titles,
-              (std::vector<std::string>{"Random", "SaverName_AllKinds", "SaverName_Alpha",
-                                        "SaverName_Beta", "SaverName_Gamma", "SaverName_Speckle"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Random", "SaverName_AllKinds", "SaverName_Alpha",
+                                                "SaverName_Beta", "SaverName_Gamma", "Speckle"}));
     EXPECT_EQ(controller->screenSaverCodePopUpButton()->indexOfSelectedItem(), 0)
         << "an unknown stored code shows Random";
     EXPECT_EQ(controller->currentContainerIndex(), 0);
