@@ -242,7 +242,8 @@ TEST(PatternsInTheRainFactory, OutOfBoundsDropValuesAreRaisedOrClampedAndLogged)
         EXPECT_EQ(testing::anyMessageContains(capture, "rain_maxRunningDrops"), c.counts < 1);
     }
     // Nothing stored at all still makes a running rain.
-    const auto bare = Description::makeSettings(SaverSettingsLinesData("PatternsInTheRain_"), false);
+    const auto bare =
+        Description::makeSettings(SaverSettingsLinesData("PatternsInTheRain_"), false);
     EXPECT_EQ(bare.timing, SaverTiming(60, 1));
     EXPECT_EQ(bare.settings.rain.velocities, std::vector<std::int64_t>{15});
     EXPECT_EQ(bare.settings.patterns, Rain::Pattern::allPatterns());
