@@ -12,8 +12,6 @@
 #include <X11/extensions/XTest.h>
 // clang-format on
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
