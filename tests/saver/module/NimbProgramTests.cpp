@@ -138,7 +138,9 @@ TEST(NimbProgram, BucketPartyRainsEmojiThroughDamagedStoredValues) {
                             {"ssld_BucketParty_platformConfiguration", 7L},
                             // Valid: the scene does not renew within the run.
                             {"ssld_BucketParty_evictionCount", 100L},
-                            {"ssld_Global_brandName", std::string("NoSuchBrand")}});
+                            {"ssld_Global_brandName", std::string("NoSuchBrand")},
+                            // Fruit, not a bag of grey clock faces the count below would miss.
+                            {"ssld_Global_emojiBags", std::string("food_fruit")}});
     ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
     ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
     ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
