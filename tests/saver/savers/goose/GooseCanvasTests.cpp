@@ -1,6 +1,6 @@
 // The goose canvas in an offscreen window on the four-emoji test brand: the realm's groups and
 // screen size, one model step per frame number, the information line, the drawing order with
-// "o", the neon-green placeholder and a realm with nothing placed.
+// "o", the neon-green placeholder and a realm with nothing placed; and one small golden frame.
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,12 @@ public:
 };
 
 // A placed, opaque goose of the number at (x, 0), 32 pixels wide.
-GooseRef stillGoose(std::int16_t emojiNumber, float x = 0) {
+GooseRef stillGoose(std::int16_t emojiNumber, float x = 0, float y = 0) {
     auto goose = std::make_shared<GooseInstance>(0, 32, std::vector<emojis::EmojiIdentifier>{});
     goose->s.someIntIndex = 0;
     goose->setAlpha(1);
     goose->setGraphic(emojiNumber);
-    goose->vi.coordinate_interpolated = {x, 0};
+    goose->vi.coordinate_interpolated = {x, y};
     return goose;
 }
 
@@ -41,10 +41,11 @@ std::array<std::uint8_t, 3> rgb(std::array<std::uint8_t, 4> c) {
 
 class GooseCanvas : public DuckCanvasTest {
 protected:
-    std::shared_ptr<GooseCanvasView> makeGooseCanvas(std::shared_ptr<GooseAnimator> animator) {
+    std::shared_ptr<GooseCanvasView> makeGooseCanvas(std::shared_ptr<GooseAnimator> animator,
+                                                     plat::CGSize size = {64, 48}) {
         return std::static_pointer_cast<GooseCanvasView>(CanvasView::make<GooseCanvasView>(
-            plat::CGRect(0, 0, 64, 48), CanvasViewType::screenSaverRegular, "Test", managers,
-            GooseCanvasView::Settings{testing::testBrand}, std::move(animator)));
+            plat::CGRect(plat::CGPoint::zero, size), CanvasViewType::screenSaverRegular, "Test",
+            managers, GooseCanvasView::Settings{testing::testBrand}, std::move(animator)));
     }
 
     std::array<std::uint8_t, 3> drawAndRead(GooseCanvasView& canvas, std::size_t x, std::size_t y) {
@@ -103,6 +104,55 @@ TEST_F(GooseCanvas, ThePlaceholderIsNeonGreenAndUnplacedGeeseAreNotDrawn) {
     green->setGraphicNeonGreen();
     canvas->realm->append(green);
     EXPECT_EQ(drawAndRead(*canvas, 32, 24), (std::array<std::uint8_t, 3>{57, 255, 20}));
+}
+
+// A 320 x 180 frame: four geese at known places, one pair of them overlapping, and the
+// placeholder. Each test emoji is two-toned (its own colour above, the next number's below), so
+// a goose upside down or off its place shows at once.
+TEST_F(GooseCanvas, GoldenFrameOfFourGeeseAndThePlaceholder) {
+    window->setFrame(plat::CGRect(0, 0, 320, 180));
+    auto canvas = makeGooseCanvas(std::make_shared<RecordingAnimator>(), {320, 180});
+    window->contentView()->addSubview(canvas);
+    canvas->realm->append(stillGoose(0, -100, 40));
+    canvas->realm->append(stillGoose(1, 100, 40));
+    canvas->realm->append(stillGoose(2, -100, -40));
+    // Half over the goose before it: drawn later, so in front.
+    canvas->realm->append(stillGoose(3, -84, -40));
+    auto green = stillGoose(0, 100, -40);
+    green->setGraphicNeonGreen();
+    canvas->realm->append(green);
+    const auto background = drawAndRead(*canvas, 160, 90);
+    const auto frame = presenter->frameImage();
+    ASSERT_EQ(frame->width(), 320u);
+    ASSERT_EQ(frame->height(), 180u);
+    const auto at = [&](std::size_t x, std::size_t y) { return rgb(frame->pixel(x, y)); };
+    const auto tone = [](std::uint32_t n) { return rgb(colourOf(n)); };
+    const std::array<std::uint8_t, 3> neonGreen{57, 255, 20};
+    struct Probe {
+        std::size_t x, y;
+        std::array<std::uint8_t, 3> colour;
+    };
+    // Centres at (160 + x, 90 - y): the canvas's y axis points up.
+    for (const auto& probe : std::vector<Probe>{
+             {60, 42, tone(0x1F600)},
+             {60, 58, tone(0x1F601)}, // upper left, right way up
+             {260, 42, tone(0x1F601)},
+             {260, 58, tone(0x1F602)}, // upper right
+             {50, 122, tone(0x1F602)},
+             {50, 138, tone(0x1F603)}, // lower left, left of the overlap
+             {68, 122, tone(0x1F603)},
+             {68, 138, tone(0x1F604)}, // the overlap: the later goose
+             {86, 122, tone(0x1F603)}, // its right half, alone
+             {260, 130, neonGreen},
+             {248, 118, neonGreen},
+             {272, 142, neonGreen},
+             {160, 90, background},
+             {60, 20, background},
+             {40, 130, background},
+             {300, 90, background},
+         }) {
+        EXPECT_EQ(at(probe.x, probe.y), probe.colour) << probe.x << ", " << probe.y;
+    }
 }
 
 } // namespace
