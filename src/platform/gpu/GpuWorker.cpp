@@ -254,11 +254,19 @@ void GpuWorker::tearDown() {
 }
 
 void GpuWorker::post(std::function<void()> work) {
+    enqueue(std::move(work));
+}
+
+bool GpuWorker::enqueue(std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
+        if (exited_) {
+            return false;
+        }
         work_.push_back(std::move(work));
     }
     condition_.notify_one();
+    return true;
 }
 
 void GpuWorker::runSync(const std::function<void()>& work) {
@@ -268,11 +276,28 @@ void GpuWorker::runSync(const std::function<void()>& work) {
     }
     std::promise<void> done;
     auto finished = done.get_future();
-    post([&] {
-        work();
-        done.set_value();
-    });
+    if (!enqueue([&] {
+            work();
+            done.set_value();
+        })) {
+        return;
+    }
     finished.wait();
+}
+
+void GpuWorker::stopForExit() {
+    {
+        std::lock_guard lock(mutex_);
+        if (exited_) {
+            return;
+        }
+        exited_ = true;
+        stopping_ = true;
+    }
+    condition_.notify_all();
+    if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) {
+        thread_.join();
+    }
 }
 
 bool GpuWorker::isCurrentThread() const {

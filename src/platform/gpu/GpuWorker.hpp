@@ -65,8 +65,13 @@ public:
     GpuWorker(const GpuWorker&) = delete;
     GpuWorker& operator=(const GpuWorker&) = delete;
 
-    // Runs work later on the GPU thread, after everything posted before.
+    // Runs work later on the GPU thread, after everything posted before; dropped once the
+    // thread has stopped for the process's exit.
     void post(std::function<void()> work);
+    // For the process's exit: the thread finishes what was posted, tears its context down and
+    // ends, before the driver's own statics are destroyed under a running shader compile. Work
+    // posted later is dropped.
+    void stopForExit();
     // Runs work on the GPU thread after everything posted before and waits for it; inline when
     // called on the GPU thread.
     void runSync(const std::function<void()>& work);
@@ -135,6 +140,8 @@ private:
     void tearDown();
     void makeRing(std::size_t capacity);
     void completeFront();
+    // False, with the work dropped, once the thread has stopped for the exit.
+    bool enqueue(std::function<void()> work);
 
     struct Pending {
         void* fence = nullptr;
@@ -148,6 +155,7 @@ private:
     std::condition_variable condition_;
     std::deque<std::function<void()>> work_;
     bool stopping_ = false;
+    bool exited_ = false;
     bool started_ = false;
 
     GpuInfo info_;

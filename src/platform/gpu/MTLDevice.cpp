@@ -1,7 +1,9 @@
 #include "platform/gpu/MTLDevice.hpp"
 
 #include <epoxy/gl.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -264,7 +266,7 @@ MTLDevice::makeDepthStencilState(const MTLDepthStencilDescriptor& descriptor) {
 }
 
 std::shared_ptr<MTLDevice> MTLCreateSystemDefaultDevice() {
-    // Started once and kept for the life of the process; its GPU thread never stops.
+    // Started once and kept for the life of the process; its GPU thread stops at the exit.
     static std::once_flag once;
     static std::shared_ptr<MTLDevice>* device = nullptr;
     std::call_once(once, [] {
@@ -277,6 +279,13 @@ std::shared_ptr<MTLDevice> MTLCreateSystemDefaultDevice() {
         }
         device = new std::shared_ptr<MTLDevice>(
             std::make_shared<MTLDevice>(MTLDevice::PrivateTag{}, std::move(worker)));
+        // Not in a forked child (a death test): the thread is not there to stop.
+        static const pid_t owner = ::getpid();
+        std::atexit([] {
+            if (::getpid() == owner && *device) {
+                (*device)->worker().stopForExit();
+            }
+        });
     });
     return *device;
 }

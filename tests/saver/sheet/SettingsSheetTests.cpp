@@ -19,10 +19,14 @@
 #include "platform/appkit/NSWorkspace.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/runtime/Random.hpp"
 #include "saver/brain/BrainTestSupport.hpp"
 #include "saver/brain/SaversBrain.hpp"
+#include "saver/canvas/MatrixAnimatorCanvasView.hpp"
 #include "saver/canvas/Repertory.hpp"
 #include "saver/host/SaverWrapperView.hpp"
+#include "saver/savers/grid/GridAnimatorTestSupport.hpp"
+#include "saver/savers/rain/MatrixAnimator_PatternsInTheRain.hpp"
 #include "saver/settings/ScreenSaverDefaultsAccessor.hpp"
 #include "saver/sheet/LabeledArraySliders.hpp"
 #include "saver/sheet/LabeledSliders.hpp"
@@ -384,9 +388,13 @@ protected:
     }
 
     // The brain with the test savers and AllKinds; a parent window with a view; the sheet on it.
-    void openSheet() {
-        auto& brain = startBrainWithTestSavers();
-        brain.repertory->registerWithDescription(std::make_shared<AllKindsDescription>());
+    void openSheet(bool realSavers = false) {
+        if (realSavers) {
+            startBrain();
+        } else {
+            auto& brain = startBrainWithTestSavers();
+            brain.repertory->registerWithDescription(std::make_shared<AllKindsDescription>());
+        }
         parent = showNewView(CGRect(0, 0, 900, 700));
         auto window = parent.view->configureSheet();
         ASSERT_TRUE(window);
@@ -605,6 +613,44 @@ TEST_F(SettingsSheetTest, SwitchingPagesKeepsUnsavedValuesAndOkStoresThePageAndT
     EXPECT_FALSE(ScreenSaverDefaultsAccessor::hasKey("ssld_Random_brands"))
         << "only the page's own lines";
     EXPECT_NE(parent.view->canvasView(), before) << "the view behind installs a new canvas";
+}
+
+// One settings change from the slider to the drops: the rain's drop limit moved in the sheet,
+// OK, and the canvas the view installs lets at most that many drops fall at once.
+TEST_F(SettingsSheetTest, TheRainsDropLimitMovedInTheSheetHoldsInTheNewCanvas) {
+    storeSettings("PatternsInTheRain");
+    // The real shaders: the rain canvas draws.
+    std::ifstream shaders(std::filesystem::path(FLOXWYN_NIMB_BUNDLE) / "Contents" / "Resources" /
+                              "default.metallib",
+                          std::ios::binary);
+    std::stringstream library;
+    library << shaders.rdbuf();
+    scratch.write("Floxwyn_Nimb.saver/Contents/Resources/default.metallib", library.str());
+    openSheet(true);
+    choose("PatternsInTheRain");
+    auto& limit = rowAs<LabeledIntSlider>("rain_maxRunningDrops");
+    ASSERT_EQ(limit.value(), 10);
+    userMoves(*limit.sliders()[0], 3);
+    keyDown(*sheetWindow, "\r");
+    plat::RunLoop::main()->runUntilIdle();
+    ASSERT_EQ(codes, std::vector<plat::NSModalResponse>{plat::NSModalResponses::OK});
+    EXPECT_EQ(tz::tzIntForKey(*defaults(), "ssld_PatternsInTheRain_rain_maxRunningDrops"), 3);
+
+    auto canvas = std::dynamic_pointer_cast<MatrixAnimatorCanvasView>(parent.view->canvasView());
+    ASSERT_NE(canvas, nullptr);
+    auto rain = std::dynamic_pointer_cast<MatrixAnimator_PatternsInTheRain>(canvas->matrixAnimator);
+    ASSERT_NE(rain, nullptr);
+    EXPECT_EQ(rain->settings.rain.maxRunningDrops, 3);
+    plat::SeededRandomNumberGenerator seeded(5);
+    plat::ScopedRandomOverride random(seeded);
+    testing::GridDriver driver(*rain, {40, 20});
+    std::size_t most = 0;
+    for (int frame = 0; frame < 6000; ++frame) {
+        driver.frame();
+        most = std::max(most, rain->rain_runningDrops.size());
+        ASSERT_LE(rain->rain_runningDrops.size(), 3u) << "frame " << frame;
+    }
+    EXPECT_EQ(most, 3u) << "the limit is reached, not just kept";
 }
 
 TEST_F(SettingsSheetTest, CancelLeavesTheDefaultsFileByteIdentical) {
