@@ -181,6 +181,7 @@ TEST_F(GroupedSaverCanvas, TheModeEntriesAndNamesHaveEnglishTexts) {
 TEST_F(GroupedSaverCanvas, RandomBitOneGivesLargeBlocksAndZeroASprinkleOfSmallTiles) {
     const Unicode unicode;
     const auto data = storedData(unicode);
+    openWindow(960, 540);
     std::set<float> tiles;
     for (std::uint64_t seed = 1; seed <= 16; ++seed) {
         plat::SeededRandomNumberGenerator seeded(seed);
