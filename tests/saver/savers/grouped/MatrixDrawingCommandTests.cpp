@@ -170,6 +170,16 @@ TEST(MatrixDrawingCommand, ClearEmptiesFilledCellsAlongTheSpiralOnlyCountingTheR
     clear.draw(grid, {8, 18});
     EXPECT_TRUE(grid.isEmpty());
 
+    // Ten items on three filled cells: the three go, and the spiral stops at the last of them.
+    Grid three({4, 4}, std::nullopt);
+    for (const tz::MatrixCoordinate cell : {tz::MatrixCoordinate{1, 0}, {3, 2}, {2, 3}})
+        three.set(cell, 4);
+    MatrixDrawingCommand_Clear<int> ten(16);
+    ten.setup(three);
+    ten.draw(three, {0, 10});
+    EXPECT_TRUE(three.isEmpty());
+    EXPECT_EQ(ten.index, 7);
+
     Grid empty({4, 4}, std::nullopt);
     MatrixDrawingCommand_Clear<int> nothing(16);
     nothing.setup(empty);
