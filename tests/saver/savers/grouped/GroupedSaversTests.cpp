@@ -129,12 +129,13 @@ TEST_F(AlphabetLanguage, TheCurrentLanguagesAlphabetOrEnglishWhereItHasNone) {
     EXPECT_EQ(Alphabet::alphabetLanguage(), "en");
     const auto english = Alphabet::groups(eim);
     ASSERT_EQ(english.size(), 26u);
-    EXPECT_EQ(english.front().code(), "A");
+    EXPECT_EQ(english.front().code(), "Emojis\twith\tA");
 
     tz::TolvaneLocalization::setCurrentLanguage("de");
     EXPECT_EQ(Alphabet::alphabetLanguage(), "de");
     const auto german = Alphabet::groups(eim);
     ASSERT_EQ(german.size(), 26u);
+    EXPECT_EQ(german.front().code(), "Emojis\tmit\tA");
     EXPECT_NE(firstEmojis(german), firstEmojis(english));
     for (const auto& group : german)
         for (const auto& emoji : group.emojis)
@@ -143,7 +144,9 @@ TEST_F(AlphabetLanguage, TheCurrentLanguagesAlphabetOrEnglishWhereItHasNone) {
     tz::TolvaneLocalization::setCurrentLanguage("fr");
     ASSERT_EQ(tz::TolvaneLocalization::currentLanguage(), "fr");
     EXPECT_EQ(Alphabet::alphabetLanguage(), "en");
-    EXPECT_EQ(firstEmojis(Alphabet::groups(eim)), firstEmojis(english));
+    const auto fallback = Alphabet::groups(eim);
+    EXPECT_EQ(fallback.front().code(), "Emojis\twith\tA");
+    EXPECT_EQ(firstEmojis(fallback), firstEmojis(english));
 }
 
 class GroupedSaverCanvas : public testing::SaverTest {
