@@ -41,6 +41,8 @@
 #include "saver/savers/bucketparty/BucketPartyView.hpp"
 #include "saver/savers/drama/MatrixAnimator_Drama.hpp"
 #include "saver/savers/flyingcubes/FlyingCubesCanvasView.hpp"
+#include "saver/savers/grouped/MatrixAnimator_Grouped.hpp"
+#include "saver/savers/grouped/MatrixAnimator_UnicodeSubcategories_ScreenSaverDescription.hpp"
 #include "saver/savers/rain/MatrixAnimator_PatternsInTheRain.hpp"
 #include "saver/savers/slow_flip/MatrixAnimator_SlowFlip.hpp"
 #include "saver/savers/speckle/SpeckleCanvasView.hpp"
@@ -252,6 +254,20 @@ std::vector<Entry> gridSavers() {
                                SaverTiming::sixtyFps,
                                std::make_shared<RandomEmojiProvider>(managers.eim));
                        }),
+        // The sprinkle preset: 100 emoji a step, each subgroup's emoji 100 times over, through
+        // whole cycles (title, sprinkle, erasing, clearing).
+        gridSaverEntry(
+            "unicodesubcategories/sprinkle100/40px",
+            [](const emojis::EmojiManagers& managers) {
+                SaverSettingsLinesData data("UnicodeSubcategories_");
+                data.int_values["Global_timerIntervalInTicks"] = 1;
+                data.bool_values["UnicodeSubcategories_groupsInAToZOrder"] = true;
+                return std::make_shared<MatrixAnimator_Grouped>(
+                    managers, data,
+                    MatrixAnimator_UnicodeSubcategories_ScreenSaverDescription::groups(
+                        *managers.eim),
+                    MatrixAnimator_GroupedSettings::SkinToneFilter::oneEachRandomSkinTone, 0);
+            }),
     };
 }
 

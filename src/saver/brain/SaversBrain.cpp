@@ -25,6 +25,8 @@
 #include "saver/savers/drama/MatrixAnimator_Drama_ScreenSaverDescription.hpp"
 #include "saver/savers/duck/DuckSavers.hpp"
 #include "saver/savers/goose/GooseSaverDescriptions.hpp"
+#include "saver/savers/grouped/MatrixAnimator_Alphabet_ScreenSaverDescription.hpp"
+#include "saver/savers/grouped/MatrixAnimator_UnicodeSubcategories_ScreenSaverDescription.hpp"
 #include "saver/savers/rain/MatrixAnimator_PatternsInTheRain_ScreenSaverDescription.hpp"
 #include "saver/savers/slow_flip/MatrixAnimator_SlowFlip_ScreenSaverDescription.hpp"
 #include "saver/settings/EnvironmentAccessor.hpp"
@@ -256,6 +258,10 @@ void SaversBrain::_registerSavers(Repertory& repertory) {
         std::make_shared<MatrixAnimator_Drama_ScreenSaverDescription>());
     repertory.registerWithDescription(
         std::make_shared<MatrixAnimator_SlowFlip_ScreenSaverDescription>());
+    repertory.registerWithDescription(
+        std::make_shared<MatrixAnimator_UnicodeSubcategories_ScreenSaverDescription>());
+    repertory.registerWithDescription(
+        std::make_shared<MatrixAnimator_Alphabet_ScreenSaverDescription>());
     repertory.registerWithDescription(std::make_shared<Speckle_ScreenSaverDescription>());
     repertory.registerWithDescription(
         std::make_shared<FlyingCubesCanvasView_ScreenSaverDescription>());

@@ -62,10 +62,21 @@ TEST_F(SaversBrainStartUpTest, TheBannerTheDatabaseAndTheChosenGpuAreLogged) {
 
 TEST_F(SaversBrainStartUpTest, TheRegistryHoldsTheSaversInTheirOrderThenBlankThenRandom) {
     auto& brain = startBrain();
-    const std::vector<std::string> savers{
-        "BucketParty",      "PatternsInTheRain",    "Drama",          "SlowFlip",  "Speckle",
-        "FlyingCubes",      "DuckZoomer",           "DuckDrops",      "DuckSinus", "DuckStarfield",
-        "DuckRollingmojis", "GooseAllEmojisParade", "GooseVerySimple"};
+    const std::vector<std::string> savers{"BucketParty",
+                                          "PatternsInTheRain",
+                                          "Drama",
+                                          "SlowFlip",
+                                          "UnicodeSubcategories",
+                                          "Alphabet",
+                                          "Speckle",
+                                          "FlyingCubes",
+                                          "DuckZoomer",
+                                          "DuckDrops",
+                                          "DuckSinus",
+                                          "DuckStarfield",
+                                          "DuckRollingmojis",
+                                          "GooseAllEmojisParade",
+                                          "GooseVerySimple"};
     auto all = savers;
     all.insert(all.end(), {"Blank", "Random"});
     EXPECT_EQ(codesOf(*brain.repertory), all);

@@ -1,5 +1,6 @@
 #include "saver/savers/grid/GridSaverFactory.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,22 @@ float pixels(EmojiHeidth heidth) {
 
 EmojiHeidth storedEmojiHeidth(const SaverSettingsLinesData& saverSettingsLinesData) {
     return emojiHeidth::from(saverSettingsLinesData.emojiHeidth()).value_or(EmojiHeidth::original);
+}
+
+int usableTickInterval(std::int64_t stored) {
+    std::int64_t t = stored;
+    if (t < 1)
+        t = 1;
+    else if (t < 60)
+        while (60 % t != 0)
+            ++t;
+    else
+        t -= t % 60;
+    t = std::min<std::int64_t>(t, 60 * 60 * 24);
+    if (t != stored)
+        log().error("A tick interval of %lld is taken as %lld", static_cast<long long>(stored),
+                    static_cast<long long>(t));
+    return static_cast<int>(t);
 }
 
 bool drawsFirstRandomPreset() {

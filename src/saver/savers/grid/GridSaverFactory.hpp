@@ -1,5 +1,5 @@
 #pragma once
-// The steps the view factories of the rain, drama and slow-flip savers share: brand, tile
+// The steps the view factories of the grid savers share: brand, tile
 // size, the random preset, the emoji provider and the matrix canvas.
 
 #include <memory>
@@ -26,6 +26,11 @@ emojis::Brand brand(const emojis::EmojiManagers& emojiManagers,
 float pixels(EmojiHeidth heidth);
 // The class of the stored common line, "original" when absent or not a number.
 EmojiHeidth storedEmojiHeidth(const SaverSettingsLinesData& saverSettingsLinesData);
+
+// The stored tick interval the canvas can run at: it only runs at rates that divide 60, so an
+// interval below 60 ticks becomes the next one that divides 60, one from 60 on a whole number
+// of seconds (at most a day); a changed value is logged.
+int usableTickInterval(std::int64_t stored);
 
 // One random 64-bit draw: negative picks a saver's first random preset.
 bool drawsFirstRandomPreset();

@@ -1,7 +1,5 @@
 #include "saver/savers/slow_flip/MatrixAnimator_SlowFlip_ScreenSaverDescription.hpp"
 
-#include <algorithm>
-
 #include "saver/SaverLog.hpp"
 #include "saver/savers/grid/GridSaverFactory.hpp"
 #include "saver/settings/CommonSaverSettingsLineTypes.hpp"
@@ -12,25 +10,6 @@ namespace {
 plat::Logger& log() {
     static plat::Logger logger = saverLogger("SlowFlip");
     return logger;
-}
-
-// The canvas only runs at rates that divide 60: an interval below 60 ticks becomes the next
-// one that divides 60, one from 60 on a whole number of seconds.
-int usableTickInterval(std::int64_t stored) {
-    std::int64_t t = stored;
-    if (t < 1)
-        t = 1;
-    else if (t < 60)
-        while (60 % t != 0)
-            ++t;
-    else
-        t -= t % 60;
-    // A day of ticks is slower than anyone waits for.
-    t = std::min<std::int64_t>(t, 60 * 60 * 24);
-    if (t != stored)
-        log().error("A tick interval of %lld is taken as %lld", static_cast<long long>(stored),
-                    static_cast<long long>(t));
-    return static_cast<int>(t);
 }
 
 } // namespace
@@ -68,7 +47,7 @@ MatrixAnimator_SlowFlip_ScreenSaverDescription::makeSettings(const SaverSettings
         return {{50, true, 300}, SaverTiming(60, 1), EmojiHeidth::tiny};
     }
     const auto timing = SaverTiming::fromOptimalForTickInterval(
-        usableTickInterval(data.timerIntervalInTicks().value_or(1)));
+        gridSaver::usableTickInterval(data.timerIntervalInTicks().value_or(1)));
     std::int64_t flipCount = data.fint("flipCount");
     if (flipCount < 0) {
         log().error("flipCount of %lld is raised to 0", static_cast<long long>(flipCount));

@@ -68,6 +68,8 @@ TEST_P(GridSaversProgram, ShowsEmojiThatChangeBetweenTwoFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Savers, GridSaversProgram,
                          ::testing::Values("PatternsInTheRain", "Drama", "SlowFlip"));
+INSTANTIATE_TEST_SUITE_P(GroupedSavers, GridSaversProgram,
+                         ::testing::Values("UnicodeSubcategories", "Alphabet"));
 
 } // namespace
 } // namespace floxwyn
