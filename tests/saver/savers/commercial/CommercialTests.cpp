@@ -20,8 +20,8 @@ using namespace floxwyn::testing;
 using Description = FloxwynCommercial_ScreenSaverDescription;
 using Script = FloxwynCommercial_RenderScript;
 
-struct Run {
-    Run(std::vector<tz::Matrix<bool>> pool, std::int64_t columns, std::int64_t rows)
+struct ScriptRun {
+    ScriptRun(std::vector<tz::Matrix<bool>> pool, std::int64_t columns, std::int64_t rows)
         : renderer(std::make_shared<RecordingScriptRenderer>(scriptContext(columns, rows)))
         , script(std::make_shared<Script>(scriptManagers(), true, std::move(pool))) {
         script->setup(renderer);
@@ -57,7 +57,7 @@ TEST(Commercial, ThePoolIsTheNameTheHeartAndTheAddressAndTheGridHasRoomForAllOfI
 TEST(Commercial, EachOfTheFourChoicesComesUpAboutAQuarterOfTheTimeWithTheNameOnTop) {
     plat::SeededRandomNumberGenerator seeded(3);
     plat::ScopedRandomOverride random(seeded);
-    Run run({block(20, 4), block(9, 3), block(15, 5)}, 40, 30);
+    ScriptRun run({block(20, 4), block(9, 3), block(15, 5)}, 40, 30);
     std::map<std::vector<std::size_t>, int> counts;
     const int cycles = 4000;
     for (int i = 0; i < cycles; ++i)
@@ -74,7 +74,7 @@ TEST(Commercial, TheFirstFlickerLastsThirtyVueltasLaterOnesTenAndTheNameIsWritte
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         plat::SeededRandomNumberGenerator seeded(seed);
         plat::ScopedRandomOverride random(seeded);
-        Run run({block(20, 4), block(9, 3), block(15, 5)}, 40, 30);
+        ScriptRun run({block(20, 4), block(9, 3), block(15, 5)}, 40, 30);
         const auto lines = describe(run.script->drawingCommands);
         std::vector<std::string> flickers;
         std::vector<std::int64_t> written;
@@ -100,7 +100,7 @@ TEST(Commercial, TheFirstFlickerLastsThirtyVueltasLaterOnesTenAndTheNameIsWritte
 }
 
 TEST(Commercial, TheFirstFrameIsBlackThenTheBackgroundFillBegins) {
-    Run run({block(20, 4)}, 40, 30);
+    ScriptRun run({block(20, 4)}, 40, 30);
     run.script->drawInitial(plat::CGRect(0, 0, 400, 300));
     run.script->drawVuelta(plat::CGRect(0, 0, 400, 300));
     ASSERT_EQ(run.renderer->fills.size(), 1u);
@@ -117,23 +117,23 @@ TEST(Commercial, PicturesLargerThanTheGridAreCutAndEmptyOnesArePassedOver) {
         plat::SeededRandomNumberGenerator seeded(seed);
         plat::ScopedRandomOverride random(seeded);
         // Twelve columns for a name of 15 and rows for none of the gaps.
-        Run run({block(15, 4), tz::Matrix<bool>(9, 3, std::nullopt), block(6, 5)}, 12, 6);
-        std::int64_t previousBottom = -1;
-        for (const auto& command : run.script->drawingCommands) {
-            const auto line = describe(command);
-            if (line.find(" per 20 x1") == std::string::npos)
-                continue;
-            const auto& writing = pixelsCommand(command);
-            EXPECT_NE(writing.coordinatesArray().size(), 0u);
-            const auto offset = writing.offsetCoordinate;
-            if (writing.coordinatesArray().size() == 60) {
-                ASSERT_TRUE(offset.x >= -3 && offset.x <= 0) << offset.x;
-                columns.insert(offset.x);
-                EXPECT_EQ(offset.y, 0) << "no rows to spare";
-            } else {
-                EXPECT_EQ(offset.y, previousBottom + 2);
-            }
-            previousBottom = offset.y + (writing.coordinatesArray().size() == 60 ? 3 : 4);
+        ScriptRun run({block(15, 4), tz::Matrix<bool>(9, 3, std::nullopt), block(6, 5)}, 12, 6);
+        std::vector<const emojis::CoordinatesArrayDrawingCommand*> writings;
+        for (const auto& command : run.script->drawingCommands)
+            if (describe(command).find(" per 20 x1") != std::string::npos)
+                writings.push_back(&pixelsCommand(command));
+        ASSERT_TRUE(writings.size() == 1 || writings.size() == 2) << writings.size();
+        const auto name = writings[0]->offsetCoordinate;
+        EXPECT_EQ(writings[0]->coordinatesArray().size(), 60u);
+        ASSERT_TRUE(name.x >= -3 && name.x <= 0) << name.x;
+        columns.insert(name.x);
+        if (writings.size() == 2) {
+            // 4 + 1 + 5 rows on 6: no gaps, the second picture cut at the bottom.
+            EXPECT_EQ(name.y, 0);
+            EXPECT_EQ(writings[1]->coordinatesArray().size(), 30u);
+            EXPECT_EQ(writings[1]->offsetCoordinate.y, 5);
+        } else {
+            EXPECT_LE(name.y, 2) << "two free rows";
         }
     }
     EXPECT_EQ(columns, (std::set<std::int64_t>{-3, -2, -1, 0}));

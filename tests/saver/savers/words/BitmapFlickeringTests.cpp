@@ -16,9 +16,9 @@ namespace {
 using namespace floxwyn::testing;
 using Script = RenderScript_BitmapFlickering;
 
-struct Run {
-    Run(std::vector<tz::Matrix<bool>> bitmaps, std::int64_t columns, std::int64_t rows,
-        bool endless = true)
+struct ScriptRun {
+    ScriptRun(std::vector<tz::Matrix<bool>> bitmaps, std::int64_t columns, std::int64_t rows,
+              bool endless = true)
         : renderer(std::make_shared<RecordingScriptRenderer>(scriptContext(columns, rows)))
         , script(std::make_shared<Script>(scriptManagers(), endless, std::move(bitmaps))) {
         script->setup(renderer);
@@ -39,7 +39,7 @@ TEST(BitmapFlickering, TheFirstPipeWritesFlickersErasesAndTurnsTheBackground) {
         plat::SeededRandomNumberGenerator seeded(seed);
         plat::ScopedRandomOverride random(seeded);
         // 15 and 8 pixels on a grid of 40 x 30: 24 free rows.
-        Run run({block(5, 3), block(4, 2)}, 40, 30);
+        ScriptRun run({block(5, 3), block(4, 2)}, 40, 30);
         const auto& pipe = run.script->drawingCommands;
         ASSERT_GT(pipe.size(), 4u);
         const auto a = pixelsCommand(pipe[2]).offsetCoordinate;
@@ -95,10 +95,12 @@ TEST(BitmapFlickering, TheFirstPipeWritesFlickersErasesAndTurnsTheBackground) {
 }
 
 TEST(BitmapFlickering, TheSameSeedGivesTheSamePipe) {
+    // Reading the catalogues draws too: done before either seeded run.
+    scriptManagers();
     auto pipeOf = [](std::uint64_t seed) {
         plat::SeededRandomNumberGenerator seeded(seed);
         plat::ScopedRandomOverride random(seeded);
-        Run run({block(5, 3), block(4, 2), block(7, 4)}, 20, 40);
+        ScriptRun run({block(5, 3), block(4, 2), block(7, 4)}, 20, 40);
         return describe(run.script->drawingCommands);
     };
     EXPECT_EQ(pipeOf(7), pipeOf(7));
@@ -106,7 +108,7 @@ TEST(BitmapFlickering, TheSameSeedGivesTheSamePipe) {
 
 TEST(BitmapFlickering, AFinishedCommandHandsOverInTheSameFrameAndAPipeThatIsNotEndlessStops) {
     // No picture: fill (60 cells, one vuelta), sleep 60, sleep 240, fill, sleep 120, script.
-    Run run({}, 10, 6, false);
+    ScriptRun run({}, 10, 6, false);
     const auto background = run.script->backgroundEmoji;
     const auto next =
         dynamic_cast<const emojis::FillDrawingCommand&>(run.script->drawingCommands[3].command())
@@ -134,14 +136,21 @@ TEST(BitmapFlickering, AFinishedCommandHandsOverInTheSameFrameAndAPipeThatIsNotE
 }
 
 TEST(BitmapFlickering, OnlyTheFirstCycleStartsWithTheBackgroundFill) {
-    Run run({block(3, 3)}, 10, 10);
+    ScriptRun run({block(3, 3)}, 10, 10);
+    const auto fills = [&] {
+        const auto lines = describe(run.script->drawingCommands);
+        return std::count(lines.begin(), lines.end(), "fill 500");
+    };
     EXPECT_EQ(describe(run.script->drawingCommands.front()), "fill 500");
-    const auto cycleLength = run.script->drawingCommands.size();
+    EXPECT_EQ(describe(run.script->drawingCommands[1]), "sleep 60");
+    EXPECT_EQ(fills(), 2);
     for (int frame = 0; frame < 5000 && describe(run.script->drawingCommands.front()) == "fill 500";
          ++frame)
         run.vuelta();
-    EXPECT_EQ(run.script->drawingCommands.size(), cycleLength - 2);
+    // The second cycle starts with the writing; its only fill is the new background.
     EXPECT_EQ(describe(run.script->drawingCommands.front()).rfind("pixels 9 per 20 x1", 0), 0u);
+    EXPECT_EQ(fills(), 1);
+    EXPECT_FALSE(run.script->Flag_initialSetup);
     EXPECT_TRUE(run.script->hasNextVuelta());
 }
 
@@ -161,7 +170,7 @@ TEST(BitmapFlickering, TheChoiceStopsAtTheFirstPictureThatDoesNotFit) {
         std::vector<tz::Matrix<bool>> bitmaps;
         for (const auto height : c.heights)
             bitmaps.push_back(block(4, height));
-        Run run(bitmaps, 12, c.rows);
+        ScriptRun run(bitmaps, 12, c.rows);
         std::size_t writings = 0;
         for (const auto& line : describe(run.script->drawingCommands))
             writings += line.find(" per 20 x1") != std::string::npos;
@@ -170,17 +179,20 @@ TEST(BitmapFlickering, TheChoiceStopsAtTheFirstPictureThatDoesNotFit) {
 }
 
 TEST(BitmapFlickering, PicturesOneCellWideOrHighOrWithoutASetCellAreLeftOut) {
-    Run run({block(1, 5), block(5, 1), tz::Matrix<bool>(3, 3, std::nullopt), block(2, 2)}, 10, 10);
+    ScriptRun run({block(1, 5), block(5, 1), tz::Matrix<bool>(3, 3, std::nullopt), block(2, 2)}, 10,
+                  10);
     ASSERT_EQ(run.script->bitmaps.size(), 1u);
     EXPECT_EQ(run.script->bitmaps.front().size(), tz::MatrixSize(2, 2));
 }
 
 TEST(BitmapFlickering, APictureOfThreePixelsFinishesEveryPass) {
-    Run run({bitmapOf({"XX", "X "})}, 10, 10, false);
+    ScriptRun run({bitmapOf({"XX", "X "})}, 10, 10, false);
     const auto lines = describe(run.script->drawingCommands);
-    for (const auto& line : lines)
-        if (line.rfind("pixels", 0) == 0)
+    for (const auto& line : lines) {
+        if (line.rfind("pixels", 0) == 0) {
             EXPECT_EQ(line.find(" per 0 "), std::string::npos) << line;
+        }
+    }
     int frames = 0;
     while (run.script->hasNextVuelta() && frames < 10000) {
         run.vuelta();
@@ -195,7 +207,7 @@ TEST(BitmapFlickering, APictureWiderThanTheGridIsCutAtARandomColumn) {
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         plat::SeededRandomNumberGenerator seeded(seed);
         plat::ScopedRandomOverride random(seeded);
-        Run run({block(15, 3)}, 10, 8);
+        ScriptRun run({block(15, 3)}, 10, 8);
         const auto x = pixelsCommand(run.script->drawingCommands[2]).offsetCoordinate.x;
         ASSERT_TRUE(x >= -5 && x <= 0) << x;
         columns.insert(x);
@@ -204,7 +216,7 @@ TEST(BitmapFlickering, APictureWiderThanTheGridIsCutAtARandomColumn) {
 }
 
 TEST(BitmapFlickering, ErasingPaintsTheCycleBackgroundAndTheWritingItsForeground) {
-    Run run({block(4, 3)}, 10, 10);
+    ScriptRun run({block(4, 3)}, 10, 10);
     const auto background = run.script->backgroundEmoji;
     const auto& pipe = run.script->drawingCommands;
     // Up to the vuelta of the erasing pass.

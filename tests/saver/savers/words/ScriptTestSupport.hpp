@@ -25,13 +25,17 @@ inline plat::URL jsonsFolder(const std::string& name) {
 }
 
 // The database, the shipped bags, fonts and artworks, and placeholder brands.
+// Made once per process: the catalogues are only read.
 inline emojis::EmojiManagers scriptManagers() {
-    auto managers = managersWithTypes({{"Twemoji", 160}, {"NotoEmoji", 64}});
-    managers.eim = builtInEim();
-    managers.bm = std::make_shared<const emojis::EmojiBagManager>(jsonsFolder("bags"));
-    managers.fm = std::make_shared<emojis::EmojiFontManager>(jsonsFolder("fonts"));
-    managers.am = std::make_shared<const emojis::ArtworkManager>(jsonsFolder("artworks"));
-    return managers;
+    static const emojis::EmojiManagers shared = [] {
+        auto managers = managersWithTypes({{"Twemoji", 160}, {"NotoEmoji", 64}});
+        managers.eim = builtInEim();
+        managers.bm = std::make_shared<const emojis::EmojiBagManager>(jsonsFolder("bags"));
+        managers.fm = std::make_shared<emojis::EmojiFontManager>(jsonsFolder("fonts"));
+        managers.am = std::make_shared<const emojis::ArtworkManager>(jsonsFolder("artworks"));
+        return managers;
+    }();
+    return shared;
 }
 
 // A grid of columns x rows tiles of 10 points.
