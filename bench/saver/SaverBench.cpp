@@ -20,6 +20,7 @@
 #include "BucketPartyBenchSupport.hpp"
 #include "DuckBenchEntries.hpp"
 #include "GooseBenchEntries.hpp"
+#include "WordsBenchEntries.hpp"
 #include "emojis/catalogues/EmojiBagManager.hpp"
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
 #include "emojis/rendering/BitmapFont.hpp"
@@ -300,6 +301,12 @@ std::vector<Entry> savers() {
         entries.push_back({goose.name, std::move(goose.factory), goose.warmUpFrames});
     for (auto& grid : gridSavers())
         entries.push_back(std::move(grid));
+    {
+        auto words = wordsFirstFramesEntry(std::string(FLOXWYN_NIMB_BUNDLE) +
+                                               "/Contents/Resources/Emojis_Emojis.bundle/jsons",
+                                           emojis::Brand("Twemoji"));
+        entries.push_back({words.name, std::move(words.factory), words.warmUpFrames});
+    }
     return entries;
 }
 

@@ -1,6 +1,7 @@
 #include "saver/brain/SaversBrain.hpp"
 
 #include "saver/savers/bucketparty/BucketPartyView_ScreenSaverDescription.hpp"
+#include "saver/savers/commercial/FloxwynCommercial_ScreenSaverDescription.hpp"
 #include "saver/savers/flyingcubes/FlyingCubesCanvasView_ScreenSaverDescription.hpp"
 #include "saver/savers/speckle/Speckle_ScreenSaverDescription.hpp"
 
@@ -29,6 +30,7 @@
 #include "saver/savers/grouped/MatrixAnimator_UnicodeSubcategories_ScreenSaverDescription.hpp"
 #include "saver/savers/rain/MatrixAnimator_PatternsInTheRain_ScreenSaverDescription.hpp"
 #include "saver/savers/slow_flip/MatrixAnimator_SlowFlip_ScreenSaverDescription.hpp"
+#include "saver/savers/words/UserWordsRenderScriptCanvasView_ScreenSaverDescription.hpp"
 #include "saver/settings/EnvironmentAccessor.hpp"
 #include "saver/settings/EnvironmentSwitches.hpp"
 #include "saver/settings/SaverSettings.hpp"
@@ -262,6 +264,9 @@ void SaversBrain::_registerSavers(Repertory& repertory) {
         std::make_shared<MatrixAnimator_UnicodeSubcategories_ScreenSaverDescription>());
     repertory.registerWithDescription(
         std::make_shared<MatrixAnimator_Alphabet_ScreenSaverDescription>());
+    repertory.registerWithDescription(
+        std::make_shared<UserWordsRenderScriptCanvasView_ScreenSaverDescription>());
+    repertory.registerWithDescription(std::make_shared<FloxwynCommercial_ScreenSaverDescription>());
     repertory.registerWithDescription(std::make_shared<Speckle_ScreenSaverDescription>());
     repertory.registerWithDescription(
         std::make_shared<FlyingCubesCanvasView_ScreenSaverDescription>());

@@ -100,6 +100,12 @@ void RenderScriptCanvasView::drawPixel(const emojis::Emoji& emoji, const tz::Mat
 
 void RenderScriptCanvasView::drawPixel(const emojis::Emoji& emoji, const tz::MatrixCoordinate& at,
                                        tz::ImageRotation rotation) {
+    if (emojiRendererContextTheEncoder_ == nullptr) {
+        plat::fatalError("The render-script canvas was asked to draw a pixel outside its painting");
+    }
+    if (!emojiRendererContext_.tileMatrixDescription.matrixSize.contains(at)) {
+        return;
+    }
     const auto number =
         brandEmojiTextureBundle()->emojiNumber(emoji.eid()).value_or(PerEmojiQuad::noImage);
     encode(quad_factory(at, rotation, number, 0), "draw a pixel");

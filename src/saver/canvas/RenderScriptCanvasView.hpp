@@ -12,7 +12,8 @@
 // - The grid comes from the context (in points, row 0 at the top); emoji images from the
 //   canvas's brand bundle, as it is at the painting ("b" changes it for later paintings). An
 //   emoji the bundle has no number for shows no image (a transparent tile).
-// - fillPixel outside the grid paints nothing; fill takes view points, origin top left.
+// - drawPixel and fillPixel outside the grid paint nothing (a script may place a picture
+//   partly off the grid); fill takes view points, origin top left.
 
 #include <cstdint>
 #include <memory>

@@ -67,8 +67,15 @@ TileMatrixDescription TileMatrixDescription::fromFrameSizeMin(const plat::CGSize
     if (optimal.matrixSize.width >= minMatrixSize.width &&
         optimal.matrixSize.height >= minMatrixSize.height)
         return optimal;
-    const double side = std::min(frameSize.width / toDouble(minMatrixSize.width),
-                                 frameSize.height / toDouble(minMatrixSize.height));
+    double side = std::min(frameSize.width / toDouble(minMatrixSize.width),
+                           frameSize.height / toDouble(minMatrixSize.height));
+    // The quotient can round a hair above the exact side (800 / 83), which would leave the grid
+    // one column short of the minimum.
+    for (int i = 0; i < 16 && side > 0 &&
+                    (std::floor(frameSize.width / side) < toDouble(minMatrixSize.width) ||
+                     std::floor(frameSize.height / side) < toDouble(minMatrixSize.height));
+         ++i)
+        side = std::nextafter(side, 0.0);
     return fromFrameSize(frameSize, plat::CGSize{side, side}, tilePlacement);
 }
 

@@ -68,6 +68,8 @@ TEST_F(SaversBrainStartUpTest, TheRegistryHoldsTheSaversInTheirOrderThenBlankThe
                                           "SlowFlip",
                                           "UnicodeSubcategories",
                                           "Alphabet",
+                                          "Words",
+                                          "FloxwynCommercial",
                                           "Speckle",
                                           "FlyingCubes",
                                           "DuckZoomer",

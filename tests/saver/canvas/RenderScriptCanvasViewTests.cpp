@@ -98,7 +98,7 @@ protected:
     }
 };
 
-TEST_F(RenderScriptCanvasTest, RowZeroIsTheTopRowAndFillPixelOutsideTheGridPaintsNothing) {
+TEST_F(RenderScriptCanvasTest, RowZeroIsTheTopRowAndCellsOutsideTheGridPaintNothing) {
     openWindow(200, 120, 1);
     auto script = std::make_shared<StubScript>();
     script->step = [](emojis::EmojiRenderer& r, int) {
@@ -109,6 +109,10 @@ TEST_F(RenderScriptCanvasTest, RowZeroIsTheTopRowAndFillPixelOutsideTheGridPaint
         r.fillPixel(plat::NSColor::white(), MatrixCoordinate{-1, 0});
         r.fillPixel(plat::NSColor::white(), MatrixCoordinate{0, rows});
         r.fillPixel(plat::NSColor::white(), MatrixCoordinate{1000, 1});
+        // Tiles that would land in the margins: left, below, right of and above the grid.
+        for (const MatrixCoordinate cell : {MatrixCoordinate{-1, 1}, MatrixCoordinate{3, rows},
+                                            MatrixCoordinate{6, 1}, MatrixCoordinate{0, -1}})
+            r.drawPixel(emoji(greenPicture), cell);
     };
     auto canvas = canvasWith(script, 32);
     const auto tiles = canvas->emojiRendererContext().tileMatrixDescription;
@@ -123,6 +127,7 @@ TEST_F(RenderScriptCanvasTest, RowZeroIsTheTopRowAndFillPixelOutsideTheGridPaint
     EXPECT_EQ(cellCentre(*image, tiles, {5, 1}), (Pixel{0, 0, 0, 255}));
     EXPECT_EQ(image->pixel(1, 60), (Pixel{0, 0, 0, 255}));
     EXPECT_EQ(image->pixel(100, 118), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(image->pixel(198, 60), (Pixel{0, 0, 0, 255}));
     // The tiles end where the grid says: the margin above row 0 stays black.
     EXPECT_EQ(image->pixel(10, 10), (Pixel{0, 0, 0, 255}));
     EXPECT_TRUE(near(image->pixel(10, 13), green));

@@ -77,6 +77,16 @@ TEST(TileMatrixDescription, BoundedGrids) {
                                                                 {48, 48}, Placement::bottomLeft);
     EXPECT_EQ(enough.matrixSize, MatrixSize(20, 14));
 
+    // Square tiles of frame / minimum give at least the minimum, whatever the rounding.
+    for (const double width : {800.0, 1366.0, 1920.0, 296.0})
+        for (std::int64_t columns = 1; columns <= 200; ++columns) {
+            const auto wide = TileMatrixDescription::fromFrameSizeMin(
+                {width, 600}, MatrixSize(columns, 1), {160, 160}, Placement::centered);
+            EXPECT_GE(wide.matrixSize.width, columns) << width << " / " << columns;
+            EXPECT_LE(wide.matrixSize.width, std::max<std::int64_t>(columns, width / 160))
+                << width << " / " << columns;
+        }
+
     const auto atMost = TileMatrixDescription::fromFrameSizeMax({1000, 700}, MatrixSize(10, 10),
                                                                 {48, 48}, Placement::bottomLeft);
     EXPECT_EQ(atMost.tileSize, (CGSize{100, 100}));

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Savers, GridSaversProgram,
                          ::testing::Values("PatternsInTheRain", "Drama", "SlowFlip"));
 INSTANTIATE_TEST_SUITE_P(GroupedSavers, GridSaversProgram,
                          ::testing::Values("UnicodeSubcategories", "Alphabet"));
+INSTANTIATE_TEST_SUITE_P(BitmapSavers, GridSaversProgram,
+                         ::testing::Values("Words", "FloxwynCommercial"));
 
 } // namespace
 } // namespace floxwyn
