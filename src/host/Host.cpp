@@ -384,10 +384,12 @@ bool Host::run(const RunOptions& options) {
     }
     timer_->invalidate();
     timer_.reset();
+    // What reached each display: the frames its presenter composited.
     std::string counts;
     for (const auto& display : displays_) {
-        counts += plat::format("%s%s %zu", counts.empty() ? "" : ", ", display.name.c_str(),
-                               display.animatedFrames);
+        const auto drawn = display.presenter ? display.presenter->compositedFrames() : 0;
+        counts += plat::format("%s%s %llu", counts.empty() ? "" : ", ", display.name.c_str(),
+                               static_cast<unsigned long long>(drawn));
     }
     log().notice("Ran %{public}zu frames; frames drawn: %{public}s", frameCount_, counts);
     return ok;

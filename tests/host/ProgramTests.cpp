@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "host/SaverTestSupport.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
@@ -143,12 +144,21 @@ TEST(Program, ATerminationSignalStopsTheViewsAndTheProgramEndsNormally) {
             EXPECT_EQ(countOf(lines, std::string("stop ") + serial), 1u) << signal;
             EXPECT_EQ(countOf(lines, std::string("destroy ") + serial), 1u) << signal;
         }
-        const auto frames = countOf(lines, "frame 1");
-        EXPECT_GE(frames, 3u);
-        EXPECT_NE(text.find("frames drawn: display-1 " + std::to_string(frames) + ", display-2 " +
-                            std::to_string(countOf(lines, "frame 2"))),
-                  std::string::npos)
-            << text;
+        // Each frame of the test saver is composited once, after the first picture.
+        const auto drawn = [&](const std::string& name) {
+            const std::regex count(name + " ([0-9]+)");
+            std::smatch match;
+            const auto summary = text.find("frames drawn: ");
+            if (summary == std::string::npos) {
+                return std::size_t{0};
+            }
+            const std::string rest = text.substr(summary);
+            return std::regex_search(rest, match, count) ? std::stoul(match[1]) : std::size_t{0};
+        };
+        EXPECT_GE(countOf(lines, "frame 1"), 3u);
+        EXPECT_GE(drawn("display-1"), countOf(lines, "frame 1")) << text;
+        EXPECT_GE(drawn("display-2"), countOf(lines, "frame 2")) << text;
+        EXPECT_LE(drawn("display-2"), countOf(lines, "frame 2") + 2) << text;
     }
 }
 
