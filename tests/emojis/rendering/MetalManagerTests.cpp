@@ -599,8 +599,9 @@ TEST_F(MetalManagerTest, AWriterKilledAtAnyMomentLeavesNoFileReadAsGood) {
         EXPECT_TRUE(sameBundle(*read, *fresh)) << "round " << round;
         const bool fromCache = source.calls() == callsBefore;
         // A list file stands only for complete slices: it is read, not rebuilt.
-        if (listStands)
+        if (listStands) {
             EXPECT_TRUE(fromCache) << "round " << round;
+        }
         for (const auto& line : managerLines(capture))
             EXPECT_EQ(line.find("damaged"), std::string::npos) << "round " << round << ": " << line;
         (fromCache ? readFromCache : rebuilt) += 1;
