@@ -365,13 +365,37 @@ TEST_F(FaultDrill, AMissingOrUnreadableArtworkFolderIsNamedAndEmojiStillShow) {
     }
 }
 
-// SIGKILL while the first start writes the texture cache and the settings: the next start reads
-// what stands as complete or builds it again.
+// A temporary of the texture cache's writers in the folder.
+bool holdsATemporary(const fs::path& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+            return true;
+    return false;
+}
+
+// SIGKILL at three moments of the first start's texture cache (while it draws the pictures,
+// while a file is being written, once the list stands): the next start reads what stands as
+// complete or builds it again, and the settings are as they were.
 TEST_F(FaultDrill, AProgramKilledWhileWritingLeavesFilesTheNextStartReads) {
     storeUserSettings();
     const auto settings = storedSettings();
     const auto log = scratch.path() / "killed.txt";
-    for (const int delayMs : {0, 40, 150}) {
+    struct Moment {
+        const char* what;
+        std::function<bool()> reached;
+    };
+    const Moment moments[] = {
+        {"while drawing",
+         [&] {
+             return readWholeFile(log).find("Generating cached textures for NotoEmoji") !=
+                    std::string::npos;
+         }},
+        {"while writing a file", [&] { return holdsATemporary(cacheDir()); }},
+        {"once the list stands",
+         [&] { return fs::exists(cacheDir() / "sNotoEmoji_textures.txt"); }},
+    };
+    for (const auto& moment : moments) {
         fs::remove_all(scratch.path() / "cache");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -382,30 +406,27 @@ TEST_F(FaultDrill, AProgramKilledWhileWritingLeavesFilesTheNextStartReads) {
                       "--headless", "320x240", static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Once it has begun to build the textures, and some time into that.
-        for (int i = 0; i < 1500; ++i) {
-            if (readWholeFile(log).find("Generating cached textures for NotoEmoji") !=
-                std::string::npos)
-                break;
-            ::usleep(10 * 1000);
+        bool reached = false;
+        for (int i = 0; i < 120000 && !reached; ++i) {
+            reached = moment.reached();
+            if (!reached)
+                ::usleep(1000);
         }
-        ::usleep(static_cast<useconds_t>(delayMs) * 1000);
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << delayMs << "\n" << readWholeFile(log);
+        ASSERT_TRUE(reached) << moment.what << "\n" << readWholeFile(log);
+        ASSERT_TRUE(WIFSIGNALED(status)) << moment.what << "\n" << readWholeFile(log);
 
         const auto outcome = run(FLOXWYN_NIMB_BUNDLE);
-        ASSERT_EQ(outcome.status, 0) << delayMs << "\n" << outcome.output;
-        EXPECT_EQ(outcome.output.find("damaged"), std::string::npos) << delayMs << "\n"
+        ASSERT_EQ(outcome.status, 0) << moment.what << "\n" << outcome.output;
+        EXPECT_EQ(outcome.output.find("damaged"), std::string::npos) << moment.what << "\n"
                                                                      << outcome.output;
-        EXPECT_GT(colouredInLastFrame(), 500u) << delayMs;
-        EXPECT_EQ(storedSettings(), settings) << delayMs;
+        EXPECT_GT(colouredInLastFrame(), 500u) << moment.what;
+        EXPECT_EQ(storedSettings(), settings) << moment.what;
         // Complete afterwards: nothing of the killed process is left.
-        EXPECT_TRUE(fs::exists(cacheDir() / "sNotoEmoji_textures.txt")) << delayMs;
-        for (const auto& entry : fs::directory_iterator(cacheDir()))
-            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
-                << delayMs << ": " << entry.path();
+        EXPECT_TRUE(fs::exists(cacheDir() / "sNotoEmoji_textures.txt")) << moment.what;
+        EXPECT_FALSE(holdsATemporary(cacheDir())) << moment.what;
     }
 }
 
