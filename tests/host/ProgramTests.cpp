@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "host/SaverTestSupport.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
@@ -145,15 +144,10 @@ TEST(Program, ATerminationSignalStopsTheViewsAndTheProgramEndsNormally) {
             EXPECT_EQ(countOf(lines, std::string("destroy ") + serial), 1u) << signal;
         }
         // Each frame of the test saver is composited once, after the first picture.
-        const auto drawn = [&](const std::string& name) {
-            const std::regex count(name + " ([0-9]+)");
-            std::smatch match;
+        const auto drawn = [&](const std::string& name) -> std::size_t {
             const auto summary = text.find("frames drawn: ");
-            if (summary == std::string::npos) {
-                return std::size_t{0};
-            }
-            const std::string rest = text.substr(summary);
-            return std::regex_search(rest, match, count) ? std::stoul(match[1]) : std::size_t{0};
+            const auto at = summary == std::string::npos ? summary : text.find(name + " ", summary);
+            return at == std::string::npos ? 0 : std::stoul(text.substr(at + name.size() + 1));
         };
         EXPECT_GE(countOf(lines, "frame 1"), 3u);
         EXPECT_GE(drawn("display-1"), countOf(lines, "frame 1")) << text;
