@@ -553,8 +553,9 @@ TEST(TextureCacheProcesses, DISABLED_Writer) {
         GTEST_SKIP();
     const auto list = eids(120);
     const fs::path dir = fs::path(std::getenv("XDG_CACHE_HOME")) / "floxwyn" / "com.floxwyn.Test";
+    const auto device = testing::device();
     for (;;) {
-        MetalManager m(testing::device(), nullptr, {82, "NOAPPLE", list},
+        MetalManager m(device, nullptr, {82, "NOAPPLE", list},
                        {{test, AnyAssetSource(CountingSource(list, {list[7]}))}}, true,
                        "com.floxwyn.Test");
         m.textureBundle(test);
@@ -572,7 +573,7 @@ TEST_F(MetalManagerTest, AWriterKilledAtAnyMomentLeavesNoFileReadAsGood) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     ScopedEnvironment writer(writerSwitch, "1");
     const fs::path listFile = cacheDir() / TextureCacheFiles::listFileName("Test");
-    int readFromCache = 0, rebuilt = 0, temporariesLeft = 0;
+    int readFromCache = 0, rebuilt = 0, temporariesLeft = 0, midWrite = 0;
     for (int round = 0; round < 12; ++round) {
         const char* argv[] = {self.c_str(), "--gtest_filter=TextureCacheProcesses.DISABLED_Writer",
                               "--gtest_also_run_disabled_tests", nullptr};
@@ -580,10 +581,22 @@ TEST_F(MetalManagerTest, AWriterKilledAtAnyMomentLeavesNoFileReadAsGood) {
         ASSERT_EQ(::posix_spawn(&pid, self.c_str(), nullptr, nullptr,
                                 const_cast<char* const*>(argv), environ),
                   0);
-        // Once the writer has written an entry, at a different moment of its loop each round.
+        // Once the writer has written an entry; then on even rounds the moment a temporary
+        // stands (a file half written), on odd ones a different moment of its loop.
         for (int i = 0; i < 3000 && !fs::exists(listFile); ++i)
             ::usleep(2000);
-        ::usleep(static_cast<useconds_t>(1000 + round * 7919 % 40000));
+        if (round % 2 == 0) {
+            bool writing = false;
+            for (int i = 0; i < 50000 && !writing; ++i) {
+                for (const auto& name : namesIn(cacheDir()))
+                    writing |= TextureCacheFiles::temporaryOwner(name).has_value();
+                if (!writing)
+                    ::usleep(100);
+            }
+            midWrite += writing;
+        } else {
+            ::usleep(static_cast<useconds_t>(1000 + round * 7919 % 40000));
+        }
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -609,10 +622,12 @@ TEST_F(MetalManagerTest, AWriterKilledAtAnyMomentLeavesNoFileReadAsGood) {
         for (const auto& name : namesIn(cacheDir()))
             EXPECT_FALSE(TextureCacheFiles::temporaryOwner(name).has_value()) << name;
     }
-    // Both outcomes happened, and some kills came in the middle of a write.
-    EXPECT_GT(readFromCache + rebuilt, 0);
-    std::printf("kills: %d read from the cache, %d rebuilt, %d temporaries left behind\n",
-                readFromCache, rebuilt, temporariesLeft);
+    // Kills came in the middle of writes, and the killed writers' temporaries were left.
+    EXPECT_GT(midWrite, 0);
+    EXPECT_GT(temporariesLeft, 0);
+    std::printf("kills: %d in the middle of a write, %d read from the cache, %d rebuilt, %d "
+                "temporaries left behind\n",
+                midWrite, readFromCache, rebuilt, temporariesLeft);
 }
 
 } // namespace

@@ -163,7 +163,11 @@ TEST_F(UserDefaultsTest, AWriterKilledAtAnyMomentLeavesACompleteFile) {
             temporariesLeft += entry.path().filename().string().find(".tmp-") != std::string::npos;
         const auto values = readDomainFile(domain);
         EXPECT_EQ(values.at("other"), Value(7)) << "round " << round;
-        ASSERT_TRUE(values.contains("state")) << "round " << round;
+        // Before the first state only the other value stands.
+        if (!values.contains("state")) {
+            EXPECT_EQ(lastSeen, 0) << "round " << round;
+            continue;
+        }
         const auto& state = *values.at("state").dictionary();
         const std::int64_t n = number(state.at("n"));
         EXPECT_GE(n, lastSeen) << "round " << round;
