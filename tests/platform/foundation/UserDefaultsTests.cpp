@@ -177,6 +177,8 @@ TEST_F(UserDefaultsTest, AWriterKilledAtAnyMomentLeavesACompleteFile) {
             << "round " << round;
     }
     EXPECT_GT(lastSeen, 0);
+    // Some kills came in the middle of a write.
+    EXPECT_GT(temporariesLeft, 0);
     // A new process reads the same state; temporaries are never taken for the file.
     EXPECT_EQ(inChildProcess([&] {
                   auto d = UserDefaults::suite(domain);
