@@ -1,7 +1,12 @@
 #include "host/Host.hpp"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <system_error>
 
 #include "platform/appkit/X11Presenter.hpp"
@@ -25,6 +30,21 @@ const plat::Logger& log() {
 
 // The pace of the host's frames when no view asks for one.
 constexpr double defaultTick = 1.0 / 30.0;
+
+// How long a signalled stop may take before the program ends at once.
+constexpr unsigned signalledStopSeconds = 10;
+
+std::atomic<bool> terminationSignalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void onTerminationSignal(int number) {
+    if (terminationSignalled.exchange(true)) {
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return;
+    }
+    ::alarm(signalledStopSeconds);
+}
 
 } // namespace
 
@@ -341,6 +361,9 @@ bool Host::run(const RunOptions& options) {
     bool ok = true;
     auto loop = plat::RunLoop::main();
     auto tick = [this, &ok, loop](plat::Timer&) {
+        if (terminationSignalled) {
+            stopRequested_ = true;
+        }
         if (stopRequested_) {
             loop->stop();
             return;
@@ -361,7 +384,23 @@ bool Host::run(const RunOptions& options) {
     }
     timer_->invalidate();
     timer_.reset();
+    // What reached each display: the frames its presenter composited.
+    std::string counts;
+    for (const auto& display : displays_) {
+        const auto drawn = display.presenter ? display.presenter->compositedFrames() : 0;
+        counts += plat::format("%s%s %llu", counts.empty() ? "" : ", ", display.name.c_str(),
+                               static_cast<unsigned long long>(drawn));
+    }
+    log().notice("Ran %{public}zu frames; frames drawn: %{public}s", frameCount_, counts);
     return ok;
+}
+
+void Host::stopOnTerminationSignals() {
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 void Host::requestStop() {

@@ -101,6 +101,11 @@ public:
     void requestStop();
     bool stopRequested() const { return stopRequested_; }
 
+    // SIGTERM and SIGINT end a running host after the current frame, as a stop request does, so
+    // the views stop and the program exits normally. A second signal, or a stop that takes more
+    // than a few seconds, ends the program at once.
+    static void stopOnTerminationSignals();
+
     // To the focused display's window, which hands it to its first responder (the view).
     void deliverKey(const plat::NSEventRef& event);
 

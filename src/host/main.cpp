@@ -1,5 +1,7 @@
 // floxwyn: runs a screen-saver bundle on the displays of this machine, or headless.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -122,10 +124,13 @@ int main(int argc, char** argv) {
         run.frames = options->frames;
         run.outDir = options->outDir;
         run.every = options->every;
+        Host::stopOnTerminationSignals();
         if (!host.run(run)) {
             status = 1;
         }
         host.stop();
     }
+    // The views have stopped: what is left is the program's own exit.
+    ::alarm(0);
     return status;
 }

@@ -1,6 +1,9 @@
 // Runs the floxwyn program itself on the test bundle, headless.
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,59 @@ TEST(Program, WindowRunUnderTheXDisplayGivesTheWindowAndPreviewViews) {
         EXPECT_EQ(countOf(lines, std::string("frame ") + serial), 3u);
         EXPECT_GE(countOf(lines, std::string("draw ") + serial), 1u);
         EXPECT_EQ(countOf(lines, std::string("stop ") + serial), 1u);
+    }
+}
+
+// SIGTERM (how xscreensaver ends a hack) and SIGINT stop the views and end the program normally,
+// with the frames each display drew in the log.
+TEST(Program, ATerminationSignalStopsTheViewsAndTheProgramEndsNormally) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        ScratchFolder scratch;
+        const auto logPath = scratch.path() / "calls.log";
+        const auto outputPath = scratch.path() / "output.txt";
+        ScopedEnvironment log{"FLOXWYN_TEST_SAVER_LOG", logPath.string()};
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (std::freopen(outputPath.c_str(), "w", stderr)) {
+                execl(FLOXWYN_PROGRAM, FLOXWYN_PROGRAM, "--bundle", FLOXWYN_TEST_BUNDLE,
+                      "--headless", "64x48,40x30", static_cast<char*>(nullptr));
+            }
+            _exit(127);
+        }
+        // Until both views have drawn a few frames.
+        for (int i = 0; i < 600; ++i) {
+            const auto lines = readLines(logPath.string());
+            if (countOf(lines, "frame 2") >= 3) {
+                break;
+            }
+            usleep(20 * 1000);
+        }
+        ASSERT_EQ(kill(child, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const auto output = readLines(outputPath.string());
+        std::string text;
+        for (const auto& line : output) {
+            text += line + "\n";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << signal << " " << status << "\n" << text;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+        const auto lines = readLines(logPath.string());
+        for (const char* serial : {"1", "2"}) {
+            EXPECT_EQ(countOf(lines, std::string("stop ") + serial), 1u) << signal;
+            EXPECT_EQ(countOf(lines, std::string("destroy ") + serial), 1u) << signal;
+        }
+        // Each frame of the test saver is composited once, after the first picture.
+        const auto drawn = [&](const std::string& name) -> std::size_t {
+            const auto summary = text.find("frames drawn: ");
+            const auto at = summary == std::string::npos ? summary : text.find(name + " ", summary);
+            return at == std::string::npos ? 0 : std::stoul(text.substr(at + name.size() + 1));
+        };
+        EXPECT_GE(countOf(lines, "frame 1"), 3u);
+        EXPECT_GE(drawn("display-1"), countOf(lines, "frame 1")) << text;
+        EXPECT_GE(drawn("display-2"), countOf(lines, "frame 2")) << text;
+        EXPECT_LE(drawn("display-2"), countOf(lines, "frame 2") + 2) << text;
     }
 }
 

@@ -187,114 +187,162 @@ std::string readText(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(XScreenSaver, TheDaemonRunsTheProgramAsItsHackInItsWindow) {
-    if (access("/usr/bin/xscreensaver", X_OK) != 0 ||
-        access("/usr/bin/xscreensaver-command", X_OK) != 0) {
-        GTEST_SKIP() << "xscreensaver is not installed (scripts/setup installs it)";
+// The daemon of a test user on a virtual X server, with the installed program as its one hack.
+class XScreenSaver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (access("/usr/bin/xscreensaver", X_OK) != 0 ||
+            access("/usr/bin/xscreensaver-command", X_OK) != 0) {
+            GTEST_SKIP() << "xscreensaver is not installed (scripts/setup installs it)";
+        }
+        std::string why;
+        user = TestUser::make(&why);
+        if (!user) {
+            GTEST_SKIP() << "no test user for the daemon, which starts no hacks as root: " << why;
+        }
+        x = std::make_unique<VirtualX>("1280x1024");
+        ASSERT_NE(x->display(), nullptr) << "cannot start Xvfb";
+        char folderTemplate[] = "/tmp/floxwyn-xscreensaver-XXXXXX";
+        ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+        folder = folderTemplate;
+        fs::create_directories(folder / "installed");
+        installed = std::make_unique<InstalledProgram>(folder / "installed");
+        ASSERT_TRUE(installed->ready);
+        // What the hack writes goes to a folder of the user's.
+        out = folder / "out";
+        fs::create_directories(out);
+        user->own(out);
+        fs::permissions(folder,
+                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        callLog = out / "calls.log";
+        hackOutput = out / "hack.txt";
+        daemonOutput = folder / "daemon.txt";
     }
-    std::string why;
-    auto user = TestUser::make(&why);
-    if (!user) {
-        GTEST_SKIP() << "no test user for the daemon, which starts no hacks as root: " << why;
-    }
-    VirtualX x("1280x1024");
-    ASSERT_NE(x.display(), nullptr) << "cannot start Xvfb";
 
-    char folderTemplate[] = "/tmp/floxwyn-xscreensaver-XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const fs::path folder(folderTemplate);
-    struct Cleanup {
-        fs::path folder;
-        ~Cleanup() {
+    void TearDown() override {
+        if (user) {
+            user->endProcesses();
+        }
+        endChild(daemon);
+        if (!folder.empty()) {
             std::error_code ec;
             fs::remove_all(folder, ec);
         }
-    } cleanup{folder};
-    fs::create_directories(folder / "installed");
-    const InstalledProgram installed(folder / "installed");
-    ASSERT_TRUE(installed.ready);
-    // What the hack writes goes to a folder of the user's.
-    const fs::path out = folder / "out";
-    fs::create_directories(out);
-    user->own(out);
-    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    const fs::path callLog = out / "calls.log";
-    const fs::path hackOutput = out / "hack.txt";
-
-    // The program is the only hack, picked at once, with no fading, locking or splash.
-    const fs::path settings = user->home() / ".xscreensaver";
-    {
-        std::ofstream file(settings);
-        file << "timeout: 0:30:00\n"
-                "lock: False\n"
-                "fade: False\n"
-                "unfade: False\n"
-                "splash: False\n"
-                "mode: one\n"
-                "selected: 0\n"
-                "programs: \"Floxwyn\" "
-             << installed.program.string() << " --bundle " << installed.bundle.string()
-             << " --root 2>>" << hackOutput.string() << " \\n\\\n\n";
     }
-    user->own(settings);
 
-    const std::vector<std::pair<std::string, std::string>> environment = {
-        {"DISPLAY", x.name()},
-        {"FLOXWYN_TEST_SAVER_LOG", callLog.string()},
-    };
-    const auto asUser = [&](std::vector<std::string> command) {
-        std::vector<std::string> argv = {"runuser", "-u",  user->name(),
-                                         "--",      "env", "HOME=" + user->home().string()};
+    std::vector<std::string> asUser(const std::vector<std::string>& command) const {
+        std::vector<std::string> argv = {"runuser",
+                                         "-u",
+                                         user->name(),
+                                         "--",
+                                         "env",
+                                         "HOME=" + user->home().string(),
+                                         "DISPLAY=" + x->name()};
         for (const auto& [name, value] : environment) {
             argv.push_back(name + "=" + value);
         }
         argv.insert(argv.end(), command.begin(), command.end());
         return argv;
-    };
-    const fs::path daemonOutput = folder / "daemon.txt";
-    const pid_t daemon = spawn(asUser({"xscreensaver", "-no-splash"}), {}, daemonOutput.string());
-    ASSERT_GT(daemon, 0);
-    struct EndDaemon {
-        pid_t pid;
-        const TestUser& user;
-        ~EndDaemon() {
-            user.endProcesses();
-            endChild(pid);
-        }
-    } endDaemon{daemon, *user};
+    }
 
-    const auto command = [&](const char* what) {
+    // The exit status of an xscreensaver-command, its output in command.txt.
+    int command(const char* what) const {
         const pid_t pid =
             spawn(asUser({"xscreensaver-command", what}), {}, (folder / "command.txt").string());
         return waitForExit(pid, 10).value_or(-1);
-    };
-    ASSERT_TRUE(waitFor([&] { return command("-version") == 0; }, 30))
-        << "the daemon did not start:\n"
-        << readText(daemonOutput);
-    ASSERT_EQ(command("-activate"), 0) << readText(folder / "command.txt");
+    }
 
+    // The program is the only hack, picked at once, with no fading, locking or splash; the
+    // daemon runs and the screen saver is on.
+    void startAndActivate() {
+        const fs::path settings = user->home() / ".xscreensaver";
+        {
+            std::ofstream file(settings);
+            file << "timeout: 0:30:00\n"
+                    "lock: False\n"
+                    "fade: False\n"
+                    "unfade: False\n"
+                    "splash: False\n"
+                    "mode: one\n"
+                    "selected: 0\n"
+                    "programs: \"Floxwyn\" "
+                 << installed->program.string() << " --bundle " << installed->bundle.string()
+                 << " --root 2>>" << hackOutput.string() << " \\n\\\n\n";
+        }
+        user->own(settings);
+        environment.emplace_back("FLOXWYN_TEST_SAVER_LOG", callLog.string());
+        daemon = spawn(asUser({"xscreensaver", "-no-splash"}), {}, daemonOutput.string());
+        ASSERT_GT(daemon, 0);
+        ASSERT_TRUE(waitFor([&] { return command("-version") == 0; }, 30))
+            << "the daemon did not start:\n"
+            << readText(daemonOutput);
+        ASSERT_EQ(command("-activate"), 0) << readText(folder / "command.txt");
+    }
+
+    std::unique_ptr<TestUser> user;
+    std::unique_ptr<VirtualX> x;
+    fs::path folder, out, callLog, hackOutput, daemonOutput;
+    std::unique_ptr<InstalledProgram> installed;
+    std::vector<std::pair<std::string, std::string>> environment;
+    pid_t daemon = -1;
+};
+
+TEST_F(XScreenSaver, TheDaemonRunsTheProgramAsItsHackInItsWindow) {
+    ASSERT_NO_FATAL_FAILURE(startAndActivate());
     const auto showsPattern = [&] {
-        return x.pixelAt(320, 512) == 0xff0000ul && x.pixelAt(960, 512) == 0x0000fful;
+        return x->pixelAt(320, 512) == 0xff0000ul && x->pixelAt(960, 512) == 0x0000fful;
     };
     const bool shown = waitFor(showsPattern, 30);
     const fs::path screenshot =
         fs::path(FLOXWYN_PROGRAM).parent_path().parent_path().parent_path() /
         "xscreensaver-screen.png";
-    EXPECT_TRUE(writeScreen(x.display(), screenshot)) << screenshot;
+    EXPECT_TRUE(writeScreen(x->display(), screenshot)) << screenshot;
     ASSERT_TRUE(shown) << "daemon:\n"
                        << readText(daemonOutput) << "hack:\n"
                        << readText(hackOutput);
     // Drawn into the daemon's window, the top one, not onto the root beneath it.
-    const auto windows = x.topLevelWindows();
+    const auto windows = x->topLevelWindows();
     ASSERT_FALSE(windows.empty());
-    EXPECT_EQ(x.pixelAt(320, 512, windows.back()), 0xff0000ul);
-    EXPECT_EQ(x.pixelAt(960, 512, windows.back()), 0x0000fful);
+    EXPECT_EQ(x->pixelAt(320, 512, windows.back()), 0xff0000ul);
+    EXPECT_EQ(x->pixelAt(960, 512, windows.back()), 0x0000fful);
     // One view, of the daemon's full-screen window, animated.
     const auto calls = readLines(callLog.string());
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "init 1 1280x1024 preview=0");
     EXPECT_EQ(countOf(calls, "start 1"), 1u);
     EXPECT_GT(countOf(calls, "frame 1"), 0u);
+}
+
+// A saver that crashes ends its own process only: the daemon still answers and keeps the screen
+// saver on, and the X server still serves.
+TEST_F(XScreenSaver, ASaverThatCrashesEndsOnlyTheHack) {
+    environment.emplace_back("FLOXWYN_TEST_SAVER_ABORT_AFTER", "20");
+    ASSERT_NO_FATAL_FAILURE(startAndActivate());
+    const bool aborted =
+        waitFor([&] { return countOf(readLines(callLog.string()), "abort 1") > 0; }, 30);
+    ASSERT_TRUE(aborted) << "daemon:\n"
+                         << readText(daemonOutput) << "hack:\n"
+                         << readText(hackOutput);
+    // The aborted process is gone (the daemon may start the hack again: each one aborts too).
+    const auto calls = readLines(callLog.string());
+    EXPECT_EQ(calls.front(), "init 1 1280x1024 preview=0");
+    EXPECT_EQ(countOf(calls, "frame 1"), 20u);
+    EXPECT_EQ(countOf(calls, "stop 1"), 0u);
+    // The daemon lives on and still has the screen saver on.
+    ::usleep(500 * 1000);
+    int status = 0;
+    EXPECT_EQ(waitpid(daemon, &status, WNOHANG), 0) << "the daemon ended: " << status;
+    EXPECT_EQ(command("-version"), 0) << readText(folder / "command.txt");
+    EXPECT_EQ(command("-time"), 0);
+    EXPECT_NE(readText(folder / "command.txt").find("blanked"), std::string::npos)
+        << readText(folder / "command.txt");
+    // The X server serves a new connection and the daemon's window is still up.
+    Display* again = XOpenDisplay(x->name().c_str());
+    EXPECT_NE(again, nullptr);
+    if (again) {
+        XCloseDisplay(again);
+    }
+    EXPECT_FALSE(x->topLevelWindows().empty());
 }
 
 } // namespace

@@ -154,7 +154,7 @@ void WindowPresenter::flatten(NSView& view, double scale, double windowHeight, d
             scene.items.push_back(std::move(it));
         }
         std::lock_guard lock(mutex_);
-        if (gpuViews_.count(&view)) {
+        if (liveGpuView(view)) {
             scene.items.push_back(item(presenter::Item::Kind::drawable));
         }
     }
@@ -185,11 +185,28 @@ presenter::Scene WindowPresenter::buildScene() {
     scene.background[3] = 1; // the window itself is opaque
     flatten(*window->contentView(), scale, window->frame().size.height, 0, 0,
             static_cast<double>(scene.width), static_cast<double>(scene.height), scene);
-    // Forget views that are gone.
+    // Forget views that are gone, with their drawables: a saver that replaces its canvas again
+    // and again would otherwise keep every old canvas's textures.
     for (auto it = drawn_.begin(); it != drawn_.end();) {
         it = it->second.view.expired() ? drawn_.erase(it) : std::next(it);
     }
+    std::lock_guard lock(mutex_);
+    for (auto it = gpuViews_.begin(); it != gpuViews_.end();) {
+        it = it->second.view.expired() ? gpuViews_.erase(it) : std::next(it);
+    }
+    for (auto it = drawableOwners_.begin(); it != drawableOwners_.end();) {
+        it = gpuViews_.count(it->second) ? std::next(it) : drawableOwners_.erase(it);
+    }
     return scene;
+}
+
+const WindowPresenter::GpuView* WindowPresenter::liveGpuView(const NSView& view) const {
+    auto it = gpuViews_.find(&view);
+    if (it == gpuViews_.end() ||
+        it->second.view.lock().get() != static_cast<const NSObject*>(&view)) {
+        return nullptr;
+    }
+    return &it->second;
 }
 
 void WindowPresenter::composite(const presenter::Scene& scene) {
@@ -265,6 +282,10 @@ std::shared_ptr<MTLDrawable> WindowPresenter::nextDrawable(const NSView& view, s
     }
     std::lock_guard lock(mutex_);
     GpuView& gpu = gpuViews_[&view];
+    if (gpu.view.lock().get() != static_cast<const NSObject*>(&view)) {
+        gpu = GpuView{};
+        gpu.view = view.weak_from_this();
+    }
     if (gpu.width != width || gpu.height != height || gpu.slots.empty()) {
         if (gpu.slots.empty() && isMainThread()) {
             // The last scene has no place for this view's frames yet: the window's next
@@ -308,8 +329,8 @@ std::shared_ptr<MTLDrawable> WindowPresenter::nextDrawable(const NSView& view, s
 
 std::shared_ptr<MTLTexture> WindowPresenter::presentedTexture(const NSView& view) const {
     std::lock_guard lock(mutex_);
-    auto it = gpuViews_.find(&view);
-    return it == gpuViews_.end() ? nullptr : it->second.presented;
+    const auto* gpu = liveGpuView(view);
+    return gpu ? gpu->presented : nullptr;
 }
 
 std::uint64_t WindowPresenter::compositedFrames() const {

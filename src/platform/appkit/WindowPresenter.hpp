@@ -35,6 +35,7 @@ namespace plat {
 
 class MTLDevice;
 class MTLTexture;
+class NSObject;
 class NSView;
 class NSWindow;
 
@@ -129,12 +130,17 @@ private:
         std::weak_ptr<MTLDrawable> handedOut;
     };
     struct GpuView {
+        // The view, so that its drawables go with it: a view made later at the same address
+        // is another view.
+        std::weak_ptr<const NSObject> view;
         std::size_t width = 0;
         std::size_t height = 0;
         std::vector<Slot> slots;
         std::shared_ptr<MTLTexture> presented;
     };
 
+    // The GPU view entry of a live view at that address (mutex_ held); nullptr for none.
+    const GpuView* liveGpuView(const NSView& view) const;
     presenter::Scene buildScene();
     void flatten(NSView& view, double scale, double windowHeight, double clipX0, double clipY0,
                  double clipX1, double clipY1, presenter::Scene& scene);

@@ -38,6 +38,7 @@
 #include "tolvane/coding/DateStamps.hpp"
 #include "tolvane/system/BundleTolvane.hpp"
 #include "tolvane/system/Error.hpp"
+#include "tolvane/system/FileManagerTolvane.hpp"
 #include "tolvane/system/OptionalTolvane.hpp"
 #include "tolvane/system/Pascription.hpp"
 #include "tolvane/system/UserDefaultsTolvane.hpp"
@@ -174,6 +175,11 @@ std::shared_ptr<const emojis::TypeManager> SaversBrain::makeTypeManager() {
         tz::Pascription(tz::Pascription::Base::bundle(std::string(SaverBundleIdentifier)))
             .vendUrl(false)
             .appendingPathComponent("EmojiAssets", true);
+    // The bundle carries the artwork: without it every emoji is a placeholder tile.
+    if (!tz::fileExistsAndIsDirectory(assetFolder))
+        log().error("☢️ The emoji artwork folder %{public}s is missing or not a folder; the "
+                    "emoji are drawn as placeholder tiles.",
+                    assetFolder.path());
     // A replacement emoji font the user may have put into the Downloads folder.
     const plat::URL fontFile = tz::Pascription(tz::Pascription::Base::Kind::home)
                                    .vendUrl(false)

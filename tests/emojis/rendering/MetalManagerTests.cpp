@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -538,6 +541,93 @@ TEST_F(MetalManagerTest, TwoProcessesBuildingOneBrandLeaveACompleteEntry) {
     const auto lines = managerLines(capture);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "🍤 Loading cached textures for Test"),
               lines.end());
+}
+
+// A process killed while it writes the cache: the next manager reads what stands as complete or
+// builds it again, never a file in part.
+constexpr const char* writerSwitch = "FLOXWYN_TEXTURE_CACHE_WRITER";
+
+// Runs only as a child of the test below: writes the entry of Test again and again.
+TEST(TextureCacheProcesses, DISABLED_Writer) {
+    if (!std::getenv(writerSwitch))
+        GTEST_SKIP();
+    const auto list = eids(120);
+    const fs::path dir = fs::path(std::getenv("XDG_CACHE_HOME")) / "floxwyn" / "com.floxwyn.Test";
+    const auto device = testing::device();
+    for (;;) {
+        MetalManager m(device, nullptr, {82, "NOAPPLE", list},
+                       {{test, AnyAssetSource(CountingSource(list, {list[7]}))}}, true,
+                       "com.floxwyn.Test");
+        m.textureBundle(test);
+        std::error_code error;
+        fs::remove(dir / TextureCacheFiles::listFileName("Test"), error);
+        fs::remove(dir / TextureCacheFiles::sliceFileName("Test", 0), error);
+    }
+}
+
+TEST_F(MetalManagerTest, AWriterKilledAtAnyMomentLeavesNoFileReadAsGood) {
+    const auto list = eids(120);
+    const CountingSource source(list, {list[7]});
+    const auto fresh =
+        manager(configuration(list), {{test, AnyAssetSource(source)}}, false)->textureBundle(test);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    ScopedEnvironment writer(writerSwitch, "1");
+    const fs::path listFile = cacheDir() / TextureCacheFiles::listFileName("Test");
+    int readFromCache = 0, rebuilt = 0, temporariesLeft = 0, midWrite = 0;
+    for (int round = 0; round < 12; ++round) {
+        const char* argv[] = {self.c_str(), "--gtest_filter=TextureCacheProcesses.DISABLED_Writer",
+                              "--gtest_also_run_disabled_tests", nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, self.c_str(), nullptr, nullptr,
+                                const_cast<char* const*>(argv), environ),
+                  0);
+        // Once the writer has written an entry; then on even rounds the moment a temporary
+        // stands (a file half written), on odd ones a different moment of its loop.
+        for (int i = 0; i < 3000 && !fs::exists(listFile); ++i)
+            ::usleep(2000);
+        if (round % 2 == 0) {
+            bool writing = false;
+            for (int i = 0; i < 50000 && !writing; ++i) {
+                for (const auto& name : namesIn(cacheDir()))
+                    writing |= TextureCacheFiles::temporaryOwner(name).has_value();
+                if (!writing)
+                    ::usleep(100);
+            }
+            midWrite += writing;
+        } else {
+            ::usleep(static_cast<useconds_t>(1000 + round * 7919 % 40000));
+        }
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own: " << status;
+        for (const auto& name : namesIn(cacheDir()))
+            temporariesLeft += TextureCacheFiles::temporaryOwner(name).has_value();
+
+        const bool listStands = fs::exists(listFile);
+        const std::int64_t callsBefore = source.calls();
+        plat::LogCapture capture;
+        const auto read =
+            manager(configuration(list), {{test, AnyAssetSource(source)}})->textureBundle(test);
+        EXPECT_TRUE(sameBundle(*read, *fresh)) << "round " << round;
+        const bool fromCache = source.calls() == callsBefore;
+        // A list file stands only for complete slices: it is read, not rebuilt.
+        if (listStands) {
+            EXPECT_TRUE(fromCache) << "round " << round;
+        }
+        for (const auto& line : managerLines(capture))
+            EXPECT_EQ(line.find("damaged"), std::string::npos) << "round " << round << ": " << line;
+        (fromCache ? readFromCache : rebuilt) += 1;
+        // Temporaries of the killed writer are gone after the next manager's start.
+        for (const auto& name : namesIn(cacheDir()))
+            EXPECT_FALSE(TextureCacheFiles::temporaryOwner(name).has_value()) << name;
+    }
+    // Kills came in the middle of writes, and the killed writers' temporaries were left.
+    EXPECT_GT(midWrite, 0);
+    EXPECT_GT(temporariesLeft, 0);
+    std::printf("kills: %d in the middle of a write, %d read from the cache, %d rebuilt, %d "
+                "temporaries left behind\n",
+                midWrite, readFromCache, rebuilt, temporariesLeft);
 }
 
 } // namespace

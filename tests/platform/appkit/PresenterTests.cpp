@@ -280,6 +280,40 @@ TEST_F(PresenterTest, ThreeFramesInFlightBesideTheShownOneNeverLackADrawable) {
     EXPECT_NE(presenter->nextDrawable(*view, 8, 8), nullptr);
 }
 
+// A window whose GPU view is replaced again and again (a saver's canvases) keeps the textures of
+// the live view only, and a view made later never shows an older view's frame.
+TEST_F(PresenterTest, AReplacedGpuViewsDrawablesGoWithIt) {
+    auto window = std::make_shared<NSWindow>(CGRect(0, 0, 16, 16));
+    window->setBackingScaleFactor(1.0);
+    window->setBackgroundColor(NSColor::colorWithRed(0, 0, 0));
+    auto presenter = WindowPresenter::makeOffscreen(window, device);
+    auto delegate = std::make_shared<ClearingDelegate>(device->makeCommandQueue());
+    std::vector<std::weak_ptr<MTLTexture>> oldTextures;
+    for (int round = 0; round < 5; ++round) {
+        auto view = std::make_shared<MTKView>(CGRect(0, 0, 16, 16), device);
+        view->setDelegate(delegate);
+        view->setPaused(true);
+        window->contentView()->addSubview(view);
+        presenter->presentIfNeeded();
+        view->draw();
+        presenter->presentIfNeeded();
+        ASSERT_EQ(presenter->frameImage()->pixel(8, 8), rgba(0, 255, 0)) << round;
+        oldTextures.push_back(presenter->presentedTexture(*view));
+        view->removeFromSuperview();
+        view.reset();
+        presenter->presentIfNeeded();
+        // The old view's frame is not shown once the view is gone.
+        EXPECT_EQ(presenter->frameImage()->pixel(8, 8), rgba(0, 0, 0)) << round;
+    }
+    // A plain view, perhaps where a GPU view was, shows no drawable either.
+    auto plain = std::make_shared<NSView>(CGRect(0, 0, 16, 16));
+    window->contentView()->addSubview(plain);
+    presenter->presentIfNeeded();
+    EXPECT_EQ(presenter->presentedTexture(*plain), nullptr);
+    for (std::size_t i = 0; i < oldTextures.size(); ++i)
+        EXPECT_TRUE(oldTextures[i].expired()) << "the textures of view " << i << " are kept";
+}
+
 TEST_F(PresenterTest, CanvasLikeWindowWritesAPng) {
     // A black layer-backed canvas, a GPU view in its left part and a label in the lower right.
     auto window = std::make_shared<NSWindow>(CGRect(0, 0, 320, 180));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -118,6 +120,77 @@ TEST_F(UserDefaultsTest, AFileThatIsNotADictionaryCountsAsDamaged) {
     EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
     defaults->set(1, "x");
     EXPECT_EQ(readDomainFile("org.example.array").size(), 1u);
+}
+
+// A process killed at any moment of its writes leaves a file that reads as one complete state
+// (the last one written or the one before it), and the other values as they were.
+TEST_F(UserDefaultsTest, AWriterKilledAtAnyMomentLeavesACompleteFile) {
+    constexpr std::size_t payloadSize = 300000;
+    const auto domain = "org.example.killed";
+    const auto number = [](const Value& value) {
+        const auto integer = value.integer();
+        return integer ? static_cast<std::int64_t>(integer->bits) : std::int64_t{-1};
+    };
+    std::int64_t lastSeen = 0;
+    int temporariesLeft = 0;
+    for (int round = 0; round < 15; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto d = UserDefaults::suite(domain);
+            d->set(std::int64_t{7}, "other");
+            std::int64_t n = 0;
+            if (const auto state = d->dictionaryForKey("state"))
+                n = number(state->at("n"));
+            for (;;) {
+                ++n;
+                const Value::Dictionary state{
+                    {"n", Value(n)},
+                    {"payload", Value(std::string(payloadSize, static_cast<char>('a' + n % 26)))}};
+                d->set(Value(state), "state");
+            }
+        }
+        // Until the child has written, then a different moment of its writes each round.
+        for (int i = 0; i < 2000 && !fs::exists(fileOf(domain)); ++i)
+            ::usleep(1000);
+        ::usleep(static_cast<useconds_t>(2000 + round * 3571 % 25000));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        for (const auto& entry : fs::directory_iterator(fileOf(domain).parent_path()))
+            temporariesLeft += entry.path().filename().string().find(".tmp-") != std::string::npos;
+        const auto values = readDomainFile(domain);
+        EXPECT_EQ(values.at("other"), Value(7)) << "round " << round;
+        // Before the first state only the other value stands.
+        if (!values.contains("state")) {
+            EXPECT_EQ(lastSeen, 0) << "round " << round;
+            continue;
+        }
+        const auto& state = *values.at("state").dictionary();
+        const std::int64_t n = number(state.at("n"));
+        EXPECT_GE(n, lastSeen) << "round " << round;
+        lastSeen = n;
+        EXPECT_EQ(*state.at("payload").string(),
+                  std::string(payloadSize, static_cast<char>('a' + n % 26)))
+            << "round " << round;
+    }
+    EXPECT_GT(lastSeen, 0);
+    // Some kills came in the middle of a write.
+    EXPECT_GT(temporariesLeft, 0);
+    // A new process reads the same state; temporaries are never taken for the file.
+    EXPECT_EQ(inChildProcess([&] {
+                  auto d = UserDefaults::suite(domain);
+                  const auto state = d->dictionaryForKey("state");
+                  return state && state->at("n") == Value(lastSeen) &&
+                                 d->integerForKey("other") == 7
+                             ? 0
+                             : 1;
+              }),
+              0);
+    std::printf("kills: %d temporaries left behind, %lld states written\n", temporariesLeft,
+                static_cast<long long>(lastSeen));
 }
 
 TEST_F(UserDefaultsTest, TypedReadersConvertAsThePlatformDoes) {

@@ -1,5 +1,6 @@
 // A principal class for the host's tests: draws a known pattern (left half red, right half
 // blue) and writes every call it gets, one line each, to the file FLOXWYN_TEST_SAVER_LOG names.
+// With FLOXWYN_TEST_SAVER_ABORT_AFTER=N it aborts in its N-th frame: a saver that crashes.
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,15 @@ void note(const std::string& line) {
 
 int nextSerial = 1;
 
+// The frame to abort in; 0 for never.
+long abortFrame() {
+    static const long frame = [] {
+        const char* text = std::getenv("FLOXWYN_TEST_SAVER_ABORT_AFTER");
+        return text && text[0] ? std::strtol(text, nullptr, 10) : 0L;
+    }();
+    return frame;
+}
+
 class FloxwynTestSaver : public plat::ScreenSaverView {
 public:
     FloxwynTestSaver(const plat::CGRect& frame, bool isPreview)
@@ -48,6 +58,10 @@ public:
     }
     void animateOneFrame() override {
         note("frame " + serial_);
+        if (abortFrame() > 0 && ++frames_ >= abortFrame()) {
+            note("abort " + serial_);
+            std::abort();
+        }
         setNeedsDisplay(true);
     }
     void draw(const plat::CGRect&) override {
@@ -73,6 +87,7 @@ public:
 
 private:
     std::string serial_;
+    long frames_ = 0;
 };
 
 } // namespace

@@ -1,0 +1,434 @@
+// Fault drills on the floxwyn program with the built bundle and its artwork: a damaged texture
+// cache, settings file, catalogue or artwork folder, and a program killed while it writes. Each
+// fault is named in one log line, the saver still shows emoji, and no setting is lost.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/SaverTestSupport.hpp"
+#include "platform/foundation/PropertyList.hpp"
+#include "platform/foundation/ScratchFolder.hpp"
+#include "platform/foundation/URL.hpp"
+#include "platform/graphics/CGImage.hpp"
+#include "platform/graphics/ImageIO.hpp"
+#include "platform/runtime/Data.hpp"
+#include "saver/module/StoredSettings.hpp"
+
+namespace floxwyn {
+namespace {
+
+namespace fs = std::filesystem;
+using host::testing::Outcome;
+using host::testing::quoted;
+using plat::testing::readWholeFile;
+using plat::testing::ScopedEnvironment;
+using plat::testing::ScratchFolder;
+
+constexpr const char* settingsFile = "com.floxwyn.Nimb.plist";
+
+// The number of times the text occurs in the output.
+std::size_t occurrences(const std::string& output, const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+// Sampled pixels of strong colour in a frame: emoji (the savers' backgrounds are grey or black).
+std::size_t colouredPixels(const fs::path& png) {
+    auto source = plat::CGImageSource::createWithURL(plat::URL::fileURLWithPath(png.string()));
+    if (!source)
+        return 0;
+    auto image = source->createImageAtIndex(0);
+    if (!image)
+        return 0;
+    std::size_t coloured = 0;
+    for (std::size_t y = 0; y < image->height(); y += 2)
+        for (std::size_t x = 0; x < image->width(); x += 2) {
+            const auto px = image->pixel(x, y);
+            const int high = std::max({px[0], px[1], px[2]});
+            const int low = std::min({px[0], px[1], px[2]});
+            coloured += high - low > 80;
+        }
+    return coloured;
+}
+
+// The files directly in a folder by name, with their bytes.
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = readWholeFile(entry.path());
+    return files;
+}
+
+// The folder's files as hard links in another folder: the program only ever replaces its files
+// (through a temporary and a rename), so a link keeps the bytes it had.
+void linkFiles(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::remove_all(to, error);
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from))
+        fs::create_hard_link(entry.path(), to / entry.path().filename());
+}
+
+// A new file of that size (its bytes zero): the old one may be a hard link.
+void replaceWithSize(const fs::path& file, std::uintmax_t size) {
+    fs::remove(file);
+    std::ofstream{file, std::ios::binary};
+    fs::resize_file(file, size);
+}
+
+void restore(const fs::path& folder, const std::map<std::string, std::string>& files) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : files) {
+        std::ofstream out(folder / name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    // A new file: the old one may be a hard link into the built bundle.
+    std::error_code error;
+    fs::remove(file, error);
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string noise(std::size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7919 + seed * 104729 + 13) % 251);
+    return bytes;
+}
+
+// A scratch home: settings, caches, the frames; the log shows private values and info lines.
+class FaultDrill : public ::testing::Test {
+protected:
+    fs::path config() const { return scratch.path() / "config"; }
+    fs::path preferences() const { return config() / "floxwyn" / "preferences"; }
+    fs::path cacheDir() const { return scratch.path() / "cache" / "floxwyn" / "com.floxwyn.Nimb"; }
+    fs::path frames() const { return scratch.path() / "frames"; }
+
+    // The user's settings: the fruit speckles on one display, the rest as the sheet stores it.
+    void storeUserSettings() const {
+        testing::storeSettings(config(), {{"repertoryCode", std::string("Speckle")},
+                                          {"multipleDisplayMode", 1L},
+                                          {"effectChangeInterval", 36000L},
+                                          {"ssld_Global_emojiBags", std::string("food_fruit")}});
+    }
+
+    plat::PropertyListValue storedSettings() const {
+        return plat::PropertyListSerialization::propertyList(
+            plat::Data::fromString(readWholeFile(preferences() / settingsFile)));
+    }
+
+    Outcome run(const fs::path& bundle, std::size_t frameCount = 30) const {
+        std::error_code error;
+        fs::remove_all(frames(), error);
+        return host::testing::runProgram(
+            FLOXWYN_PROGRAM, "--bundle " + quoted(bundle) + " --headless 320x240 --frames " +
+                                 std::to_string(frameCount) + " --every 30 --out " +
+                                 quoted(frames()));
+    }
+
+    std::size_t colouredInLastFrame(std::size_t frameCount = 30) const {
+        char name[64];
+        std::snprintf(name, sizeof name, "display-1-frame-%06zu.png", frameCount);
+        return colouredPixels(frames() / name);
+    }
+
+    ScratchFolder scratch;
+    ScopedEnvironment configHome{"XDG_CONFIG_HOME", config().string()};
+    ScopedEnvironment cacheHome{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
+    ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
+    ScopedEnvironment reveal{"FLOXWYN_LOG_PRIVATE", "1"};
+};
+
+TEST_F(FaultDrill, ADamagedTextureCacheIsNamedOnceAndBuiltAgain) {
+    storeUserSettings();
+    const auto first = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const auto pristine = scratch.path() / "pristine";
+    linkFiles(cacheDir(), pristine);
+    const auto slice = cacheDir() / "sNotoEmoji_texture0.bin";
+    const auto list = cacheDir() / "sNotoEmoji_textures.txt";
+    ASSERT_TRUE(fs::exists(slice) && fs::exists(list)) << first.output;
+    const auto sliceSize = fs::file_size(slice);
+    const auto settings = storedSettings();
+
+    struct Damage {
+        const char* what;
+        std::function<void()> apply;
+        std::string logged; // the one line that names it
+    };
+    const std::string damaged = "The texture cache of NotoEmoji is damaged (";
+    const auto holds = [&](std::uintmax_t size) {
+        return damaged + "slice file 0 holds " + std::to_string(size) + " bytes, not " +
+               std::to_string(sliceSize) + ")";
+    };
+    const std::vector<Damage> damages{
+        {"a truncated slice file", [&] { replaceWithSize(slice, sliceSize / 3); },
+         holds(sliceSize / 3)},
+        {"a slice file of the wrong size", [&] { replaceWithSize(slice, sliceSize + 1); },
+         holds(sliceSize + 1)},
+        {"another cache version",
+         [&] {
+             writeBytes(cacheDir() / "cache_version.txt",
+                        "Floxwyn-V64-Count3-AppleNOAPPLE-Eids0000000000000000");
+         },
+         "Cleaaring cached texture data files, because currentVersion != neededVersion"},
+        {"a list file of random bytes", [&] { writeBytes(list, noise(4000, 1)); },
+         damaged + "the list file is not UTF-8)"},
+    };
+    for (const auto& damage : damages) {
+        linkFiles(pristine, cacheDir());
+        damage.apply();
+        const auto outcome = run(FLOXWYN_NIMB_BUNDLE);
+        ASSERT_EQ(outcome.status, 0) << damage.what << "\n" << outcome.output;
+        EXPECT_EQ(occurrences(outcome.output, damage.logged), 1u) << damage.what << "\n"
+                                                                  << outcome.output;
+        EXPECT_EQ(occurrences(outcome.output, "damaged"), occurrences(damage.logged, "damaged"))
+            << damage.what;
+        EXPECT_GT(colouredInLastFrame(), 500u) << damage.what;
+        // Built again as it was, and the user's settings as they were.
+        EXPECT_EQ(readWholeFile(cacheDir() / "cache_version.txt"),
+                  readWholeFile(pristine / "cache_version.txt"))
+            << damage.what;
+        EXPECT_EQ(readWholeFile(list), readWholeFile(pristine / "sNotoEmoji_textures.txt"))
+            << damage.what;
+        EXPECT_EQ(fs::file_size(slice), sliceSize) << damage.what;
+        EXPECT_EQ(storedSettings(), settings) << damage.what;
+    }
+}
+
+TEST_F(FaultDrill, ADamagedSettingsFileIsNamedKeptAsideAndTheSaverRuns) {
+    storeUserSettings();
+    const auto first = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const auto files = filesIn(preferences());
+    ASSERT_TRUE(files.contains(settingsFile));
+    const std::string good = files.at(settingsFile);
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    const Damage damages[] = {
+        {"random bytes", noise(3000, 2)},
+        {"a file cut in the middle", good.substr(0, good.size() / 2)},
+        {"a list instead of a dictionary",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array>"
+         "</plist>"},
+    };
+    for (const auto& damage : damages) {
+        restore(preferences(), files);
+        writeBytes(preferences() / settingsFile, damage.bytes);
+        const auto outcome = run(FLOXWYN_NIMB_BUNDLE, 90);
+        ASSERT_EQ(outcome.status, 0) << damage.what << "\n" << outcome.output;
+        EXPECT_EQ(occurrences(outcome.output, "The defaults file " +
+                                                  (preferences() / settingsFile).string() +
+                                                  " is damaged"),
+                  1u)
+            << damage.what << "\n"
+            << outcome.output;
+        // The saver chosen by default shows emoji.
+        EXPECT_EQ(occurrences(outcome.output, "Next up saver"), 1u) << damage.what;
+        std::size_t coloured = 0;
+        for (const char* number : {"000030", "000060", "000090"})
+            coloured +=
+                colouredPixels(frames() / (std::string("display-1-frame-") + number + ".png"));
+        EXPECT_GT(coloured, 10u) << damage.what << "\n" << outcome.output;
+        // The damaged file is kept as it was, the other settings files are untouched.
+        std::size_t kept = 0;
+        for (const auto& [name, bytes] : filesIn(preferences())) {
+            if (name.starts_with(std::string(settingsFile) + ".damaged-")) {
+                ++kept;
+                EXPECT_EQ(bytes, damage.bytes) << damage.what;
+            } else if (name != settingsFile) {
+                ASSERT_TRUE(files.contains(name)) << damage.what << ": " << name;
+                EXPECT_EQ(bytes, files.at(name)) << damage.what << ": " << name;
+            }
+        }
+        EXPECT_EQ(kept, 1u) << damage.what;
+        // What the saver writes instead is a settings file again.
+        EXPECT_TRUE(storedSettings().isDictionary()) << damage.what;
+    }
+}
+
+// The built bundle as hard links (the build's files are never written), with files replaced.
+class BundleCopy {
+public:
+    explicit BundleCopy(const fs::path& folder)
+        : path_(folder / "Floxwyn_Nimb.saver") {
+        std::error_code error;
+        fs::copy(FLOXWYN_NIMB_BUNDLE, path_,
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
+        if (error) {
+            // Another file system: a copy.
+            fs::remove_all(path_);
+            fs::copy(FLOXWYN_NIMB_BUNDLE, path_, fs::copy_options::recursive);
+        }
+    }
+    const fs::path& path() const { return path_; }
+    fs::path resources() const { return path_ / "Contents" / "Resources"; }
+    fs::path jsons() const { return resources() / "Emojis_Emojis.bundle" / "jsons"; }
+
+private:
+    fs::path path_;
+};
+
+TEST_F(FaultDrill, ADamagedBagOrDramaIsSkippedWithOneLineEach) {
+    storeUserSettings();
+    const auto settings = storedSettings();
+    BundleCopy bundle(scratch.path());
+    const auto bag = bundle.jsons() / "bags" / "clock_faces.json";
+    const auto drama = bundle.jsons() / "dramas" / "cats.json";
+    writeBytes(bag, readWholeFile(bag).substr(0, 30));
+    writeBytes(drama, noise(500, 3));
+    const auto outcome = run(bundle.path());
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "☢️ Bag file " + bag.string() + " skipped: "), 1u)
+        << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "☢️ Drama file " + drama.string() + " skipped: "), 1u)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("Emoji catalogues: 49 bags (47 user-facing), 19 dramas"),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_GT(colouredInLastFrame(), 500u);
+    EXPECT_EQ(storedSettings(), settings);
+}
+
+TEST_F(FaultDrill, AMissingOrUnreadableArtworkFolderIsNamedAndEmojiStillShow) {
+    storeUserSettings();
+    const auto settings = storedSettings();
+    struct Damage {
+        const char* what;
+        std::function<void(const BundleCopy&)> apply;
+        std::function<std::string(const BundleCopy&)> logged;
+        std::size_t coloured; // at least, in the last frame
+    };
+    const auto assets = [](const BundleCopy& b) { return b.resources() / "EmojiAssets"; };
+    const auto noto = [&](const BundleCopy& b) { return assets(b) / "NotoEmoji"; };
+    const Damage damages[] = {
+        // The other brand's artwork stands in.
+        {"a brand's pictures that are a file, not a folder",
+         [&](const BundleCopy& b) {
+             fs::remove_all(noto(b) / "64");
+             writeBytes(noto(b) / "64", "not a folder");
+         },
+         [&](const BundleCopy& b) {
+             return "☢️ Brand dir does not contain any subdirs: " + noto(b).string();
+         },
+         500},
+        // Placeholder tiles, each with its emoji drawn by the system's emoji font.
+        {"no artwork folder", [&](const BundleCopy& b) { fs::remove_all(assets(b)); },
+         [&](const BundleCopy& b) {
+             return "☢️ The emoji artwork folder " + assets(b).string() +
+                    " is missing or not a folder";
+         },
+         100},
+        {"an artwork folder that is a file",
+         [&](const BundleCopy& b) {
+             fs::remove_all(assets(b));
+             writeBytes(assets(b), "not a folder");
+         },
+         [&](const BundleCopy& b) {
+             return "☢️ The emoji artwork folder " + assets(b).string() +
+                    " is missing or not a folder";
+         },
+         100},
+    };
+    for (const auto& damage : damages) {
+        ScratchFolder folder;
+        BundleCopy bundle(folder.path());
+        damage.apply(bundle);
+        const auto outcome = run(bundle.path());
+        ASSERT_EQ(outcome.status, 0) << damage.what << "\n" << outcome.output;
+        EXPECT_EQ(occurrences(outcome.output, damage.logged(bundle)), 1u) << damage.what << "\n"
+                                                                          << outcome.output;
+        EXPECT_GT(colouredInLastFrame(), damage.coloured) << damage.what;
+        EXPECT_EQ(storedSettings(), settings) << damage.what;
+    }
+}
+
+// A temporary of the texture cache's writers in the folder.
+bool holdsATemporary(const fs::path& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+            return true;
+    return false;
+}
+
+// SIGKILL at three moments of the first start's texture cache (while it draws the pictures,
+// while a file is being written, once the list stands): the next start reads what stands as
+// complete or builds it again, and the settings are as they were.
+TEST_F(FaultDrill, AProgramKilledWhileWritingLeavesFilesTheNextStartReads) {
+    storeUserSettings();
+    const auto settings = storedSettings();
+    const auto log = scratch.path() / "killed.txt";
+    struct Moment {
+        const char* what;
+        std::function<bool()> reached;
+    };
+    const Moment moments[] = {
+        {"while drawing",
+         [&] {
+             return readWholeFile(log).find("Generating cached textures for NotoEmoji") !=
+                    std::string::npos;
+         }},
+        {"while writing a file", [&] { return holdsATemporary(cacheDir()); }},
+        {"once the list stands",
+         [&] { return fs::exists(cacheDir() / "sNotoEmoji_textures.txt"); }},
+    };
+    for (const auto& moment : moments) {
+        fs::remove_all(scratch.path() / "cache");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0 && ::dup2(fd, STDERR_FILENO) >= 0)
+                execl(FLOXWYN_PROGRAM, FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE,
+                      "--headless", "320x240", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        bool reached = false;
+        for (int i = 0; i < 120000 && !reached; ++i) {
+            reached = moment.reached();
+            if (!reached)
+                ::usleep(1000);
+        }
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(reached) << moment.what << "\n" << readWholeFile(log);
+        ASSERT_TRUE(WIFSIGNALED(status)) << moment.what << "\n" << readWholeFile(log);
+
+        const auto outcome = run(FLOXWYN_NIMB_BUNDLE);
+        ASSERT_EQ(outcome.status, 0) << moment.what << "\n" << outcome.output;
+        EXPECT_EQ(outcome.output.find("damaged"), std::string::npos) << moment.what << "\n"
+                                                                     << outcome.output;
+        EXPECT_GT(colouredInLastFrame(), 500u) << moment.what;
+        EXPECT_EQ(storedSettings(), settings) << moment.what;
+        // Complete afterwards: nothing of the killed process is left.
+        EXPECT_TRUE(fs::exists(cacheDir() / "sNotoEmoji_textures.txt")) << moment.what;
+        EXPECT_FALSE(holdsATemporary(cacheDir())) << moment.what;
+    }
+}
+
+} // namespace
+} // namespace floxwyn
