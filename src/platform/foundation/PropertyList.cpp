@@ -1,5 +1,7 @@
 #include "platform/foundation/PropertyList.hpp"
 
+#include "platform/runtime/Unicode.hpp"
+
 #include <plist/plist.h>
 
 #include <charconv>
@@ -355,8 +357,11 @@ PropertyListValue fromNode(plist_t node, int depth) {
         // The pointer form, because the copying getter asserts on an embedded NUL.
         std::uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
-        return PropertyListValue(text ? std::string(text, static_cast<std::size_t>(length))
-                                      : std::string());
+        std::string string = text ? std::string(text, static_cast<std::size_t>(length)) : "";
+        // The writer cannot encode other text, so a list holding it would not read back.
+        if (!unicode::isValidUtf8(string))
+            throw Error("The property list has a text that is not UTF-8.");
+        return PropertyListValue(std::move(string));
     }
     case PLIST_KEY:
         throw Error("The property list has a key outside a dictionary.");
@@ -400,7 +405,10 @@ PropertyListValue fromNode(plist_t node, int depth) {
             std::unique_ptr<char, MallocDeleter> ownedKey(key);
             if (!value)
                 break;
-            entries.insert_or_assign(std::string(key ? key : ""), fromNode(value, depth + 1));
+            std::string name = key ? key : "";
+            if (!unicode::isValidUtf8(name))
+                throw Error("The property list has a key that is not UTF-8.");
+            entries.insert_or_assign(std::move(name), fromNode(value, depth + 1));
         }
         return PropertyListValue(std::move(entries));
     }
