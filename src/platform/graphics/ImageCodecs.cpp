@@ -104,6 +104,21 @@ headerAndTrailingText(std::span<const std::uint8_t> bytes) {
     return segments;
 }
 
+// False when a chunk before IEND claims more bytes than the file has left: libpng would
+// allocate the claimed size for it before finding the file short.
+bool chunksFitIn(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 8;
+    while (at + 8 <= bytes.size()) {
+        const std::size_t length = bigEndian32(bytes.data() + at);
+        if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4)
+            return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0)
+            return true;
+        at += length + 12;
+    }
+    return true;
+}
+
 std::string latin1ToUTF8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -264,6 +279,8 @@ std::map<std::string, std::string> parseExif(std::span<const std::uint8_t> app1)
 }
 
 std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> bytes, bool pixels) {
+    if (!chunksFitIn(bytes))
+        return std::nullopt;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png)
         return std::nullopt;
@@ -291,6 +308,9 @@ std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> bytes, bool 
         return std::nullopt;
     }
     png_set_read_fn(png, &state->reader, pngRead);
+    // Bounds what a compressed text or profile may expand to; a longer one is skipped with a
+    // warning.
+    png_set_chunk_malloc_max(png, kPngChunkMaximumBytes);
     if (pixels)
         png_set_user_limits(png, kImageDecodingMaximumSide, kImageDecodingMaximumSide);
     png_read_info(png, info);
