@@ -104,19 +104,20 @@ headerAndTrailingText(std::span<const std::uint8_t> bytes) {
     return segments;
 }
 
-// False when a chunk before IEND claims more bytes than the file has left: libpng would
-// allocate the claimed size for it before finding the file short.
-bool chunksFitIn(std::span<const std::uint8_t> bytes) {
+// The bytes up to the end of the last whole chunk: a chunk that claims more bytes than the file
+// has left is cut off, since libpng would allocate the claimed size before finding the file
+// short. The read then stops there, as for any truncated file.
+std::span<const std::uint8_t> wholeChunks(std::span<const std::uint8_t> bytes) {
     std::size_t at = 8;
     while (at + 8 <= bytes.size()) {
         const std::size_t length = bigEndian32(bytes.data() + at);
         if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4)
-            return false;
+            return bytes.first(at);
         if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0)
-            return true;
+            break;
         at += length + 12;
     }
-    return true;
+    return bytes;
 }
 
 std::string latin1ToUTF8(std::string_view text) {
@@ -278,9 +279,8 @@ std::map<std::string, std::string> parseExif(std::span<const std::uint8_t> app1)
         }
 }
 
-std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> bytes, bool pixels) {
-    if (!chunksFitIn(bytes))
-        return std::nullopt;
+std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> file, bool pixels) {
+    const auto bytes = wholeChunks(file);
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png)
         return std::nullopt;
