@@ -104,15 +104,16 @@ headerAndTrailingText(std::span<const std::uint8_t> bytes) {
     return segments;
 }
 
-// The bytes up to the end of the last whole chunk: a chunk that claims more bytes than the file
-// has left is cut off, since libpng would allocate the claimed size before finding the file
-// short. The read then stops there, as for any truncated file.
+// The bytes up to the end of the last whole chunk: a chunk other than image data that claims
+// more bytes than the file has left is cut off, since libpng would allocate the claimed size
+// before finding the file short. The read then stops there, as for any truncated file. Image
+// data is read in small pieces, so a file cut inside it keeps what comes before.
 std::span<const std::uint8_t> wholeChunks(std::span<const std::uint8_t> bytes) {
     std::size_t at = 8;
     while (at + 8 <= bytes.size()) {
         const std::size_t length = bigEndian32(bytes.data() + at);
         if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4)
-            return bytes.first(at);
+            return std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0 ? bytes : bytes.first(at);
         if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0)
             break;
         at += length + 12;
