@@ -6,13 +6,32 @@ if(FLOXWYN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build instruments every library for libFuzzer's coverage feedback; only the targets
+# under fuzz/ link the fuzzer's main.
+if(FLOXWYN_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT CMAKE_C_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "FLOXWYN_FUZZ needs clang: configure with CC=clang CXX=clang++")
+    endif()
+    if(FLOXWYN_SANITIZE)
+        message(FATAL_ERROR "FLOXWYN_FUZZ brings its own sanitizers: leave FLOXWYN_SANITIZE off")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(floxwyn_warnings target)
     get_target_property(kind ${target} TYPE)
     if(NOT kind STREQUAL "INTERFACE_LIBRARY")
         # GCC 12 reports -Wrestrict falsely inside std::string concatenation at -O2, and
         # -Wmaybe-uninitialized falsely on std::optional at -O3; the test build keeps the latter.
-        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-restrict
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+                                                 $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
                                                  $<$<CONFIG:Release>:-Wno-maybe-uninitialized>)
+        # The fuzz build's clang warns of things GCC does not; they are shown, not fatal.
+        if(FLOXWYN_FUZZ)
+            target_compile_options(${target} PRIVATE -Wno-error)
+        endif()
     endif()
 endfunction()
 

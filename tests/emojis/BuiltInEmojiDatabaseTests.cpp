@@ -276,6 +276,32 @@ TEST(EmojiWireFormatDeathTest, InvalidRowsStop) {
     EXPECT_DEATH((void)emojis::makeQuibEmojiInfo3(big), "overflow");
 }
 
+TEST(EmojiWireFormat, ARowWithAnUnknownStatusOrToneMakesTheTextUndecodable) {
+    // emojiInfo stops on these rows; decoding outside text gives nothing instead.
+    QuibEmojiInfo3 badStatus = sampleRow();
+    badStatus.set_status(2);
+    QuibEmojiInfo3 nuulTone = sampleRow();
+    nuulTone.set_skintones(0, QuibSkinTone::nuul);
+    QuibEmojiInfo3 toneNine = sampleRow();
+    toneNine.add_skintones(static_cast<QuibSkinTone>(9));
+    for (const QuibEmojiInfo3& bad : {badStatus, nuulTone, toneNine}) {
+        QuibEmojiInfos3Array array;
+        *array.add_emojiinfos3() = sampleRow();
+        *array.add_emojiinfos3() = bad;
+        const std::string bytes = array.SerializeAsString();
+        const std::string text = plat::Data(bytes.data(), bytes.size()).base64EncodedString();
+        SCOPED_TRACE(bad.ShortDebugString());
+        EXPECT_FALSE(emojis::decodeEmojiInfos(text).has_value());
+    }
+    QuibEmojiInfos3Array good;
+    *good.add_emojiinfos3() = sampleRow();
+    const std::string bytes = good.SerializeAsString();
+    EXPECT_EQ(emojis::decodeEmojiInfos(plat::Data(bytes.data(), bytes.size()).base64EncodedString())
+                  .value()
+                  .size(),
+              1u);
+}
+
 TEST(EmojiWireFormat, UndecodableTextGivesNothing) {
     // Nothing but unknown characters decodes to no bytes: the empty database.
     EXPECT_TRUE(emojis::decodeEmojiInfos("!!!\n").value().empty());

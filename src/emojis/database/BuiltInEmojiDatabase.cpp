@@ -5,6 +5,7 @@
 #include "platform/runtime/Data.hpp"
 #include "platform/runtime/Fatal.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace emojis {
@@ -95,6 +96,17 @@ std::optional<std::vector<EmojiInfo3>> decodeEmojiInfos(std::string_view base64T
     auto array = decodeQuibEmojiInfos3Array(base64Text);
     if (!array)
         return std::nullopt;
+    // emojiInfo stops on a status or tone outside the stored cases: rows that parse but hold one
+    // make the text undecodable instead.
+    for (int i = 0; i < array->emojiinfos3_size(); ++i) {
+        const QuibEmojiInfo3& row = array->emojiinfos3(i);
+        const bool tonesKnown = std::all_of(row.skintones().begin(), row.skintones().end(),
+                                            [](int tone) { return tone >= 1 && tone <= 6; });
+        if (!EmojiInfo3::statusFromRawValue(row.status()) || !tonesKnown) {
+            logger().error("The emoji database row %d has an unknown status or skin tone", i);
+            return std::nullopt;
+        }
+    }
     std::vector<EmojiInfo3> infos;
     infos.reserve(static_cast<std::size_t>(array->emojiinfos3_size()));
     for (const QuibEmojiInfo3& row : array->emojiinfos3())

@@ -1,5 +1,7 @@
 #include "platform/foundation/PropertyList.hpp"
 
+#include "platform/runtime/Unicode.hpp"
+
 #include <plist/plist.h>
 
 #include <charconv>
@@ -355,8 +357,11 @@ PropertyListValue fromNode(plist_t node, int depth) {
         // The pointer form, because the copying getter asserts on an embedded NUL.
         std::uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
-        return PropertyListValue(text ? std::string(text, static_cast<std::size_t>(length))
-                                      : std::string());
+        std::string string = text ? std::string(text, static_cast<std::size_t>(length)) : "";
+        // The writer cannot encode other text, so a list holding it would not read back.
+        if (!unicode::isValidUtf8(string))
+            throw Error("The property list has a text that is not UTF-8.");
+        return PropertyListValue(std::move(string));
     }
     case PLIST_KEY:
         throw Error("The property list has a key outside a dictionary.");
@@ -400,7 +405,10 @@ PropertyListValue fromNode(plist_t node, int depth) {
             std::unique_ptr<char, MallocDeleter> ownedKey(key);
             if (!value)
                 break;
-            entries.insert_or_assign(std::string(key ? key : ""), fromNode(value, depth + 1));
+            std::string name = key ? key : "";
+            if (!unicode::isValidUtf8(name))
+                throw Error("The property list has a key that is not UTF-8.");
+            entries.insert_or_assign(std::move(name), fromNode(value, depth + 1));
         }
         return PropertyListValue(std::move(entries));
     }
@@ -444,16 +452,24 @@ plist_t toNode(const PropertyListValue& value, int depth) {
     }
     case PropertyListValue::Kind::date: {
         const double time = value.date()->timeIntervalSinceReferenceDate;
-        if (!std::isfinite(time) || time < -2147483648.0 || time >= 2147483648.0)
+        // Whole seconds toward zero fit 32 bits for every date a file can hold, the earliest
+        // (-2^31 s and a fraction) included; the fraction keeps the time's sign.
+        if (!std::isfinite(time) || time <= -2147483649.0 || time >= 2147483648.0)
             throw Error("The date lies outside the range property lists can store.");
-        const double whole = std::floor(time);
-        auto microseconds = static_cast<std::int32_t>(std::lround((time - whole) * 1e6));
+        const double whole = std::trunc(time);
         auto seconds = static_cast<std::int32_t>(whole);
-        if (microseconds >= 1000000) {
-            microseconds -= 1000000;
-            if (seconds == std::numeric_limits<std::int32_t>::max())
-                throw Error("The date lies outside the range property lists can store.");
-            ++seconds;
+        auto microseconds = static_cast<std::int32_t>(std::lround((time - whole) * 1e6));
+        // A fraction that rounds to a whole second moves the seconds, or stays just below it
+        // at the end of the range.
+        if (microseconds >= 1000000 || microseconds <= -1000000) {
+            const int step = microseconds > 0 ? 1 : -1;
+            if (seconds == (step > 0 ? std::numeric_limits<std::int32_t>::max()
+                                     : std::numeric_limits<std::int32_t>::min())) {
+                microseconds = step * 999999;
+            } else {
+                seconds += step;
+                microseconds = 0;
+            }
         }
         return plist_new_date(seconds, microseconds);
     }

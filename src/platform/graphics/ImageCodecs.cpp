@@ -104,6 +104,23 @@ headerAndTrailingText(std::span<const std::uint8_t> bytes) {
     return segments;
 }
 
+// The bytes up to the end of the last whole chunk: a chunk other than image data that claims
+// more bytes than the file has left is cut off, since libpng would allocate the claimed size
+// before finding the file short. The read then stops there, as for any truncated file. Image
+// data is read in small pieces, so a file cut inside it keeps what comes before.
+std::span<const std::uint8_t> wholeChunks(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 8;
+    while (at + 8 <= bytes.size()) {
+        const std::size_t length = bigEndian32(bytes.data() + at);
+        if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4)
+            return std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0 ? bytes : bytes.first(at);
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0)
+            break;
+        at += length + 12;
+    }
+    return bytes;
+}
+
 std::string latin1ToUTF8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -263,7 +280,8 @@ std::map<std::string, std::string> parseExif(std::span<const std::uint8_t> app1)
         }
 }
 
-std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> bytes, bool pixels) {
+std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> file, bool pixels) {
+    const auto bytes = wholeChunks(file);
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png)
         return std::nullopt;
@@ -291,6 +309,9 @@ std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> bytes, bool 
         return std::nullopt;
     }
     png_set_read_fn(png, &state->reader, pngRead);
+    // Bounds what a compressed text or profile may expand to; a longer one is skipped with a
+    // warning.
+    png_set_chunk_malloc_max(png, kPngChunkMaximumBytes);
     if (pixels)
         png_set_user_limits(png, kImageDecodingMaximumSide, kImageDecodingMaximumSide);
     png_read_info(png, info);

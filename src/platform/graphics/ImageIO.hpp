@@ -43,6 +43,10 @@ inline constexpr std::string_view kCGImagePropertyExifUserComment = "UserComment
 // limited.
 inline constexpr std::size_t kImageDecodingMaximumSide = 16384;
 inline constexpr std::size_t kImageDecodingMaximumPixels = 64'000'000;
+// The most a PNG chunk other than the image data may hold once decompressed (text entries,
+// profiles); a longer one is skipped, the rest of the file still read. A chunk that claims more
+// bytes than the file has makes the file damaged.
+inline constexpr std::size_t kPngChunkMaximumBytes = 8u << 20;
 
 // The JPEG quality when none is given.
 inline constexpr double kDefaultJPEGQuality = 0.9;

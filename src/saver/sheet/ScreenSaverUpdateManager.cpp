@@ -153,6 +153,29 @@ void ScreenSaverUpdateManager::_unsafe_triggerUpdateQuery() {
     triggerQuery(state);
 }
 
+ScreenSaverUpdateManager::UpdateQueryProgress
+ScreenSaverUpdateManager::progressOfAnswer(const plat::Data& body, const tz::Version& installed) {
+    using Progress = UpdateQueryProgress;
+    UpdateVersionStruct answer;
+    try {
+        answer = tz::feskDecode<UpdateVersionStruct>(body, tz::FeskDecodableStyle::default_);
+    } catch (const std::exception& decodingError) {
+        const std::string description = tz::localizedDescription(decodingError);
+        const std::string received = bodyText(body);
+        logger().error("🦁🦁 Error deserializing JSON: %s. Received: %s", description,
+                       received);
+        return Progress::failed("Error deserializing JSON: " + description + ": " + received);
+    }
+    const auto server = tz::Version::fromString(answer.version);
+    if (!server)
+        return Progress::failed("Cannot parse version string in json struct: '" + answer.version +
+                                "'");
+    logger().log("🦁🦁 %s update check result: Server %s, installed %s", productName,
+                 server->description(), installed.description());
+    return installed < *server ? Progress::updateAvailable(answer.version)
+                               : Progress::noUpdateAvailable();
+}
+
 void ScreenSaverUpdateManager::triggerQuery(const std::shared_ptr<StateLocktor>& state) {
     const tz::Version installed = installedVersion();
 
@@ -189,28 +212,7 @@ void ScreenSaverUpdateManager::triggerQuery(const std::shared_ptr<StateLocktor>&
             state->setQueryProgress(Progress::failed("🦁🦁 404 on " + requestAddress));
             return;
         }
-        UpdateVersionStruct answer;
-        try {
-            answer = tz::feskDecode<UpdateVersionStruct>(*data, tz::FeskDecodableStyle::default_);
-        } catch (const std::exception& decodingError) {
-            const std::string description = tz::localizedDescription(decodingError);
-            const std::string received = bodyText(*data);
-            logger().error("🦁🦁 Error deserializing JSON: %s. Received: %s", description,
-                           received);
-            state->setQueryProgress(
-                Progress::failed("Error deserializing JSON: " + description + ": " + received));
-            return;
-        }
-        const auto server = tz::Version::fromString(answer.version);
-        if (!server) {
-            state->setQueryProgress(Progress::failed(
-                "Cannot parse version string in json struct: '" + answer.version + "'"));
-            return;
-        }
-        logger().log("🦁🦁 %s update check result: Server %s, installed %s", productName,
-                     server->description(), installed.description());
-        state->setQueryProgress(installed < *server ? Progress::updateAvailable(answer.version)
-                                                    : Progress::noUpdateAvailable());
+        state->setQueryProgress(ScreenSaverUpdateManager::progressOfAnswer(*data, installed));
     };
     plat::URLSession::shared()->dataTask(std::move(request), std::move(completion))->resume();
 }

@@ -11,6 +11,8 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/runtime/Coding.hpp"
+#include "platform/runtime/Data.hpp"
+#include "tolvane/values/Version.hpp"
 
 #include <memory>
 #include <optional>
@@ -106,6 +108,10 @@ public:
     void _unsafe_triggerUpdateQuery();
 
     const std::shared_ptr<StateLocktor> state;
+
+    // The state an answer's body gives, compared with the installed version.
+    static UpdateQueryProgress progressOfAnswer(const plat::Data& body,
+                                                const tz::Version& installed);
 
 private:
     // The query holds the state, not the manager, so a manager may go before its answer.

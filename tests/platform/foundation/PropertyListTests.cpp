@@ -78,6 +78,23 @@ TEST(PropertyListSerialization, XmlDatesKeepWholeSeconds) {
     EXPECT_EQ(back.array()->at(0).date(), Date{100.0});
 }
 
+TEST(PropertyListSerialization, DatesAtTheEndsOfTheStoredRangeAreWrittenAgain) {
+    // The binary form holds these; each must be written back, in both forms, close to itself.
+    for (const double time :
+         {-2147483648.75, -2147483648.0, -1.25, 2147483647.9999996, 2147483647.5}) {
+        SCOPED_TRACE(time);
+        const Value value(Value::Array{Value(Date{time})});
+        const Value back = PropertyListSerialization::propertyList(
+            PropertyListSerialization::data(value, Format::binary));
+        EXPECT_NEAR(back.array()->at(0).date()->timeIntervalSinceReferenceDate, time, 1e-6);
+        EXPECT_NO_THROW((void)PropertyListSerialization::data(back, Format::xml));
+    }
+    EXPECT_THROW((void)PropertyListSerialization::data(Value(Date{2147483648.0}), Format::binary),
+                 PropertyListSerialization::Error);
+    EXPECT_THROW((void)PropertyListSerialization::data(Value(Date{-2147483649.0}), Format::binary),
+                 PropertyListSerialization::Error);
+}
+
 TEST(PropertyListSerialization, ScalarRoots) {
     for (Format format : {Format::xml, Format::binary}) {
         for (const Value& v : {Value(42), Value("alone"), Value(0.3f), Value(true)}) {
@@ -161,6 +178,9 @@ TEST(PropertyListSerialization, DamagedInputIsAnError) {
         "<plist><dict><key>a</key><string>b</string>",
         "bplist00",
         "bplist00\x01\x02\x03",
+        // Text that is not UTF-8 could not be written back in the binary form.
+        "<plist><dict><key>\xa2\x90</key><string>b</string></dict></plist>",
+        "<plist><array><string>caf\xe9</string></array></plist>",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);

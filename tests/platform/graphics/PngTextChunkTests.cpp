@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -125,6 +126,42 @@ TEST(PngTextChunks, ATruncatedTailKeepsTheWholeChunksBeforeIt) {
     EXPECT_EQ(propertiesText(file), (Texts{{"Author", "25x25"}}));
     // The full decode reaches the cut and fails, as for any truncated file.
     EXPECT_FALSE(CGImageSource::createWithData(Data::fromString(file))->createImageAtIndex(0));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The largest single allocation while recording, seen through the sanitizer's malloc hook.
+std::atomic<bool> recording{false};
+std::atomic<std::size_t> largestAllocation{0};
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+void onMalloc(const volatile void*, std::size_t size) {
+    if (recording && size > largestAllocation)
+        largestAllocation = size;
+}
+void onFree(const volatile void*) {}
+#endif
+
+TEST(PngTextChunks, AChunkClaimingMoreThanTheFileHasGetsNoBufferOfThatSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+    ASSERT_TRUE(installed);
+    // A zTXt chunk whose header claims 128 MiB, in a file of a few hundred bytes.
+    const std::string png = encodedPng();
+    std::string file = withTrailing(png, tEXt("Author", "25x25"));
+    file = file.substr(0, file.size() - 12) + bigEndian(0x08000000u) + "zTXtTitle";
+    largestAllocation = 0;
+    recording = true;
+    const auto texts = propertiesText(file);
+    const auto source = CGImageSource::createWithData(Data::fromString(file));
+    const bool decoded = source && source->createImageAtIndex(0);
+    recording = false;
+    EXPECT_EQ(texts, (Texts{{"Author", "25x25"}}));
+    EXPECT_FALSE(decoded);
+    EXPECT_LT(largestAllocation, std::size_t{1} << 20);
+#else
+    GTEST_SKIP() << "needs the address sanitizer's malloc hook";
+#endif
 }
 
 TEST(PngTextChunks, TextBeforeTheImageDataIsReadAsBeforeAndLatin1BecomesUTF8) {

@@ -1,0 +1,27 @@
+// XML and binary property lists, and the files written back from what was read.
+#include "FuzzSupport.hpp"
+#include "platform/foundation/PropertyList.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    plat::PropertyListValue value;
+    try {
+        value = plat::PropertyListSerialization::propertyList(plat::Data(data, size));
+    } catch (const plat::PropertyListSerialization::Error&) {
+        return 0;
+    }
+    // Whatever was read can be written in both forms and read again.
+    for (const auto format : {plat::PropertyListFormat::xml, plat::PropertyListFormat::binary}) {
+        try {
+            (void)plat::PropertyListSerialization::propertyList(
+                plat::PropertyListSerialization::data(value, format));
+        } catch (const plat::PropertyListSerialization::Error& error) {
+            std::fprintf(stderr, "written %s list does not read back: %s\n",
+                         format == plat::PropertyListFormat::xml ? "XML" : "binary", error.what());
+            std::abort();
+        }
+    }
+    return 0;
+}
