@@ -88,16 +88,12 @@ DuckAnimator_Drops::Settings DuckCanvasView_Drops_ScreenSaverDescription::stored
 CanvasViewRef DuckCanvasView_Drops_ScreenSaverDescription::viewFactory(
     const CanvasViewDescription& canvasViewDescription, const emojis::EmojiManagers& emojiManagers,
     const SaverSettingsLinesData& data, bool provideRandomSettings) const {
-    const auto brand = brandFor(emojiManagers, data, provideRandomSettings);
-    auto settings = provideRandomSettings ? randomSettings() : storedSettings(emojiManagers, data);
-    const auto transmitterSettings =
-        provideRandomSettings
-            ? std::optional(presetTransmitterSettings(EmojiProgressInterval::eachEmoji))
-            : storedTransmitterSettings(data);
-    auto animator = std::make_shared<DuckAnimator_Drops>(std::move(settings));
-    return makeDuckCanvas(canvasViewDescription, code, emojiManagers,
-                          duckCanvasSettings(brand, data, transmitterSettings),
-                          std::move(animator));
+    return makeDuckSaverView(canvasViewDescription, code, emojiManagers, data,
+                             provideRandomSettings, EmojiProgressInterval::eachEmoji, [&] {
+                                 return std::make_shared<DuckAnimator_Drops>(
+                                     provideRandomSettings ? randomSettings()
+                                                           : storedSettings(emojiManagers, data));
+                             });
 }
 
 } // namespace floxwyn

@@ -132,16 +132,12 @@ DuckAnimator_Sinus::Settings DuckCanvasView_Sinus_ScreenSaverDescription::stored
 CanvasViewRef DuckCanvasView_Sinus_ScreenSaverDescription::viewFactory(
     const CanvasViewDescription& canvasViewDescription, const emojis::EmojiManagers& emojiManagers,
     const SaverSettingsLinesData& data, bool provideRandomSettings) const {
-    const auto brand = brandFor(emojiManagers, data, provideRandomSettings);
-    const auto settings = provideRandomSettings ? *plat::randomElement(randomPresets())
-                                                : storedSettings(emojiManagers, data);
-    const auto transmitterSettings =
-        provideRandomSettings
-            ? std::optional(presetTransmitterSettings(EmojiProgressInterval::eachActiveFrame))
-            : storedTransmitterSettings(data);
-    return makeDuckCanvas(canvasViewDescription, code, emojiManagers,
-                          duckCanvasSettings(brand, data, transmitterSettings),
-                          std::make_shared<DuckAnimator_Sinus>(settings));
+    return makeDuckSaverView(canvasViewDescription, code, emojiManagers, data,
+                             provideRandomSettings, EmojiProgressInterval::eachActiveFrame, [&] {
+                                 return std::make_shared<DuckAnimator_Sinus>(
+                                     provideRandomSettings ? *plat::randomElement(randomPresets())
+                                                           : storedSettings(emojiManagers, data));
+                             });
 }
 
 } // namespace floxwyn

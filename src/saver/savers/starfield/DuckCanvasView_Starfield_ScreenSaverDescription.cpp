@@ -74,18 +74,16 @@ DuckAnimator_Starfield::Settings DuckCanvasView_Starfield_ScreenSaverDescription
 CanvasViewRef DuckCanvasView_Starfield_ScreenSaverDescription::viewFactory(
     const CanvasViewDescription& canvasViewDescription, const emojis::EmojiManagers& emojiManagers,
     const SaverSettingsLinesData& data, bool provideRandomSettings) const {
-    const auto brand = brandFor(emojiManagers, data, provideRandomSettings);
-    const auto settings = provideRandomSettings ? *plat::randomElement(randomPresets())
-                                                : storedSettings(emojiManagers, data);
-    const auto transmitterSettings =
-        provideRandomSettings
-            ? std::optional(presetTransmitterSettings(EmojiProgressInterval::eachEmoji))
-            : storedTransmitterSettings(data);
-    auto animator = std::make_shared<DuckAnimator_Starfield>(settings);
-    animator->rotationsPerTenMinutes = tz::randomSign(settings.rotationsPerTenMinutes);
-    return makeDuckCanvas(canvasViewDescription, code, emojiManagers,
-                          duckCanvasSettings(brand, data, transmitterSettings),
-                          std::move(animator));
+    return makeDuckSaverView(canvasViewDescription, code, emojiManagers, data,
+                             provideRandomSettings, EmojiProgressInterval::eachEmoji, [&] {
+                                 const auto settings = provideRandomSettings
+                                                           ? *plat::randomElement(randomPresets())
+                                                           : storedSettings(emojiManagers, data);
+                                 auto animator = std::make_shared<DuckAnimator_Starfield>(settings);
+                                 animator->rotationsPerTenMinutes =
+                                     tz::randomSign(settings.rotationsPerTenMinutes);
+                                 return animator;
+                             });
 }
 
 } // namespace floxwyn

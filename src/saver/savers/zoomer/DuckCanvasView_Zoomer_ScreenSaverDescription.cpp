@@ -62,16 +62,12 @@ DuckAnimator_Zoomer::Settings DuckCanvasView_Zoomer_ScreenSaverDescription::stor
 CanvasViewRef DuckCanvasView_Zoomer_ScreenSaverDescription::viewFactory(
     const CanvasViewDescription& canvasViewDescription, const emojis::EmojiManagers& emojiManagers,
     const SaverSettingsLinesData& data, bool provideRandomSettings) const {
-    const auto brand = brandFor(emojiManagers, data, provideRandomSettings);
-    const auto settings = provideRandomSettings ? *plat::randomElement(randomPresets())
-                                                : storedSettings(emojiManagers, data);
-    const auto transmitterSettings =
-        provideRandomSettings
-            ? std::optional(presetTransmitterSettings(EmojiProgressInterval::eachEmoji))
-            : storedTransmitterSettings(data);
-    return makeDuckCanvas(canvasViewDescription, code, emojiManagers,
-                          duckCanvasSettings(brand, data, transmitterSettings),
-                          std::make_shared<DuckAnimator_Zoomer>(settings));
+    return makeDuckSaverView(canvasViewDescription, code, emojiManagers, data,
+                             provideRandomSettings, EmojiProgressInterval::eachEmoji, [&] {
+                                 return std::make_shared<DuckAnimator_Zoomer>(
+                                     provideRandomSettings ? *plat::randomElement(randomPresets())
+                                                           : storedSettings(emojiManagers, data));
+                             });
 }
 
 } // namespace floxwyn
