@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Before Xlib, whose macros would rename words of these headers.
+#include "platform/graphics/CGImage.hpp"
+#include "platform/graphics/ImageCodecs.hpp"
+
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,7 +18,10 @@
 // clang-format on
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -90,6 +97,42 @@ inline pid_t spawn(const std::vector<std::string>& argv,
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
+}
+
+// The whole screen of the display written as a PNG file; false when it cannot be read or written.
+inline bool saveScreenPNG(Display* display, const std::filesystem::path& file) {
+    const int w = DisplayWidth(display, DefaultScreen(display));
+    const int h = DisplayHeight(display, DefaultScreen(display));
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(w),
+                             static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (!shot) {
+        return false;
+    }
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned long p = XGetPixel(shot, x, y);
+            auto* o = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                             static_cast<std::size_t>(x)) *
+                            4];
+            o[0] = static_cast<std::uint8_t>((p >> 16) & 0xff);
+            o[1] = static_cast<std::uint8_t>((p >> 8) & 0xff);
+            o[2] = static_cast<std::uint8_t>(p & 0xff);
+            o[3] = 255;
+        }
+    }
+    XDestroyImage(shot);
+    auto image = plat::CGImage::fromPremultipliedRGBA(static_cast<std::size_t>(w),
+                                                      static_cast<std::size_t>(h), rgba);
+    auto png = image ? plat::detail::encodePNG(*image, {}) : std::nullopt;
+    if (!png) {
+        return false;
+    }
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png->data()),
+              static_cast<std::streamsize>(png->size()));
+    return static_cast<bool>(out);
 }
 
 class VirtualX {

@@ -53,34 +53,7 @@ void press(Display* d, KeySym sym, bool shift = false) {
 
 // The whole screen as a PNG file.
 void saveScreen(Display* d, const std::string& name) {
-    const int w = DisplayWidth(d, DefaultScreen(d));
-    const int h = DisplayHeight(d, DefaultScreen(d));
-    XImage* shot = XGetImage(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(w),
-                             static_cast<unsigned>(h), AllPlanes, ZPixmap);
-    ASSERT_TRUE(shot);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const unsigned long p = XGetPixel(shot, x, y);
-            auto* o = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                             static_cast<std::size_t>(x)) *
-                            4];
-            o[0] = static_cast<std::uint8_t>((p >> 16) & 0xff);
-            o[1] = static_cast<std::uint8_t>((p >> 8) & 0xff);
-            o[2] = static_cast<std::uint8_t>(p & 0xff);
-            o[3] = 255;
-        }
-    }
-    XDestroyImage(shot);
-    auto image = plat::CGImage::fromPremultipliedRGBA(static_cast<std::size_t>(w),
-                                                      static_cast<std::size_t>(h), rgba);
-    ASSERT_TRUE(image);
-    auto png = plat::detail::encodePNG(*image, {});
-    ASSERT_TRUE(png);
-    std::filesystem::create_directories(screenshots);
-    std::ofstream(screenshots / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()),
-               static_cast<std::streamsize>(png->size()));
+    ASSERT_TRUE(host::testing::saveScreenPNG(d, screenshots / name));
 }
 
 class ConfigureProgram : public ::testing::Test {
