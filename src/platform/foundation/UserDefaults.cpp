@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "platform/foundation/Bundle.hpp"
 #include "platform/log/Logger.hpp"
@@ -49,6 +52,23 @@ std::optional<FileStamp> stampOf(const fs::path& path) {
     return FileStamp{info.st_dev, info.st_ino, info.st_size,
                      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                          info.st_mtim.tv_nsec};
+}
+
+// The writer's process of "<file>.tmp-<pid>-<n>", the name save() writes under.
+std::optional<pid_t> temporaryOwner(const std::string& name, const std::string& file) {
+    const std::string mark = file + ".tmp-";
+    if (!name.starts_with(mark))
+        return std::nullopt;
+    const std::string rest = name.substr(mark.size());
+    const auto dash = rest.find('-');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 9 &&
+               text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
+        !digits(std::string_view(rest).substr(dash + 1)))
+        return std::nullopt;
+    return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
 }
 
 std::string homeDirectory() {
@@ -182,6 +202,10 @@ public:
         }
         if (!moveDamagedFileAside())
             return false;
+        if (!staleTemporariesRemoved) {
+            staleTemporariesRemoved = true;
+            removeStaleTemporaries();
+        }
         Data bytes;
         try {
             bytes =
@@ -228,6 +252,26 @@ public:
         return true;
     }
 
+    // Temporaries of writers killed before their rename: never read, so only removed, and only
+    // those whose process has ended (a live one may be about to rename its file).
+    void removeStaleTemporaries() const {
+        const std::string file = path.filename().string();
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(path.parent_path(), error)) {
+            const std::string entryName = entry.path().filename().string();
+            const auto owner = temporaryOwner(entryName, file);
+            if (!owner || *owner == ::getpid())
+                continue;
+            if (::kill(*owner, 0) == 0 || errno != ESRCH)
+                continue;
+            std::error_code removeError;
+            if (entry.is_regular_file(removeError) && fs::remove(entry.path(), removeError))
+                defaultsLog().info("Removed %{public}s, left unfinished by a process that has "
+                                   "ended.",
+                                   entryName);
+        }
+    }
+
     bool removeFile() {
         writeFailed = false;
         if (!moveDamagedFileAside())
@@ -245,6 +289,7 @@ public:
     std::optional<FileStamp> stamp;
     bool damaged = false;
     bool writeFailed = false;
+    bool staleTemporariesRemoved = false;
 };
 
 } // namespace detail

@@ -191,6 +191,42 @@ TEST_F(UserDefaultsTest, AWriterKilledAtAnyMomentLeavesACompleteFile) {
               0);
     std::printf("kills: %d temporaries left behind, %lld states written\n", temporariesLeft,
                 static_cast<long long>(lastSeen));
+    // The next writer removes what the killed ones left.
+    ASSERT_EQ(inChildProcess([&] {
+                  UserDefaults::suite(domain)->set(std::int64_t{8}, "other");
+                  return 0;
+              }),
+              0);
+    for (const auto& entry : fs::directory_iterator(fileOf(domain).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << entry.path();
+}
+
+// Only the temporaries of this domain whose writer has ended go; a live writer may still rename
+// its own.
+TEST_F(UserDefaultsTest, AWriteRemovesOnlyTheTemporariesOfEndedWriters) {
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        std::_Exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string dead = std::to_string(ended);
+    const std::string live = std::to_string(::getppid());
+    const std::string domain = "org.example.leftovers";
+    const std::pair<std::string, bool> files[] = {
+        {domain + ".plist.tmp-" + dead + "-0", false},
+        {domain + ".plist.tmp-" + dead + "-17", false},
+        {domain + ".plist.tmp-" + live + "-0", true},
+        {"org.example.other.plist.tmp-" + dead + "-0", true},
+        {domain + ".plist.tmp-" + dead, true},
+        {domain + ".plist.tmp-" + dead + "-x", true},
+        {domain + ".plist.damaged-20261227T000000Z", true},
+    };
+    for (const auto& [name, kept] : files)
+        scratch.write(fileOf(domain).parent_path() / name, "partial");
+    UserDefaults::suite(domain)->set(std::int64_t{1}, "n");
+    for (const auto& [name, kept] : files)
+        EXPECT_EQ(fs::exists(fileOf(domain).parent_path() / name), kept) << name;
+    EXPECT_EQ(readDomainFile(domain).at("n"), Value(1));
 }
 
 TEST_F(UserDefaultsTest, TypedReadersConvertAsThePlatformDoes) {
