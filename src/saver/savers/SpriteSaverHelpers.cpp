@@ -6,17 +6,6 @@
 
 namespace floxwyn {
 
-emojis::Brand storedBrandOrGoodDefault(const SaverSettingsLinesData& data,
-                                       const emojis::EmojiManagers& emojiManagers) {
-    if (emojiManagers.tm == nullptr) {
-        plat::fatalError("A sprite saver needs the type manager of the emoji managers");
-    }
-    if (const auto name = data.brandName())
-        if (const auto brand = emojiManagers.tm->brand(*name))
-            return *brand;
-    return emojiManagers.tm->brand_goodDefault();
-}
-
 std::shared_ptr<EmojiProvider> shuffledSacksProvider(const emojis::EmojiManagers& emojiManagers,
                                                      const std::vector<std::string>& bagCodes,
                                                      const emojis::Brand& brand,

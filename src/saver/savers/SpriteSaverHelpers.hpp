@@ -1,5 +1,5 @@
 #pragma once
-// What the view factories of the sprite savers share.
+// What the view factories of the sprite savers share (the brand: SaverFactoryHelpers).
 
 #include <cstddef>
 #include <memory>
@@ -9,13 +9,8 @@
 #include "emojis/database/Brand.hpp"
 #include "emojis/sources/EmojiManagers.hpp"
 #include "saver/metal/EmojiProvider.hpp"
-#include "saver/settings/SaverSettingsLinesData.hpp"
 
 namespace floxwyn {
-
-// The stored brand when the type manager knows a brand of that name, else its good default.
-emojis::Brand storedBrandOrGoodDefault(const SaverSettingsLinesData& data,
-                                       const emojis::EmojiManagers& emojiManagers);
 
 // The emoji provider of a sprite saver's canvas: the enabled bags of the chosen codes (all
 // enabled bags when none of them is), the brand's sacks of those bags (at least its all-images

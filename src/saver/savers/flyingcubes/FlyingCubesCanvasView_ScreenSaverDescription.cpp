@@ -6,6 +6,7 @@
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/Random.hpp"
 #include "saver/SaverLog.hpp"
+#include "saver/savers/SaverFactoryHelpers.hpp"
 #include "saver/savers/SpriteSaverHelpers.hpp"
 #include "saver/savers/flyingcubes/FlyingCubesCanvasView.hpp"
 #include "saver/settings/CommonSaverSettingsLineTypes.hpp"
@@ -137,7 +138,7 @@ FlyingCubesCanvasViewSettings FlyingCubesCanvasView_ScreenSaverDescription::sett
     };
 
     FlyingCubesCanvasViewSettings settings;
-    settings.brand = storedBrandOrGoodDefault(data, emojiManagers);
+    settings.brand = storedBrand(emojiManagers, data);
     settings.bagCodes = data.emojiBagCodes();
     settings.cubeHeidthFactor = static_cast<float>(
         clampedToLine(line("cubeHeidthFactor"), data.fdouble("cubeHeidthFactor")));

@@ -5,6 +5,7 @@
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/Random.hpp"
 #include "saver/SaverLog.hpp"
+#include "saver/savers/SaverFactoryHelpers.hpp"
 #include "saver/savers/SpriteSaverHelpers.hpp"
 #include "saver/settings/CommonSaverSettingsLineTypes.hpp"
 #include "saver/settings/SettingsLineClamp.hpp"
@@ -114,7 +115,7 @@ Speckle_ScreenSaverDescription::settingsFor(const emojis::EmojiManagers& emojiMa
     }
 
     const auto lines = settingsLines(emojiManagers);
-    settings.brand = storedBrandOrGoodDefault(data, emojiManagers);
+    settings.brand = storedBrand(emojiManagers, data);
     const auto& distributions = SizeDistribution::theGoodSdValues();
     const auto storedSize = data.fstring("size");
     const auto distribution =
