@@ -1,14 +1,13 @@
 #include "saver/savers/duck/DuckCanvasView.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/Random.hpp"
 #include "saver/SaverLog.hpp"
-#include "saver/metal/EmojiTextureVertex.hpp"
 #include "saver/metal/Float4x4Extensions.hpp"
 #include "saver/metal/LeggedSacksProvider.hpp"
+#include "saver/savers/duck/DuuseSprites.hpp"
 #include "tolvane/text/StringSplitting.hpp"
 
 namespace floxwyn {
@@ -19,16 +18,6 @@ const plat::Logger& log() {
     static const plat::Logger logger = saverLogger("DuckCanvasView");
     return logger;
 }
-
-// Two counter-clockwise triangles of the unit square about the origin.
-constexpr std::array<EmojiTextureVertex, 6> quadVertices{{
-    {-0.5f, 0.5f, 0, 0, 0, {}},
-    {-0.5f, -0.5f, 0, 1, 0, {}},
-    {0.5f, -0.5f, 0, 2, 0, {}},
-    {0.5f, -0.5f, 0, 2, 0, {}},
-    {0.5f, 0.5f, 0, 3, 0, {}},
-    {-0.5f, 0.5f, 0, 0, 0, {}},
-}};
 
 // The shuffled sacks of the enabled bags (all bags when none is enabled) for the brand; no sack
 // with emoji gives random emoji.
@@ -62,32 +51,8 @@ DuckCanvasView::DuckCanvasView(const plat::CGRect& frame, CanvasViewType canvasV
     , animator(std::move(animator)) {
     plat::precondition(this->animator != nullptr, "a duck canvas needs an animator");
     const auto& config = emojiManagers.metalManager->config();
-    duckVerticesBuffer_ = config.device->makeBuffer(quadVertices.data(), sizeof(quadVertices),
-                                                    plat::MTLResourceOptions::storageModeManaged);
-    if (duckVerticesBuffer_ == nullptr)
-        plat::fatalError("The quad buffer of a duck canvas cannot be made");
-
-    plat::MTLRenderPipelineDescriptor descriptor;
-    descriptor.label = "duck sprites";
-    descriptor.vertexFunction = config.library->makeFunction("v_duuse");
-    descriptor.fragmentFunction = config.library->makeFunction("f_duuse");
-    descriptor.depthAttachmentPixelFormat = mtkView->depthStencilPixelFormat();
-    auto& colour = descriptor.colorAttachments[0];
-    colour.pixelFormat = plat::MTLPixelFormat::bgra8Unorm;
-    colour.isBlendingEnabled = true;
-    colour.rgbBlendOperation = plat::MTLBlendOperation::add;
-    colour.alphaBlendOperation = plat::MTLBlendOperation::add;
-    colour.sourceRGBBlendFactor = plat::MTLBlendFactor::sourceAlpha;
-    colour.sourceAlphaBlendFactor = plat::MTLBlendFactor::sourceAlpha;
-    colour.destinationRGBBlendFactor = plat::MTLBlendFactor::oneMinusSourceAlpha;
-    colour.destinationAlphaBlendFactor = plat::MTLBlendFactor::oneMinusSourceAlpha;
-    try {
-        pipelineState_ = config.device->makeRenderPipelineState(descriptor);
-    } catch (const plat::MTLRenderPipelineError& error) {
-        plat::fatalError(std::string("The duck pipeline cannot be made: ") + error.what());
-    }
-    if (pipelineState_ == nullptr)
-        plat::fatalError("The duck pipeline cannot be made");
+    duckVerticesBuffer_ = makeDuuseQuadBuffer(config, "duck");
+    pipelineState_ = makeDuuseSpritePipeline(config, mtkView->depthStencilPixelFormat(), "duck");
     if (brandEmojiTextureBundle() == nullptr || brandEmojiTextureBundle()->metalTextures().empty())
         log().error("%{public}s has no emoji images: the canvas draws nothing",
                     settings12.brand.description());

@@ -1,14 +1,13 @@
 #include "saver/savers/goose/GooseCanvasView.hpp"
 
 #include <algorithm>
-#include <array>
 #include <map>
 
 #include "emojis/sources/UInt32sHelpers.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "saver/SaverLog.hpp"
-#include "saver/metal/EmojiTextureVertex.hpp"
 #include "saver/metal/Float4x4Extensions.hpp"
+#include "saver/savers/duck/DuuseSprites.hpp"
 
 namespace floxwyn {
 
@@ -18,16 +17,6 @@ const plat::Logger& log() {
     static const plat::Logger logger = saverLogger("GooseAnimator");
     return logger;
 }
-
-// Two counter-clockwise triangles of the unit square about the origin.
-constexpr std::array<EmojiTextureVertex, 6> quadVertices{{
-    {-0.5f, 0.5f, 0, 0, 0, {}},
-    {-0.5f, -0.5f, 0, 1, 0, {}},
-    {0.5f, -0.5f, 0, 2, 0, {}},
-    {0.5f, -0.5f, 0, 2, 0, {}},
-    {0.5f, 0.5f, 0, 3, 0, {}},
-    {-0.5f, 0.5f, 0, 0, 0, {}},
-}};
 
 std::shared_ptr<GooseRealm> makeRealm(const MetalCanvasView::Bundle& bundle,
                                       const emojis::EmojiManagers& managers) {
@@ -85,32 +74,8 @@ GooseCanvasView::GooseCanvasView(const plat::CGRect& frame, CanvasViewType canva
     , animator(std::move(animator)) {
     plat::precondition(this->animator != nullptr, "a goose canvas needs an animator");
     const auto& config = emojiManagers.metalManager->config();
-    gooseVerticesBuffer_ = config.device->makeBuffer(quadVertices.data(), sizeof(quadVertices),
-                                                     plat::MTLResourceOptions::storageModeManaged);
-    if (gooseVerticesBuffer_ == nullptr)
-        plat::fatalError("The quad buffer of a goose canvas cannot be made");
-
-    plat::MTLRenderPipelineDescriptor descriptor;
-    descriptor.label = "goose sprites";
-    descriptor.vertexFunction = config.library->makeFunction("v_duuse");
-    descriptor.fragmentFunction = config.library->makeFunction("f_duuse");
-    descriptor.depthAttachmentPixelFormat = mtkView->depthStencilPixelFormat();
-    auto& colour = descriptor.colorAttachments[0];
-    colour.pixelFormat = plat::MTLPixelFormat::bgra8Unorm;
-    colour.isBlendingEnabled = true;
-    colour.rgbBlendOperation = plat::MTLBlendOperation::add;
-    colour.alphaBlendOperation = plat::MTLBlendOperation::add;
-    colour.sourceRGBBlendFactor = plat::MTLBlendFactor::sourceAlpha;
-    colour.sourceAlphaBlendFactor = plat::MTLBlendFactor::sourceAlpha;
-    colour.destinationRGBBlendFactor = plat::MTLBlendFactor::oneMinusSourceAlpha;
-    colour.destinationAlphaBlendFactor = plat::MTLBlendFactor::oneMinusSourceAlpha;
-    try {
-        pipelineState_ = config.device->makeRenderPipelineState(descriptor);
-    } catch (const plat::MTLRenderPipelineError& error) {
-        plat::fatalError(std::string("The goose pipeline cannot be made: ") + error.what());
-    }
-    if (pipelineState_ == nullptr)
-        plat::fatalError("The goose pipeline cannot be made");
+    gooseVerticesBuffer_ = makeDuuseQuadBuffer(config, "goose");
+    pipelineState_ = makeDuuseSpritePipeline(config, mtkView->depthStencilPixelFormat(), "goose");
     if (realm->eidsArrays.empty())
         log().error("%{public}s has no emoji with a database record: the geese have no emoji",
                     settings12.brand.description());
