@@ -62,10 +62,10 @@ std::optional<pid_t> temporaryOwner(const std::string& name, const std::string& 
     const std::string rest = name.substr(mark.size());
     const auto dash = rest.find('-');
     const auto digits = [](std::string_view text) {
-        return !text.empty() && text.size() <= 9 &&
-               text.find_first_not_of("0123456789") == std::string_view::npos;
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
     };
-    if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
+    // Nine digits at most: every pid fits, and so does stol.
+    if (dash == std::string::npos || dash > 9 || !digits(std::string_view(rest).substr(0, dash)) ||
         !digits(std::string_view(rest).substr(dash + 1)))
         return std::nullopt;
     return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
@@ -256,8 +256,11 @@ public:
     // those whose process has ended (a live one may be about to rename its file).
     void removeStaleTemporaries() const {
         const std::string file = path.filename().string();
+        // Stepped with an error code: a folder changing under the walk ends it, never the write.
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(path.parent_path(), error)) {
+        for (fs::directory_iterator it(path.parent_path(), error), end; !error && it != end;
+             it.increment(error)) {
+            const auto& entry = *it;
             const std::string entryName = entry.path().filename().string();
             const auto owner = temporaryOwner(entryName, file);
             if (!owner || *owner == ::getpid())
