@@ -7,9 +7,17 @@
 // of sprites alive on a duck canvas. The physics saver, drawn by the scene stand-in, runs its own
 // view's frames (scene update, actions, physics step, one pass) with its world filled to the peak
 // body count of its densest settings.
+//
+// Every entry runs twice in a row: canvas-only ("saver/...": frames drawn back to back into a
+// plain window) and on the program's path ("host/...", HostPathBench.hpp: the host's display,
+// presenter and tick, the canvas's own 60 Hz timer; time per composited frame, and "fps").
+// The bare canvas runs first and again last, so the drift of the machine's load shows; the
+// table at the end gives every time as a ratio to the first bare frame, and for each saver
+// the host's frame rate against what its canvas allows, min(60, 1000 / canvas ms).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -20,6 +28,7 @@
 #include "BucketPartyBenchSupport.hpp"
 #include "DuckBenchEntries.hpp"
 #include "GooseBenchEntries.hpp"
+#include "HostPathBench.hpp"
 #include "WordsBenchEntries.hpp"
 #include "emojis/catalogues/EmojiBagManager.hpp"
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
@@ -409,6 +418,36 @@ struct Harness {
         canvas->removeFromSuperview();
     }
 
+    void runHost(benchmark::State& state, const Entry& entry) {
+        bench::runHostPath(
+            state, device,
+            [&](const plat::CGRect& frame) {
+                return std::static_pointer_cast<CanvasView>(entry.factory(frame, managers));
+            },
+            [&](CanvasView& view) {
+                auto& canvas = dynamic_cast<MetalCanvasView&>(view);
+                for (int i = 0; i < entry.warmUpFrames; ++i)
+                    canvas.mtkView->draw();
+                finish(canvas);
+                canvas.cv_canvasKeyPressed(CanvasKey::key_R);
+            });
+    }
+
+    void runSceneHost(benchmark::State& state, const SceneFactory& factory) {
+        if (!sceneManagers.tm)
+            sceneManagers = bench::bucketPartyManagers(managers);
+        bench::runHostPath(
+            state, device,
+            [&](const plat::CGRect& frame) {
+                return std::static_pointer_cast<CanvasView>(factory(frame, sceneManagers));
+            },
+            [](CanvasView& view) {
+                auto sk = dynamic_cast<BucketPartyView&>(view).skView();
+                for (int i = 0; i < 30; ++i)
+                    sk->draw();
+            });
+    }
+
     static void finish(MetalCanvasView& canvas) {
         auto last = canvas.commandQueue->makeCommandBuffer();
         last->commit();
@@ -427,23 +466,43 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (auto fps = run.counters.find("fps"); fps != run.counters.end())
+                rates[run.run_name.function_name] = fps->second.value;
+        }
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> rates;
 };
+
+void registerCanvas(const std::string& name, const Entry& entry) {
+    benchmark::RegisterBenchmark(
+        ("saver/" + name).c_str(),
+        [entry = entry](benchmark::State& state) { Harness::shared().run(state, entry); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+void registerHost(const std::string& name, const Entry& entry) {
+    benchmark::RegisterBenchmark(
+        ("host/" + name).c_str(),
+        [entry = entry](benchmark::State& state) { Harness::shared().runHost(state, entry); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    for (const auto& entry : savers()) {
-        benchmark::RegisterBenchmark(
-            ("saver/" + entry.name).c_str(),
-            [entry = entry](benchmark::State& state) { Harness::shared().run(state, entry); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+    const auto entries = savers();
+    for (const auto& entry : entries) {
+        registerCanvas(entry.name, entry);
+        registerHost(entry.name, entry);
     }
     for (const auto& [name, factory] : sceneSavers()) {
         benchmark::RegisterBenchmark(("saver/" + name).c_str(),
@@ -452,13 +511,42 @@ int main(int argc, char** argv) {
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(("host/" + name).c_str(),
+                                     [factory = factory](benchmark::State& state) {
+                                         Harness::shared().runSceneHost(state, factory);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
     }
+    // The reference again, after everything: how far the machine's load moved meanwhile.
+    registerCanvas("bare-again", entries.front());
+    registerHost("bare-again", entries.front());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.times["saver/bare/real_time"];
-    std::printf("\n%-24s %10s %9s\n", "saver", "ms/frame", "x bare");
-    for (const auto& [name, time] : reporter.times)
-        std::printf("%-24s %10.3f %9.2f\n", name.c_str(), time, bare > 0 ? time / bare : 0.0);
+    const auto timeOf = [&](const std::string& name) {
+        auto it = reporter.times.find(name);
+        return it == reporter.times.end() ? 0.0 : it->second;
+    };
+    const double bare = timeOf("saver/bare");
+    std::printf("\nbare canvas %.3f ms a frame first, %.3f ms last (x %.2f)\n", bare,
+                timeOf("saver/bare-again"), bare > 0 ? timeOf("saver/bare-again") / bare : 0.0);
+    std::printf("\n%-40s %9s %7s %9s %9s %9s\n", "saver", "canvas ms", "x bare", "allows",
+                "host fps", "x allows");
+    for (const auto& [name, time] : reporter.times) {
+        if (name.rfind("saver/", 0) != 0)
+            continue;
+        const std::string saver = name.substr(6);
+        const double allows = time > 0 ? std::min(60.0, 1000.0 / time) : 0.0;
+        auto rate = reporter.rates.find("host/" + saver);
+        if (rate == reporter.rates.end()) {
+            std::printf("%-40s %9.3f %7.2f\n", saver.c_str(), time, bare > 0 ? time / bare : 0.0);
+            continue;
+        }
+        std::printf("%-40s %9.3f %7.2f %9.1f %9.1f %9.2f\n", saver.c_str(), time,
+                    bare > 0 ? time / bare : 0.0, allows, rate->second,
+                    allows > 0 ? rate->second / allows : 0.0);
+    }
     benchmark::Shutdown();
     return 0;
 }
