@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/MTLTexture.hpp"
 #include "platform/log/Logger.hpp"
 
 namespace plat::presenter {
@@ -37,20 +38,31 @@ void main() {
 }
 )";
 
-constexpr const char* kFragment = R"(#version 450 core
-uniform int u_mode;       // 0 colour, 1 premultiplied texture, 2 opaque texture
+// The three kinds of item, each a program of its own: a software rasteriser runs every branch of
+// a shader for every pixel.
+constexpr const char* kColorFragment = R"(#version 450 core
 uniform vec4 u_color;
+out vec4 o_color;
+void main() {
+    o_color = u_color;
+}
+)";
+
+constexpr const char* kImageFragment = R"(#version 450 core
 layout(binding = 0) uniform sampler2D u_texture;
 in vec2 v_uv;
 out vec4 o_color;
 void main() {
-    if (u_mode == 0) {
-        o_color = u_color;
-    } else if (u_mode == 1) {
-        o_color = texture(u_texture, v_uv);
-    } else {
-        o_color = vec4(texture(u_texture, v_uv).rgb, 1.0);
-    }
+    o_color = texture(u_texture, v_uv);
+}
+)";
+
+constexpr const char* kDrawableFragment = R"(#version 450 core
+layout(binding = 0) uniform sampler2D u_texture;
+in vec2 v_uv;
+out vec4 o_color;
+void main() {
+    o_color = vec4(texture(u_texture, v_uv).rgb, 1.0);
 }
 )";
 
@@ -70,29 +82,23 @@ GLuint compile(GLenum type, const char* source, std::string* logText) {
     return shader;
 }
 
-} // namespace
-
-bool Compositor::ensureProgram() {
-    if (program_ || programFailed_) {
-        return program_ != 0;
-    }
-    std::string error;
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertex, &error);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragment, &error) : 0;
+GLuint link(const char* fragment, std::string* error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertex, error);
+    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment, error) : 0;
+    GLuint program = 0;
     if (vs && fs) {
-        GLuint program = glCreateProgram();
+        program = glCreateProgram();
         glAttachShader(program, vs);
         glAttachShader(program, fs);
         glLinkProgram(program);
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok) {
-            program_ = program;
-        } else {
+        if (!ok) {
             char buffer[2048] = {};
             glGetProgramInfoLog(program, sizeof buffer, nullptr, buffer);
-            error = buffer;
+            *error = buffer;
             glDeleteProgram(program);
+            program = 0;
         }
     }
     if (vs) {
@@ -101,11 +107,92 @@ bool Compositor::ensureProgram() {
     if (fs) {
         glDeleteShader(fs);
     }
-    if (!program_) {
-        programFailed_ = true;
-        log().error("Cannot build the compositing program: %s", error);
+    return program;
+}
+
+struct Box {
+    double x0, y0, x1, y1;
+    bool contains(const Box& b) const {
+        return x0 <= b.x0 && y0 <= b.y0 && x1 >= b.x1 && y1 >= b.y1;
     }
-    return program_ != 0;
+};
+
+// What of an item can show: its rectangle within its clip and the target.
+Box shownBox(const Item& item, double width, double height) {
+    return Box{std::max({item.x0, item.clipX0, 0.0}), std::max({item.y0, item.clipY0, 0.0}),
+               std::min({item.x1, item.clipX1, width}), std::min({item.y1, item.clipY1, height})};
+}
+
+} // namespace
+
+Visibility visibleItems(const Scene& scene, const std::function<bool(const void*)>& drawable) {
+    Visibility visibility;
+    const auto width = static_cast<double>(scene.width);
+    const auto height = static_cast<double>(scene.height);
+    const Box target{0, 0, width, height};
+    // From the top down: what an opaque item hides below it is never drawn.
+    std::vector<Box> opaque;
+    for (std::size_t i = scene.items.size(); i-- > 0;) {
+        const Item& item = scene.items[i];
+        const Box box = shownBox(item, width, height);
+        if (box.x1 <= box.x0 || box.y1 <= box.y0) {
+            continue;
+        }
+        if (item.kind == Item::Kind::drawable && !drawable(item.key)) {
+            continue;
+        }
+        if (std::any_of(opaque.begin(), opaque.end(),
+                        [&](const Box& o) { return o.contains(box); })) {
+            continue;
+        }
+        visibility.items.push_back(i);
+        const bool isOpaque = item.kind == Item::Kind::drawable ||
+                              (item.kind == Item::Kind::color && item.color[3] >= 1.0f);
+        if (isOpaque) {
+            opaque.push_back(box);
+            visibility.covered = visibility.covered || box.contains(target);
+        }
+    }
+    std::reverse(visibility.items.begin(), visibility.items.end());
+    return visibility;
+}
+
+bool Compositor::ensurePrograms() {
+    if (programs_[colorMode].name || programsFailed_) {
+        return !programsFailed_;
+    }
+    const char* fragments[modeCount] = {kColorFragment, kImageFragment, kDrawableFragment};
+    std::string error;
+    for (int mode = 0; mode < modeCount && !programsFailed_; ++mode) {
+        Program& p = programs_[mode];
+        p.name = link(fragments[mode], &error);
+        if (!p.name) {
+            programsFailed_ = true;
+            break;
+        }
+        p.rect = glGetUniformLocation(p.name, "u_rect");
+        p.size = glGetUniformLocation(p.name, "u_size");
+        p.topDown = glGetUniformLocation(p.name, "u_topDown");
+        p.color = glGetUniformLocation(p.name, "u_color");
+    }
+    if (programsFailed_) {
+        log().error("Cannot build the compositing program: %s", error);
+        for (Program& p : programs_) {
+            if (p.name) {
+                glDeleteProgram(p.name);
+            }
+            p = Program{};
+        }
+        return false;
+    }
+    glCreateVertexArrays(1, &vertexArray_);
+    // Items are drawn texel for texel: nearest, whatever the textures' own filters.
+    glCreateSamplers(1, &sampler_);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
 }
 
 std::uint32_t Compositor::imageTexture(const Item& item) {
@@ -138,9 +225,41 @@ std::uint32_t Compositor::imageTexture(const Item& item) {
     return cached.name;
 }
 
-void Compositor::draw(const Scene& scene, const std::map<const void*, std::uint32_t>& drawables) {
-    if (scene.width == 0 || scene.height == 0 || !ensureProgram()) {
+void Compositor::draw(const Scene& scene, const Drawables& drawables) {
+    if (scene.width == 0 || scene.height == 0 || !ensurePrograms()) {
         return;
+    }
+    const Visibility visibility = visibleItems(scene, [&](const void* key) {
+        auto it = drawables.find(key);
+        return it != drawables.end() && it->second != nullptr;
+    });
+    std::set<const void*> used;
+    for (std::size_t i : visibility.items) {
+        if (scene.items[i].kind == Item::Kind::image) {
+            used.insert(scene.items[i].key);
+        }
+    }
+    const auto forgetUnused = [&] {
+        // Bitmaps of views that are gone, hidden or covered.
+        for (auto it = images_.begin(); it != images_.end();) {
+            if (!used.count(it->first)) {
+                glDeleteTextures(1, &it->second.name);
+                it = images_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    if (visibility.items.size() == 1) {
+        const Item& only = scene.items[visibility.items.front()];
+        const auto& texture = only.kind == Item::Kind::drawable ? drawables.at(only.key) : nullptr;
+        if (texture && only.x0 == 0 && only.y0 == 0 &&
+            only.x1 == static_cast<double>(scene.width) &&
+            only.y1 == static_cast<double>(scene.height) && texture->width() == scene.width &&
+            texture->height() == scene.height && presentDirectly(texture)) {
+            forgetUnused();
+            return;
+        }
     }
     bool topDown = true;
     if (!begin(scene.width, scene.height, &topDown)) {
@@ -159,80 +278,63 @@ void Compositor::draw(const Scene& scene, const std::map<const void*, std::uint3
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(scene.background[0], scene.background[1], scene.background[2],
-                 scene.background[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-
-    glUseProgram(program_);
-    glUniform2f(glGetUniformLocation(program_, "u_size"), static_cast<float>(w),
-                static_cast<float>(h));
-    glUniform1f(glGetUniformLocation(program_, "u_topDown"), topDown ? 1.0f : 0.0f);
-    const GLint rectAt = glGetUniformLocation(program_, "u_rect");
-    const GLint modeAt = glGetUniformLocation(program_, "u_mode");
-    const GLint colorAt = glGetUniformLocation(program_, "u_color");
-    GLuint vertexArray = 0;
-    glCreateVertexArrays(1, &vertexArray);
-    glBindVertexArray(vertexArray);
-    glBindSampler(0, 0);
-    glEnable(GL_BLEND);
+    if (!visibility.covered) {
+        glClearColor(scene.background[0], scene.background[1], scene.background[2],
+                     scene.background[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    for (const Program& p : programs_) {
+        glProgramUniform2f(p.name, p.size, static_cast<float>(w), static_cast<float>(h));
+        glProgramUniform1f(p.name, p.topDown, topDown ? 1.0f : 0.0f);
+    }
+    glBindVertexArray(vertexArray_);
+    glBindSampler(0, sampler_);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
 
-    std::set<const void*> used;
-    for (const Item& item : scene.items) {
-        const double cx0 = std::max(item.clipX0, 0.0), cy0 = std::max(item.clipY0, 0.0);
-        const double cx1 = std::min(item.clipX1, static_cast<double>(w));
-        const double cy1 = std::min(item.clipY1, static_cast<double>(h));
-        if (cx1 <= cx0 || cy1 <= cy0) {
-            continue;
-        }
-        const auto sx = static_cast<GLint>(cx0);
-        const auto sw = static_cast<GLsizei>(cx1 - cx0);
-        const auto sh = static_cast<GLsizei>(cy1 - cy0);
-        const auto sy = static_cast<GLint>(topDown ? cy0 : h - cy1);
+    for (std::size_t index : visibility.items) {
+        const Item& item = scene.items[index];
+        const Box box = shownBox(item, static_cast<double>(w), static_cast<double>(h));
+        const auto sx = static_cast<GLint>(box.x0);
+        const auto sw = static_cast<GLsizei>(box.x1 - box.x0);
+        const auto sh = static_cast<GLsizei>(box.y1 - box.y0);
+        const auto sy = static_cast<GLint>(topDown ? box.y0 : h - box.y1);
         glScissor(sx, sy, sw, sh);
-        glUniform4f(rectAt, static_cast<float>(item.x0), static_cast<float>(item.y0),
-                    static_cast<float>(item.x1), static_cast<float>(item.y1));
+        const Program* program = nullptr;
         switch (item.kind) {
         case Item::Kind::color:
-            glUniform1i(modeAt, 0);
-            glUniform4fv(colorAt, 1, item.color);
+            program = &programs_[colorMode];
+            glProgramUniform4fv(program->name, program->color, 1, item.color);
+            glEnable(GL_BLEND);
             break;
         case Item::Kind::image:
-            used.insert(item.key);
-            glUniform1i(modeAt, 1);
+            program = &programs_[imageMode];
             glBindTextureUnit(0, imageTexture(item));
+            glEnable(GL_BLEND);
             break;
-        case Item::Kind::drawable: {
-            auto it = drawables.find(item.key);
-            if (it == drawables.end()) {
-                continue;
-            }
-            glUniform1i(modeAt, 2);
-            glBindTextureUnit(0, it->second);
+        case Item::Kind::drawable:
+            // Opaque: what is below does not show.
+            program = &programs_[drawableMode];
+            glBindTextureUnit(0, drawables.at(item.key)->gpuName());
+            glDisable(GL_BLEND);
             break;
         }
-        }
+        glUseProgram(program->name);
+        glProgramUniform4f(program->name, program->rect, static_cast<float>(item.x0),
+                           static_cast<float>(item.y0), static_cast<float>(item.x1),
+                           static_cast<float>(item.y1));
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindTextureUnit(0, 0);
+    glBindSampler(0, 0);
     glBindVertexArray(0);
-    glDeleteVertexArrays(1, &vertexArray);
     glUseProgram(0);
     glClipControl(static_cast<GLenum>(clipOrigin), static_cast<GLenum>(depthMode));
-    // Bitmaps of views that are gone or hidden.
-    for (auto it = images_.begin(); it != images_.end();) {
-        if (!used.count(it->first)) {
-            glDeleteTextures(1, &it->second.name);
-            it = images_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    forgetUnused();
     end();
 }
 
@@ -241,9 +343,19 @@ void Compositor::release() {
         glDeleteTextures(1, &cached.name);
     }
     images_.clear();
-    if (program_) {
-        glDeleteProgram(program_);
-        program_ = 0;
+    for (Program& p : programs_) {
+        if (p.name) {
+            glDeleteProgram(p.name);
+        }
+        p = Program{};
+    }
+    if (vertexArray_) {
+        glDeleteVertexArrays(1, &vertexArray_);
+        vertexArray_ = 0;
+    }
+    if (sampler_) {
+        glDeleteSamplers(1, &sampler_);
+        sampler_ = 0;
     }
 }
 
@@ -252,6 +364,19 @@ namespace {
 class OffscreenCompositor final : public Compositor {
 public:
     std::shared_ptr<CGImage> readBack() override {
+        if (direct_) {
+            // The frame is the drawable itself; as composited, it is opaque.
+            const std::size_t w = direct_->width();
+            const std::size_t h = direct_->height();
+            std::vector<std::uint8_t> bytes(w * h * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glGetTextureImage(direct_->gpuName(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                              static_cast<GLsizei>(bytes.size()), bytes.data());
+            for (std::size_t i = 3; i < bytes.size(); i += 4) {
+                bytes[i] = 255;
+            }
+            return CGImage::fromPremultipliedRGBA(w, h, std::move(bytes));
+        }
         if (!framebuffer_ || !drawn_) {
             return nullptr;
         }
@@ -266,6 +391,7 @@ public:
 
     void release() override {
         Compositor::release();
+        direct_.reset();
         releaseTarget();
     }
 
@@ -278,7 +404,15 @@ protected:
         }
     }
 
+    // Headless, a frame that is one drawable needs no pass: it is what readBack reads. The
+    // presenter withholds the presented drawable from reuse until the next one is presented.
+    bool presentDirectly(const std::shared_ptr<MTLTexture>& texture) override {
+        direct_ = texture;
+        return true;
+    }
+
     bool begin(std::size_t width, std::size_t height, bool* topDown) override {
+        direct_.reset();
         if (!framebuffer_ || width != width_ || height != height_) {
             releaseTarget();
             glCreateTextures(GL_TEXTURE_2D, 1, &color_);
@@ -311,6 +445,7 @@ private:
     std::size_t width_ = 0;
     std::size_t height_ = 0;
     bool drawn_ = false;
+    std::shared_ptr<MTLTexture> direct_;
 };
 
 } // namespace

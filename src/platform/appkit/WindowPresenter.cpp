@@ -210,12 +210,12 @@ const WindowPresenter::GpuView* WindowPresenter::liveGpuView(const NSView& view)
 }
 
 void WindowPresenter::composite(const presenter::Scene& scene) {
-    std::map<const void*, std::uint32_t> drawables;
+    presenter::Drawables drawables;
     {
         std::lock_guard lock(mutex_);
         for (auto& [key, gpu] : gpuViews_) {
             if (gpu.presented) {
-                drawables[key] = gpu.presented->gpuName();
+                drawables[key] = gpu.presented;
             }
         }
         ++frames_;

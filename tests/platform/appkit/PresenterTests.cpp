@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/appkit/Compositor.hpp"
 #include "platform/appkit/MTKView.hpp"
 #include "platform/appkit/NSTextField.hpp"
 #include "platform/appkit/NSView.hpp"
@@ -370,6 +371,152 @@ TEST_F(PresenterTest, CanvasLikeWindowWritesAPng) {
         std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
     }
     std::filesystem::remove_all(dir);
+}
+
+presenter::Item sceneItem(presenter::Item::Kind kind, double x0, double y0, double x1, double y1,
+                          float alpha = 1, const void* key = nullptr) {
+    presenter::Item item;
+    item.kind = kind;
+    item.x0 = x0;
+    item.y0 = y0;
+    item.x1 = x1;
+    item.y1 = y1;
+    item.clipX0 = 0;
+    item.clipY0 = 0;
+    item.clipX1 = 100;
+    item.clipY1 = 50;
+    item.color[3] = alpha;
+    item.key = key;
+    return item;
+}
+
+// What a frame of a 100 x 50 window draws: items hidden whole under an opaque one above are left
+// out, and the background clear when the window is covered.
+TEST(CompositorVisibility, OnlyWhatShowsIsDrawn) {
+    using K = presenter::Item::Kind;
+    const int gpu = 0, other = 0;
+    const void* withTexture = &gpu;
+    const void* withoutTexture = &other;
+    struct Case {
+        const char* name;
+        std::vector<presenter::Item> items;
+        std::vector<std::size_t> drawn;
+        bool covered;
+    };
+    const Case cases[] = {
+        {"a canvas: its black layer under a GPU view of the window's size",
+         {sceneItem(K::color, 0, 0, 100, 50),
+          sceneItem(K::drawable, 0, 0, 100, 50, 1, withTexture)},
+         {1},
+         true},
+        {"the label over the GPU view stays, its canvas's layer goes",
+         {sceneItem(K::color, 0, 0, 100, 50), sceneItem(K::drawable, 0, 0, 100, 50, 1, withTexture),
+          sceneItem(K::color, 70, 40, 100, 50), sceneItem(K::image, 70, 40, 100, 50)},
+         {1, 2, 3},
+         true},
+        {"a GPU view without a presented frame covers nothing",
+         {sceneItem(K::color, 0, 0, 100, 50),
+          sceneItem(K::drawable, 0, 0, 100, 50, 1, withoutTexture)},
+         {0},
+         true},
+        {"a GPU view over part of the window",
+         {sceneItem(K::color, 0, 0, 100, 50), sceneItem(K::drawable, 0, 0, 60, 50, 1, withTexture)},
+         {0, 1},
+         true},
+        {"a translucent colour hides nothing",
+         {sceneItem(K::drawable, 0, 0, 100, 50, 1, withTexture),
+          sceneItem(K::color, 0, 0, 100, 50, 0.5f)},
+         {0, 1},
+         true},
+        {"a bitmap hides nothing",
+         {sceneItem(K::color, 0, 0, 100, 50, 0.5f), sceneItem(K::image, 0, 0, 100, 50)},
+         {0, 1},
+         false},
+        {"an item clipped away",
+         {sceneItem(K::color, 120, 0, 140, 50), sceneItem(K::color, 0, 0, 50, 50)},
+         {1},
+         false},
+        {"two opaque halves each hide only what lies inside one of them",
+         {sceneItem(K::color, 20, 10, 80, 40), sceneItem(K::color, 40, 20, 50, 30),
+          sceneItem(K::drawable, 0, 0, 50, 50, 1, withTexture),
+          sceneItem(K::drawable, 50, 0, 100, 50, 1, withTexture)},
+         {0, 2, 3},
+         false},
+    };
+    for (const Case& c : cases) {
+        presenter::Scene scene;
+        scene.width = 100;
+        scene.height = 50;
+        scene.items = c.items;
+        const auto visibility =
+            presenter::visibleItems(scene, [&](const void* key) { return key == withTexture; });
+        EXPECT_EQ(visibility.items, c.drawn) << c.name;
+        EXPECT_EQ(visibility.covered, c.covered) << c.name;
+    }
+}
+
+// A GPU view that fills its window is the frame itself, with nothing composited over it; the
+// frame reads the same as when the view's pixels are composited under a label: opaque, in the
+// drawable's colours.
+TEST_F(PresenterTest, AGpuViewThatFillsItsWindowIsTheFrame) {
+    auto window = std::make_shared<NSWindow>(CGRect(0, 0, 64, 32));
+    window->setBackingScaleFactor(1.0);
+    window->setBackgroundColor(NSColor::colorWithRed(0, 0, 1));
+    auto presenter = WindowPresenter::makeOffscreen(window, device);
+    auto canvas = std::make_shared<NSView>(window->contentRect());
+    canvas->setWantsLayer(true);
+    canvas->layer()->setBackgroundColor(CGColor::rgb(1, 1, 1, 1));
+    window->contentView()->addSubview(canvas);
+    auto gpu = std::make_shared<MTKView>(canvas->bounds(), device);
+    auto delegate = std::make_shared<ClearingDelegate>(device->makeCommandQueue());
+    // Translucent, as a frame's blending may leave it: the frame is opaque all the same.
+    delegate->clear = MTLClearColor{0.2, 0.4, 0.6, 0.5};
+    gpu->setDelegate(delegate);
+    gpu->setPaused(true);
+    canvas->addSubview(gpu);
+    auto label = std::make_shared<NSView>(CGRect(48, 0, 16, 8));
+    label->setWantsLayer(true);
+    label->layer()->setBackgroundColor(CGColor::rgb(1, 0, 0, 1));
+    label->setHidden(true);
+    canvas->addSubview(label);
+    const auto drawablePixel = rgba(51, 102, 153);
+
+    gpu->draw();
+    presenter->present();
+    auto image = presenter->frameImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width(), 64u);
+    EXPECT_EQ(image->pixel(10, 10), drawablePixel);
+    EXPECT_EQ(image->pixel(60, 30), drawablePixel);
+
+    // A frame of the view reaches the window by itself.
+    delegate->clear = MTLClearColor{1, 1, 0, 1};
+    gpu->draw();
+    EXPECT_EQ(presenter->frameImage()->pixel(10, 10), rgba(255, 255, 0));
+
+    // With the label shown the frame is composited: the label over the view's pixels.
+    delegate->clear = MTLClearColor{0.2, 0.4, 0.6, 0.5};
+    label->setHidden(false);
+    gpu->draw();
+    presenter->present();
+    image = presenter->frameImage();
+    EXPECT_EQ(image->pixel(10, 10), drawablePixel);
+    EXPECT_EQ(image->pixel(60, 30), rgba(255, 0, 0));
+    // The next frames of the view come with the label over them.
+    delegate->clear = MTLClearColor{0, 1, 0, 1};
+    gpu->draw();
+    image = presenter->frameImage();
+    EXPECT_EQ(image->pixel(10, 10), rgba(0, 255, 0));
+    EXPECT_EQ(image->pixel(60, 30), rgba(255, 0, 0));
+
+    // Hidden again: the view alone.
+    label->setHidden(true);
+    presenter->present();
+    EXPECT_EQ(presenter->frameImage()->pixel(60, 30), rgba(0, 255, 0));
+    // The view gone: the canvas's layer shows.
+    gpu->removeFromSuperview();
+    presenter->present();
+    EXPECT_EQ(presenter->frameImage()->pixel(10, 10), rgba(255, 255, 255));
 }
 
 } // namespace
