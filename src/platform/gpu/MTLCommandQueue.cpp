@@ -99,12 +99,8 @@ void MTLCommandBuffer::execute() {
     }
     gpu::executeCommands(worker, *arena_);
     gpuErrors_ = gpu::takeGlErrors();
-    // A presented drawable is composited at once, sampling what this buffer rendered: the
-    // software rasteriser must have finished writing it first (sampling it while its threads
-    // still render corrupts memory), so presenting waits for the GPU; other buffers do not.
-    if (!drawables_.empty()) {
-        glFinish();
-    }
+    // The sinks' GL work follows this buffer's in the context, which orders it after what
+    // this buffer rendered: no wait for the GPU. The fence below covers both.
     for (auto& drawable : drawables_) {
         drawable->present();
     }
