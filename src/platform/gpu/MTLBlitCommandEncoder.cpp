@@ -24,7 +24,9 @@ MTLBlitCommandEncoder::MTLBlitCommandEncoder(PrivateTag,
 MTLBlitCommandEncoder::~MTLBlitCommandEncoder() = default;
 
 void MTLBlitCommandEncoder::checkOpen(const char* call) const {
-    precondition(!ended_, format("%s after endEncoding", call));
+    if (ended_) [[unlikely]] {
+        preconditionFailure(format("%s after endEncoding", call));
+    }
 }
 
 void MTLBlitCommandEncoder::copy(std::shared_ptr<MTLTexture> sourceTexture, std::size_t sourceSlice,

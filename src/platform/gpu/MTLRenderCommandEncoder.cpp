@@ -126,7 +126,10 @@ MTLRenderCommandEncoder::MTLRenderCommandEncoder(PrivateTag,
 MTLRenderCommandEncoder::~MTLRenderCommandEncoder() = default;
 
 void MTLRenderCommandEncoder::checkOpen(const char* call) const {
-    precondition(!ended_, format("%s after endEncoding", call));
+    // Every encoder call passes here: the message is only made for the stop.
+    if (ended_) [[unlikely]] {
+        preconditionFailure(format("%s after endEncoding", call));
+    }
 }
 
 void MTLRenderCommandEncoder::setRenderPipelineState(

@@ -92,18 +92,24 @@ std::uint32_t MTLTexture::gpuName() {
 
 void MTLTexture::checkRegion(MTLRegion region, std::size_t mipmapLevel, std::size_t slice,
                              const char* operation) const {
-    precondition(mipmapLevel < descriptor_.mipmapLevelCount,
-                 format("%s: mipmap level %zu past the texture's levels", operation, mipmapLevel));
-    precondition(slice < descriptor_.arrayLength,
-                 format("%s: slice %zu past the texture's %zu slices", operation, slice,
-                        descriptor_.arrayLength));
+    // Render passes and uploads check here: messages are only made for a stop.
+    if (mipmapLevel >= descriptor_.mipmapLevelCount) [[unlikely]] {
+        preconditionFailure(
+            format("%s: mipmap level %zu past the texture's levels", operation, mipmapLevel));
+    }
+    if (slice >= descriptor_.arrayLength) [[unlikely]] {
+        preconditionFailure(format("%s: slice %zu past the texture's %zu slices", operation, slice,
+                                   descriptor_.arrayLength));
+    }
     const std::size_t levelWidth = std::max<std::size_t>(descriptor_.width >> mipmapLevel, 1);
     const std::size_t levelHeight = std::max<std::size_t>(descriptor_.height >> mipmapLevel, 1);
     const bool inside =
         region.origin.z == 0 && region.size.depth == 1 && region.origin.x <= levelWidth &&
         region.size.width <= levelWidth - region.origin.x && region.origin.y <= levelHeight &&
         region.size.height <= levelHeight - region.origin.y;
-    precondition(inside, format("%s: region outside the texture", operation));
+    if (!inside) [[unlikely]] {
+        preconditionFailure(format("%s: region outside the texture", operation));
+    }
 }
 
 void MTLTexture::replace(MTLRegion region, std::size_t mipmapLevel, std::size_t slice,

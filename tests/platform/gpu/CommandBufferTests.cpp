@@ -260,6 +260,23 @@ TEST_F(CommandBufferDeathTest, MisuseStopsTheProgram) {
             encoder->drawPrimitives(MTLPrimitiveType::triangle, 0, 3);
         },
         "without a render pipeline state");
+    // An encoder that has ended names the call made after it.
+    EXPECT_DEATH(
+        {
+            auto buffer = device()->makeCommandQueue()->makeCommandBuffer();
+            auto encoder = buffer->makeRenderCommandEncoder(clearingPass(makeTarget(2, 2), {}));
+            encoder->endEncoding();
+            encoder->setVertexBufferOffset(0, 1);
+        },
+        "setVertexBufferOffset after endEncoding");
+    EXPECT_DEATH(
+        {
+            auto buffer = device()->makeCommandQueue()->makeCommandBuffer();
+            auto blit = buffer->makeBlitCommandEncoder();
+            blit->endEncoding();
+            blit->endEncoding();
+        },
+        "endEncoding after endEncoding");
 }
 
 TEST_F(CommandBufferDeathTest, OutOfBoundsCopiesStopTheProgram) {
