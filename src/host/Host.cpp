@@ -122,6 +122,9 @@ bool Host::setUpWindow(std::shared_ptr<plat::X11Connection> connection, const pl
     if (!addDisplay("window", frame, screen, false, error)) {
         return false;
     }
+    // A window manager may let the user resize it; the saver follows its size.
+    auto& window = displays_.back().window;
+    window->setStyleMask(window->styleMask() | plat::NSWindowStyle::resizable);
     const plat::CGRect previewFrame(
         area.origin.x + std::max(0.0, area.size.width - previewSize.width),
         area.origin.y + std::max(0.0, area.size.height - previewSize.height), previewSize.width,

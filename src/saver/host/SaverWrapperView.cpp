@@ -213,6 +213,9 @@ void SaverWrapperView::_semaphored_setupNextCanvasView(
         canvas->setFlag_drawVersionInfo(rememberedToggles->first);
         canvas->setFlag_drawRenderingData(rememberedToggles->second);
     }
+    // The canvas follows this view's size, and with it its GPU view's drawable: a window that
+    // is resized shows the saver at its new size.
+    canvas->setAutoresizingMask(plat::NSAutoresizingMask::width | plat::NSAutoresizingMask::height);
     addSubview(canvas);
     canvasView_ = std::move(canvas);
 }

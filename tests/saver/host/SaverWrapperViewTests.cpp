@@ -228,6 +228,32 @@ TEST_F(SaverWrapperViewTest, ACodeWithoutDescriptionInstallsTheRealSpeckle) {
     EXPECT_FALSE(logged("Using \"Blank\""));
 }
 
+// A window that is resized (a user dragging the edge of --window, a daemon's window) takes the
+// canvas along: its GPU view's drawable gets the new size and the canvas learns it, here the
+// speckle's easel, made again at that size.
+TEST_F(SaverWrapperViewTest, AResizedWindowsCanvasAndDrawableFollowItsSize) {
+    scratch.write("Floxwyn_Nimb.saver/Contents/Resources/default.metallib",
+                  fileContents(std::filesystem::path(FLOXWYN_NIMB_BUNDLE) /
+                               "Contents/Resources/default.metallib"));
+    storeSettings("Speckle", onlyMain);
+    startBrain();
+    const auto shownView = showNewView(CGRect(0, 0, 640, 480));
+    shownView.window->setBackingScaleFactor(2.0);
+    auto canvas = std::dynamic_pointer_cast<SpeckleCanvasView>(shownView.view->canvasView());
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(canvas->theEaselCanvasTexture(), nullptr);
+
+    for (const auto size : {plat::CGSize(800, 500), plat::CGSize(320, 200)}) {
+        shownView.window->setFrame(CGRect(shownView.window->frame().origin, size));
+        EXPECT_EQ(canvas->frame(), CGRect(plat::CGPoint::zero, size));
+        EXPECT_EQ(canvas->mtkView->frame().size, size);
+        EXPECT_EQ(canvas->mtkView->drawableSize(), plat::CGSize(size.width * 2, size.height * 2));
+        const auto& easel = canvas->theEaselCanvasTexture();
+        EXPECT_EQ(easel->width(), static_cast<std::size_t>(size.width * 2));
+        EXPECT_EQ(easel->height(), static_cast<std::size_t>(size.height * 2));
+    }
+}
+
 struct ThresholdCase {
     const char* name;
 

@@ -4,6 +4,7 @@
 // clang-format off
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 // clang-format on
@@ -148,6 +149,82 @@ TEST(NimbDisplays, TheSaversKeysKeepItRunningThroughTheirReleaseAndAnUnusedKeyEn
     ender.pid = -1;
     EXPECT_EQ(*status, 0) << output();
     EXPECT_EQ(count("stopAnim"), 1u) << output();
+}
+
+// A --window that the user resizes shows the saver at its new size: the canvas follows the
+// window (its information label moves to the new lower right corner) and so does its GPU view
+// (the starfield draws where the window has grown, round the new centre).
+TEST(NimbDisplays, AResizedWindowShowsTheSaverAtItsNewSize) {
+    VirtualX x("1280x1024");
+    if (!x.display())
+        GTEST_SKIP() << "cannot start Xvfb";
+    Display* d = x.display();
+    ScratchFolder scratch;
+    testing::storeSettings(
+        scratch.path() / "config",
+        {{"repertoryCode", std::string("DuckStarfield")}, {"updateCheck", false}});
+    const std::string outputPath = (scratch.path() / "output.txt").string();
+    const pid_t program =
+        spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--window", "320x240"},
+              {{"DISPLAY", x.name()},
+               {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
+               {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
+               {"FLOXWYN_LOG_LEVEL", "info"}},
+              outputPath);
+    ASSERT_GT(program, 0);
+    struct Ender {
+        pid_t pid;
+        ~Ender() { endChild(pid); }
+    } ender{program};
+    const auto output = [&] {
+        std::string text;
+        for (const auto& line : readLines(outputPath))
+            text += line + "\n";
+        return text;
+    };
+    std::vector<Window> windows;
+    ASSERT_TRUE(waitFor([&] {
+        windows = x.topLevelWindows();
+        return windows.size() == 1 && output().find("startAnim") != std::string::npos;
+    })) << output();
+    const Window window = windows[0];
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    const KeyCode key = XKeysymToKeycode(d, XK_d);
+    XTestFakeKeyEvent(d, key, True, 0);
+    XTestFakeKeyEvent(d, key, False, 0);
+    XSync(d, False);
+    // "d" shows the information label, yellow, in the canvas's lower right corner.
+    constexpr unsigned long label = 0xF3C04E;
+    ASSERT_TRUE(waitFor([&] { return x.pixelAt(318, 238, window) == label; })) << output();
+
+    // Its size hints let a window manager resize it.
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(d, window, &hints, &supplied));
+    EXPECT_FALSE((hints.flags & PMaxSize) && hints.max_width == hints.min_width &&
+                 hints.max_height == hints.min_height);
+
+    XResizeWindow(d, window, 640, 400);
+    XSync(d, False);
+    EXPECT_TRUE(waitFor([&] { return x.pixelAt(638, 398, window) == label; }))
+        << "the label stayed where the canvas was\n"
+        << output();
+    EXPECT_NE(x.pixelAt(318, 238, window), label);
+    // Right of the old width, above the label: only the saver's picture can light a pixel.
+    const auto litBeyondTheOldWidth = [&] {
+        XSync(d, False);
+        XImage* shot = XGetImage(d, window, 330, 0, 310, 360, AllPlanes, ZPixmap);
+        if (!shot)
+            return false;
+        bool lit = false;
+        for (int py = 0; py < 360 && !lit; py += 2)
+            for (int px = 0; px < 310 && !lit; px += 2)
+                lit = (XGetPixel(shot, px, py) & 0xffffff) != 0;
+        XDestroyImage(shot);
+        return lit;
+    };
+    EXPECT_TRUE(waitFor(litBeyondTheOldWidth, 15)) << "nothing drawn where the window grew\n"
+                                                   << output();
 }
 
 } // namespace
