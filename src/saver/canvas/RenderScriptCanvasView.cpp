@@ -90,8 +90,18 @@ void RenderScriptCanvasView::encode(const PerEmojiQuad& quad, const char* call) 
         plat::fatalError(std::string("The render-script canvas was asked to ") + call +
                          " outside its painting");
     }
-    emojiRendererContextTheEncoder_->setVertexBytes(&quad, sizeof quad, 1);
-    emojiRendererContextTheEncoder_->drawPrimitives(plat::MTLPrimitiveType::triangle, 0, 6);
+    waitingQuads_.push_back(quad);
+}
+
+void RenderScriptCanvasView::drawWaitingQuads() {
+    if (waitingQuads_.empty()) {
+        return;
+    }
+    emojiRendererContextTheEncoder_->setVertexBytes(waitingQuads_.data(),
+                                                    waitingQuads_.size() * sizeof(PerEmojiQuad), 1);
+    emojiRendererContextTheEncoder_->drawPrimitives(plat::MTLPrimitiveType::triangle, 0, 6,
+                                                    waitingQuads_.size());
+    waitingQuads_.clear();
 }
 
 void RenderScriptCanvasView::drawPixel(const emojis::Emoji& emoji, const tz::MatrixCoordinate& at) {
@@ -172,6 +182,7 @@ void RenderScriptCanvasView::easel_draw(
         renderScript->drawInitial(whole);
     }
     renderScript->drawVuelta(whole);
+    drawWaitingQuads();
     emojiRendererContextTheEncoder_ = nullptr;
     encoder->endEncoding();
 }

@@ -1,11 +1,11 @@
 #pragma once
 // An easel canvas that runs a render script: a grid saver's object that paints emoji tiles and
 // coloured rectangles step by step through the EmojiRenderer interface. The canvas is that
-// renderer: every drawPixel, fill and fillPixel becomes one quad (one record of vertex bytes
-// and one draw) encoded at once into the easel's painting. It paints on every frame at 60
-// frames a second: on the first frame and the first after a size change it clears the easel to
-// the background and calls drawInitial, then on every painted frame drawVuelta; what earlier
-// steps painted stays.
+// renderer: every drawPixel, fill and fillPixel becomes one quad record, and a painting's
+// records are drawn in their order as one instanced draw into the easel. It paints on every
+// frame at 60 frames a second: on the first frame and the first after a size change it clears
+// the easel to the background and calls drawInitial, then on every painted frame drawVuelta;
+// what earlier steps painted stays.
 //
 // - Renderer calls are valid only while the canvas paints; one made at any other time stops
 //   the program.
@@ -106,10 +106,13 @@ protected:
     void didFinishConstruction() override;
 
 private:
+    // Quads of a painting wait here and are drawn together, in order, as one instanced draw.
     void encode(const PerEmojiQuad& quad, const char* call);
+    void drawWaitingQuads();
 
     emojis::EmojiRendererContext emojiRendererContext_;
     std::shared_ptr<plat::MTLRenderCommandEncoder> emojiRendererContextTheEncoder_;
+    std::vector<PerEmojiQuad> waitingQuads_;
 };
 
 } // namespace floxwyn

@@ -101,6 +101,24 @@ TEST_F(DuckCanvas, EarlierBucketsAreInFrontAndTheOKeyFlipsTheOrderWithinABucket)
     EXPECT_NE(drawAndRead(*canvas, 2, 2), rgb(colourOf(0x1F602)));
 }
 
+// Ducks that are not shown leave the others' order and depths as they are, whichever end of a
+// bucket is in front: the hidden one between two shown ones hides neither.
+TEST_F(DuckCanvas, AHiddenDuckBetweenShownOnesKeepsTheirOrder) {
+    auto canvas = makeCanvas(std::make_shared<RecordingAnimator>());
+    window->contentView()->addSubview(canvas);
+    for (std::int16_t number : {0, 1, 2})
+        canvas->realm->append(stillDuck(number), 0);
+    canvas->realm->ducks[0][1]->isRendering = false;
+    EXPECT_EQ(drawAndRead(*canvas, 32, 16), rgb(colourOf(0x1F600)));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(canvas->realm->ducks[0][i]->poscroal.position.z, static_cast<float>(i + 1)) << i;
+    canvas->cv_canvasKeyPressed(CanvasKey::key_o);
+    EXPECT_EQ(drawAndRead(*canvas, 32, 16), rgb(colourOf(0x1F602)));
+    // The front one hidden too: the one behind the hidden one shows, not the hidden one.
+    canvas->realm->ducks[0][2]->isRendering = false;
+    EXPECT_EQ(drawAndRead(*canvas, 32, 16), rgb(colourOf(0x1F600)));
+}
+
 TEST_F(DuckCanvas, TheCameraTurnsAQuarterTurnInNineThousandFramesEitherWay) {
     struct Case {
         std::int64_t rotations;

@@ -214,5 +214,43 @@ TEST_F(FlyingCubesFrameTest, OneStillCubeShowsItsNearFaceUnmirroredOverItsFaceCo
     }
 }
 
+// Every cube of the grid is drawn at its own place, with its own record: in the flat projection
+// each unturned cube shows its near face, centred where its centre projects.
+TEST_F(FlyingCubesFrameTest, EveryCubeOfTheGridShowsAtItsOwnPlace) {
+    openWindow(640, 360);
+    auto settings = defaults(twemoji());
+    // The densest grid in the flat projection: a few dozen cubes in the window.
+    settings.orthogonal = true;
+    settings.cubeHeidthFactor = 0.1f;
+    settings.cubesDistanceFactor = 1.7320508f;
+    settings.rotationRate = {0, 0, 0};
+    settings.rotationRandomizedInitial = false;
+    settings.windXFactor = settings.windYFactor = 0;
+    settings.sinusXFactor = settings.sinusYFactor = 0;
+    auto canvas = make(settings, 640, 360);
+    window->contentView()->addSubview(canvas);
+    canvas->mtkView->draw();
+    finish(*canvas);
+    presenter->present();
+    const auto frame = presenter->frameImage();
+    ASSERT_NE(frame, nullptr);
+    const auto& scene = canvas->sceneVaryables();
+    std::size_t inside = 0;
+    for (const auto& cube : canvas->cubeInstances()) {
+        const auto clip =
+            scene.projectionMatrix *
+            (scene.cameraMatrix * (cube.calculateModelMatrix() * plat::simd_float4{0, 0, 0, 1}));
+        const double x = (clip.x / clip.w + 1) / 2 * 640;
+        const double y = (1 - clip.y / clip.w) / 2 * 360;
+        if (x < 4 || x > 636 || y < 4 || y > 356)
+            continue;
+        ++inside;
+        const auto p = frame->pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y));
+        EXPECT_GT(p[0] + p[1] + p[2], 200) << "no face at the cube of " << cube.position.x << ", "
+                                           << cube.position.y << " (" << x << ", " << y << ")";
+    }
+    EXPECT_GE(inside, 12u);
+}
+
 } // namespace
 } // namespace floxwyn

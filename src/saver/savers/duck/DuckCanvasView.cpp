@@ -107,37 +107,48 @@ void DuckCanvasView::mcv_doEncoding(
     encoder->setVertexBuffer(duckVerticesBuffer_, 0, 0);
     encoder->setVertexBuffer(intoObjectBuffer, 0, 1);
 
-    // The records, capped at what the buffer holds.
+    // The ducks in their order of depth, capped at what the buffer holds: the i-th is at z = i + 1.
     const std::size_t capacity = intoObjectBuffer->length() / duuseRecordStride;
-    auto* records = static_cast<DuuseInstanceVaryables*>(intoObjectBuffer->contents());
-    std::vector<const DuckInstance*> written;
-    written.reserve(std::min<std::size_t>(capacity, static_cast<std::size_t>(realm->totalCount)));
+    std::vector<DuckInstance*> ordered;
+    ordered.reserve(std::min<std::size_t>(capacity, static_cast<std::size_t>(realm->totalCount)));
     const bool frontToBack = animator->renderOrderFrontToBack;
     std::size_t skipped = 0;
-    const auto write = [&](DuckInstance& duck) {
-        if (written.size() == capacity) {
+    const auto take = [&](DuckInstance& duck) {
+        if (ordered.size() == capacity) {
             ++skipped;
             return;
         }
-        const std::size_t i = written.size();
-        duck.writeInstanceVaryable(records + i, static_cast<float>(i + 1));
-        written.push_back(&duck);
+        ordered.push_back(&duck);
     };
     for (auto& bucket : realm->ducks) {
         if (frontToBack)
             for (auto& duck : bucket)
-                write(*duck);
+                take(*duck);
         else
             for (auto it = bucket.rbegin(); it != bucket.rend(); ++it)
-                write(**it);
+                take(**it);
     }
     if (skipped > 0 && !loggedOverflow_) {
         log().error("%ld ducks beyond the %ld the buffer holds are not drawn",
                     static_cast<long>(skipped), static_cast<long>(capacity));
         loggedOverflow_ = true;
     }
-    if (!written.empty())
-        intoObjectBuffer->didModifyRange(plat::MTLByteRange{0, duuseRecordStride * written.size()});
+    // The records in drawing order, from the farthest to the nearest, so that one instanced draw
+    // blends them as one draw each did. Every duck takes its depth, shown or not.
+    auto* records = static_cast<DuuseInstanceVaryables*>(intoObjectBuffer->contents());
+    std::size_t drawn = 0;
+    for (std::size_t i = ordered.size(); i-- > 0;) {
+        DuckInstance& duck = *ordered[i];
+        if (!duck.isRendering) {
+            DuuseInstanceVaryables unused;
+            duck.writeInstanceVaryable(&unused, static_cast<float>(i + 1));
+            continue;
+        }
+        duck.writeInstanceVaryable(records + drawn, static_cast<float>(i + 1));
+        ++drawn;
+    }
+    if (drawn > 0)
+        intoObjectBuffer->didModifyRange(plat::MTLByteRange{0, duuseRecordStride * drawn});
 
     // The camera of the next frame.
     plat::simd_float4x4 camera;
@@ -149,13 +160,8 @@ void DuckCanvasView::mcv_doEncoding(
     }
     sceneVaryables_.cameraMatrix = camera;
 
-    // From the farthest to the nearest.
-    for (std::size_t i = written.size(); i-- > 0;) {
-        if (!written[i]->isRendering)
-            continue;
-        encoder->setVertexBufferOffset(duuseRecordStride * i, 1);
-        encoder->drawPrimitives(plat::MTLPrimitiveType::triangle, 0, 6);
-    }
+    if (drawn > 0)
+        encoder->drawPrimitives(plat::MTLPrimitiveType::triangle, 0, 6, drawn);
     encoder->endEncoding();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The Metal canvas of the duck savers: once per new frame number the animator changes the realm
-// and the realm runs the ducks' actions; then every duck is drawn as one textured square, one
-// draw per duck, in an orthographic scene whose camera may turn about the screen centre.
+// and the realm runs the ducks' actions; then every duck is drawn as one textured square, all in
+// one instanced draw, in an orthographic scene whose camera may turn about the screen centre.
 //
-// Depth: record i gets z = i + 1, so earlier buckets are in front of later ones, and the draws
-// walk from the farthest record to the nearest so that edges blend over what lies behind.
+// Depth: the i-th duck in depth order gets z = i + 1, so earlier buckets are in front of later
+// ones; the records of the shown ducks are written from the farthest to the nearest, the order
+// the instances are drawn in, so that edges blend over what lies behind.
 // The object buffer holds 10,000 records; ducks beyond that are not drawn (one error line per
 // canvas names the count).
 

@@ -138,11 +138,10 @@ void FlyingCubesCanvasView::mcv_doEncoding(
     }
     intoObjectBuffer->didModifyRange({0, intoObjectBuffer->length()});
 
-    for (std::size_t i = 0; i < cubeInstances_.size(); ++i) {
-        encoder->setVertexBufferOffset(i * recordStride, 1);
-        for (std::size_t face = 0; face < 6; ++face)
-            encoder->drawPrimitives(plat::MTLPrimitiveType::triangle, face * 6, 6);
-    }
+    // Every cube at once, one instance each: its six faces, of which culling keeps the three or
+    // fewer that face the camera.
+    if (!cubeInstances_.empty())
+        encoder->drawPrimitives(plat::MTLPrimitiveType::triangle, 0, 36, cubeInstances_.size());
     encoder->endEncoding();
 }
 

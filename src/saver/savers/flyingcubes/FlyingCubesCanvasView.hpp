@@ -1,7 +1,8 @@
 #pragma once
 // The flying cubes on a Metal canvas: the scene's grid of cubes drawn in perspective (or
-// orthographically), one draw per cube face, each cube's record chosen by its offset in the
-// frame's object buffer. "o" gives every cube the next sack's emoji.
+// orthographically), all cubes in one instanced draw of the cube's 36 vertices, cube i's record
+// at i x 80 bytes of the frame's object buffer; culling drops the faces that face away. "o"
+// gives every cube the next sack's emoji.
 
 #include <cstdint>
 #include <memory>

@@ -157,20 +157,21 @@ void GooseCanvasView::mcv_doEncoding(
         loggedOverflow_ = true;
         placed.resize(capacity);
     }
+    // The i-th placed goose is at z = i + 1; the records go from the last to the first, the order
+    // they are drawn in, so that one instanced draw blends them as one draw each did.
     auto* records = static_cast<DuuseInstanceVaryables*>(intoObjectBuffer->contents());
-    for (std::size_t i = 0; i < placed.size(); ++i)
-        placed[i]->encode(records + i, static_cast<float>(i + 1));
-    if (!placed.empty())
-        intoObjectBuffer->didModifyRange(plat::MTLByteRange{0, duuseRecordStride * placed.size()});
+    const std::size_t count = placed.size();
+    for (std::size_t i = 0; i < count; ++i)
+        placed[i]->encode(records + (count - 1 - i), static_cast<float>(i + 1));
+    if (count > 0)
+        intoObjectBuffer->didModifyRange(plat::MTLByteRange{0, duuseRecordStride * count});
 
     plat::simd_float4x4 camera;
     translate(camera, plat::simd_float3{0, 0, 100});
     sceneVaryables_.cameraMatrix = camera;
 
-    for (std::size_t i = placed.size(); i-- > 0;) {
-        encoder->setVertexBufferOffset(duuseRecordStride * i, 1);
-        encoder->drawPrimitives(plat::MTLPrimitiveType::triangle, 0, 6);
-    }
+    if (count > 0)
+        encoder->drawPrimitives(plat::MTLPrimitiveType::triangle, 0, 6, count);
     encoder->endEncoding();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The Metal canvas of the goose savers: builds the realm (one group per emoji with its skin-tone
 // variants, from the brand's images), hands it to the animator once per new frame number, and
-// draws every placed goose as one textured square, one draw per goose.
+// draws every placed goose as one textured square, all in one instanced draw.
 //
-// Depth: the i-th drawn goose gets z = i + 1, so the first is in front; the draws go from the
-// farthest to the nearest so that edges blend over what lies behind. The object buffer holds
+// Depth: the i-th placed goose gets z = i + 1, so the first is in front; the records go from the
+// farthest to the nearest, the order the instances are drawn in, so that edges blend over what
+// lies behind. The object buffer holds
 // 10,000 records; placed geese beyond that are not drawn (one error line per canvas).
 
 #include <cstdint>
