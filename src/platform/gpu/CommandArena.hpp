@@ -65,6 +65,7 @@ struct PassRecord {
     std::size_t height = 0;
 };
 
+// A copy out of a texture: into a buffer, or (destinationTexture set) into a texture.
 struct CopyRecord {
     MTLTexture* texture = nullptr;
     std::size_t slice = 0;
@@ -76,6 +77,10 @@ struct CopyRecord {
     std::size_t bytesPerRow = 0;
     std::size_t pixel = 0;
     std::size_t span = 0;
+    MTLTexture* destinationTexture = nullptr;
+    std::size_t destinationSlice = 0;
+    std::size_t destinationLevel = 0;
+    MTLOrigin destinationOrigin;
 };
 
 struct CommandArena {

@@ -573,6 +573,21 @@ private:
         if (inPass_) {
             endPass();
         }
+        if (r.destinationTexture != nullptr) {
+            const auto target = [](MTLTexture* t) -> GLenum {
+                return t->textureType() == MTLTextureType::type2DArray ? GL_TEXTURE_2D_ARRAY
+                                                                       : GL_TEXTURE_2D;
+            };
+            glCopyImageSubData(
+                r.texture->gpuName(), target(r.texture), static_cast<GLint>(r.level),
+                static_cast<GLint>(r.origin.x), static_cast<GLint>(r.origin.y),
+                static_cast<GLint>(r.slice), r.destinationTexture->gpuName(),
+                target(r.destinationTexture), static_cast<GLint>(r.destinationLevel),
+                static_cast<GLint>(r.destinationOrigin.x),
+                static_cast<GLint>(r.destinationOrigin.y), static_cast<GLint>(r.destinationSlice),
+                static_cast<GLsizei>(r.size.width), static_cast<GLsizei>(r.size.height), 1);
+            return;
+        }
         const GlFormat format = glFormat(r.texture->pixelFormat());
         glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(r.bytesPerRow / r.pixel));
         glGetTextureSubImage(r.texture->gpuName(), static_cast<GLint>(r.level),

@@ -52,13 +52,57 @@ void MTLBlitCommandEncoder::copy(std::shared_ptr<MTLTexture> sourceTexture, std:
                      span <= destinationBuffer->length() - destinationOffset,
                  "copy: past the end of the destination buffer");
     gpu::CommandArena& arena = commandBuffer_->arena();
-    arena.copies.push_back(gpu::CopyRecord{sourceTexture.get(), sourceSlice, sourceLevel,
-                                           sourceOrigin, sourceSize, destinationBuffer.get(),
-                                           destinationOffset, destinationBytesPerRow, pixel, span});
+    gpu::CopyRecord record;
+    record.texture = sourceTexture.get();
+    record.slice = sourceSlice;
+    record.level = sourceLevel;
+    record.origin = sourceOrigin;
+    record.size = sourceSize;
+    record.buffer = destinationBuffer.get();
+    record.offset = destinationOffset;
+    record.bytesPerRow = destinationBytesPerRow;
+    record.pixel = pixel;
+    record.span = span;
+    arena.copies.push_back(record);
     arena.commands.push_back(
         gpu::Command{gpu::Op::blitCopy, static_cast<std::uint32_t>(arena.copies.size() - 1)});
     arena.retained.push_back(std::move(sourceTexture));
     arena.retained.push_back(std::move(destinationBuffer));
+}
+
+void MTLBlitCommandEncoder::copy(std::shared_ptr<MTLTexture> sourceTexture, std::size_t sourceSlice,
+                                 std::size_t sourceLevel, MTLOrigin sourceOrigin,
+                                 MTLSize sourceSize, std::shared_ptr<MTLTexture> destinationTexture,
+                                 std::size_t destinationSlice, std::size_t destinationLevel,
+                                 MTLOrigin destinationOrigin) {
+    checkOpen("copy");
+    precondition(sourceTexture != nullptr && destinationTexture != nullptr,
+                 "copy without a source or a destination texture");
+    precondition(sourceTexture->pixelFormat() == destinationTexture->pixelFormat(),
+                 "copy between textures of different pixel formats");
+    sourceTexture->checkRegion(MTLRegion{sourceOrigin, sourceSize}, sourceLevel, sourceSlice,
+                               "copy from texture");
+    destinationTexture->checkRegion(MTLRegion{destinationOrigin, sourceSize}, destinationLevel,
+                                    destinationSlice, "copy to texture");
+    if (sourceSize.width == 0 || sourceSize.height == 0) {
+        return;
+    }
+    gpu::CommandArena& arena = commandBuffer_->arena();
+    gpu::CopyRecord record;
+    record.texture = sourceTexture.get();
+    record.slice = sourceSlice;
+    record.level = sourceLevel;
+    record.origin = sourceOrigin;
+    record.size = sourceSize;
+    record.destinationTexture = destinationTexture.get();
+    record.destinationSlice = destinationSlice;
+    record.destinationLevel = destinationLevel;
+    record.destinationOrigin = destinationOrigin;
+    arena.copies.push_back(record);
+    arena.commands.push_back(
+        gpu::Command{gpu::Op::blitCopy, static_cast<std::uint32_t>(arena.copies.size() - 1)});
+    arena.retained.push_back(std::move(sourceTexture));
+    arena.retained.push_back(std::move(destinationTexture));
 }
 
 void MTLBlitCommandEncoder::synchronize(const std::shared_ptr<MTLTexture>& resource) {

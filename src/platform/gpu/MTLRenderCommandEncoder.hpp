@@ -90,6 +90,13 @@ public:
               std::size_t sourceLevel, MTLOrigin sourceOrigin, MTLSize sourceSize,
               std::shared_ptr<MTLBuffer> destinationBuffer, std::size_t destinationOffset,
               std::size_t destinationBytesPerRow, std::size_t destinationBytesPerImage);
+    // A region of one slice and level of a texture into another texture of the same pixel
+    // format, texel for texel, at the destination's origin (the textures may be the same, not
+    // the regions). A region outside either texture or formats that differ stop the program.
+    void copy(std::shared_ptr<MTLTexture> sourceTexture, std::size_t sourceSlice,
+              std::size_t sourceLevel, MTLOrigin sourceOrigin, MTLSize sourceSize,
+              std::shared_ptr<MTLTexture> destinationTexture, std::size_t destinationSlice,
+              std::size_t destinationLevel, MTLOrigin destinationOrigin);
     // Nothing to do in this layer: GPU writes into buffers land in their CPU bytes, and texture
     // reads always come from the GPU. They exist for the callers' sake.
     void synchronize(const std::shared_ptr<MTLTexture>& resource);

@@ -28,6 +28,8 @@ EaselCanvasView::EaselCanvasView(const plat::CGRect& frame, CanvasViewType canva
                       objectBuffersLength, MetalCanvasViewSettings{std::move(brand), std::nullopt},
                       std::move(provider), checked(timing).fps)
     , timing12(timing) {
+    // Frames are copied from the easel into the drawables.
+    mtkView->setFramebufferOnly(false);
     const auto& config = emojiManagers.metalManager->config();
     plat::MTLRenderPipelineDescriptor descriptor;
     descriptor.label = "easel full-screen quad";
@@ -93,6 +95,19 @@ void EaselCanvasView::mcv_doEncoding(
     const std::shared_ptr<plat::MTLCommandBuffer>& commandBuffer,
     const std::shared_ptr<plat::MTLRenderPassDescriptor>& renderPassDescriptor,
     const std::shared_ptr<plat::MTLBuffer>&, std::int64_t) {
+    // The easel is the frame: copied into the drawable as it is, with no pass (no clear of
+    // colour or depth, no shading) where the sizes agree.
+    const auto& target = renderPassDescriptor->colorAttachments[0].texture;
+    const auto& easel = theEaselCanvasTexture_;
+    if (target != nullptr && easel != nullptr && target->width() == easel->width() &&
+        target->height() == easel->height() && target->pixelFormat() == easel->pixelFormat()) {
+        auto blit = commandBuffer->makeBlitCommandEncoder();
+        blit->copy(easel, 0, 0, plat::MTLOrigin{0, 0, 0},
+                   plat::MTLSize{easel->width(), easel->height(), 1}, target, 0, 0,
+                   plat::MTLOrigin{0, 0, 0});
+        blit->endEncoding();
+        return;
+    }
     renderPassDescriptor->colorAttachments[0].loadAction = plat::MTLLoadAction::dontCare;
     auto encoder = commandBuffer->makeRenderCommandEncoder(renderPassDescriptor);
     if (encoder == nullptr) {

@@ -3,7 +3,9 @@
 // frame. Subclasses paint into it only on the frames they choose (every drawFrameInterval-th,
 // when easel_shouldDraw agrees), in a command buffer of their own that is committed before the
 // frame's; what they painted stays until they paint over it. A drawable size change makes a
-// new, empty easel, and the next painting is initial.
+// new, empty easel, and the next painting is initial. Each frame copies the easel into the
+// drawable with a blit (a drawable of another size, as during a resize, gets the full-screen
+// quad instead), so showing an unchanged easel costs one copy and no pass.
 
 #include "saver/canvas/MetalCanvasView.hpp"
 #include "saver/metal/SaverTiming.hpp"

@@ -215,6 +215,40 @@ TEST(Drawable, ADrawableWhoseSinkIsGoneIsDropped) {
     EXPECT_TRUE(drawable->isPresented());
 }
 
+// A texture-to-texture copy moves one region texel for texel, after what the buffer rendered
+// before it and before what it renders after; the rest of the destination stays.
+TEST(Blit, ACopyBetweenTexturesMovesOneRegionInBufferOrder) {
+    auto descriptor =
+        MTLTextureDescriptor::texture2DDescriptor(MTLPixelFormat::bgra8Unorm, 8, 8, false);
+    descriptor.textureType = MTLTextureType::type2DArray;
+    descriptor.arrayLength = 2;
+    descriptor.usage = MTLTextureUsage::shaderRead | MTLTextureUsage::renderTarget;
+    auto source = device()->makeTexture(descriptor);
+    auto destination = makeTarget(8, 8);
+    auto buffer = device()->makeCommandQueue()->makeCommandBuffer();
+    buffer->makeRenderCommandEncoder(clearingPass(destination, {0, 0, 1, 1}))->endEncoding();
+    auto red = clearingPass(source, {1, 0, 0, 1});
+    red->colorAttachments[0].slice = 1;
+    buffer->makeRenderCommandEncoder(red)->endEncoding();
+    auto blit = buffer->makeBlitCommandEncoder();
+    // Slice 1's 4 x 3 texels from (2, 1) to (4, 5) of the destination.
+    blit->copy(source, 1, 0, {2, 1, 0}, {4, 3, 1}, destination, 0, 0, {4, 5, 0});
+    blit->endEncoding();
+    // Green over the source afterwards reaches nothing copied.
+    auto green = clearingPass(source, {0, 1, 0, 1});
+    green->colorAttachments[0].slice = 1;
+    buffer->makeRenderCommandEncoder(green)->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    const auto bytes = readBack(*destination);
+    const Pixel redBytes{0, 0, 255, 255}, blueBytes{255, 0, 0, 255};
+    for (std::size_t y = 0; y < 8; ++y)
+        for (std::size_t x = 0; x < 8; ++x) {
+            const bool copied = x >= 4 && y >= 5;
+            EXPECT_EQ(pixelAt(bytes, 8, x, y), copied ? redBytes : blueBytes) << x << "," << y;
+        }
+}
+
 TEST(RenderPass, PassesWithoutAttachmentsOrWithMismatchedSizesGiveNoEncoder) {
     auto buffer = device()->makeCommandQueue()->makeCommandBuffer();
     EXPECT_EQ(buffer->makeRenderCommandEncoder(MTLRenderPassDescriptor::make()), nullptr);
@@ -297,6 +331,21 @@ TEST_F(CommandBufferDeathTest, OutOfBoundsCopiesStopTheProgram) {
                  "slice 1 past the texture's 1 slices");
     EXPECT_DEATH(texture->getBytes(bytes.data(), 16, makeRegion2D(0, 0, 8, 8), 0),
                  "bytesPerRow shorter than a row");
+    auto other = makeTarget(8, 8, MTLPixelFormat::rgba8Unorm);
+    EXPECT_DEATH(
+        {
+            auto buffer = device()->makeCommandQueue()->makeCommandBuffer();
+            buffer->makeBlitCommandEncoder()->copy(texture, 0, 0, {0, 0, 0}, {8, 8, 1}, other, 0, 0,
+                                                   {0, 0, 0});
+        },
+        "copy between textures of different pixel formats");
+    EXPECT_DEATH(
+        {
+            auto buffer = device()->makeCommandQueue()->makeCommandBuffer();
+            buffer->makeBlitCommandEncoder()->copy(texture, 0, 0, {0, 0, 0}, {4, 4, 1},
+                                                   makeTarget(8, 8), 0, 0, {5, 0, 0});
+        },
+        "copy to texture: region outside the texture");
     auto data = device()->makeBuffer(16, MTLResourceOptions::storageModeManaged);
     EXPECT_DEATH(data->didModifyRange({8, 17}), "didModifyRange outside the buffer");
     EXPECT_DEATH(
