@@ -13,7 +13,8 @@
 // presenter and tick, the canvas's own 60 Hz timer; time per composited frame, and "fps").
 // The bare canvas runs first and again last, so the drift of the machine's load shows; the
 // table at the end gives every time as a ratio to the first bare frame, and for each saver
-// the host's frame rate against what its canvas allows, min(60, 1000 / canvas ms).
+// the host's frame rate against what its canvas allows: min(the rate it asks of its view, at
+// most 60, 1000 / canvas ms).
 
 #include <benchmark/benchmark.h>
 
@@ -397,6 +398,8 @@ struct Harness {
         state.counters["cpu_ms"] = canvas->fpsMeasure_runningAverageCpu_updating().value +
                                    canvas->fpsMeasure_runningAverageCpu_encoding().value;
         state.counters["gpu_ms"] = canvas->fpsMeasure_runningAverageGpu().value;
+        // The frame rate the saver asks of its view: what the program can show at most.
+        state.counters["asks"] = static_cast<double>(canvas->mtkView->preferredFramesPerSecond());
         if (const auto ducks = duckCount(*canvas))
             state.counters["ducks"] = static_cast<double>(*ducks);
         if (const auto geese = placedGeeseCount(*canvas))
@@ -472,10 +475,13 @@ public:
             times[run.run_name.function_name] = run.GetAdjustedRealTime();
             if (auto fps = run.counters.find("fps"); fps != run.counters.end())
                 rates[run.run_name.function_name] = fps->second.value;
+            if (auto asks = run.counters.find("asks"); asks != run.counters.end())
+                asked[run.run_name.function_name] = asks->second.value;
         }
     }
     std::map<std::string, double> times;
     std::map<std::string, double> rates;
+    std::map<std::string, double> asked;
 };
 
 void registerCanvas(const std::string& name, const Entry& entry) {
@@ -537,7 +543,9 @@ int main(int argc, char** argv) {
         if (name.rfind("saver/", 0) != 0)
             continue;
         const std::string saver = name.substr(6);
-        const double allows = time > 0 ? std::min(60.0, 1000.0 / time) : 0.0;
+        const auto asks = reporter.asked.find(name);
+        const double asksRate = asks != reporter.asked.end() ? asks->second : 60.0;
+        const double allows = time > 0 ? std::min(asksRate, 1000.0 / time) : 0.0;
         auto rate = reporter.rates.find("host/" + saver);
         if (rate == reporter.rates.end()) {
             std::printf("%-40s %9.3f %7.2f\n", saver.c_str(), time, bare > 0 ? time / bare : 0.0);
