@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Makes the README's picture, docs/savers.png: a few savers, each run headless by the release
-program on settings of its own, one late frame of each side by side with the name the settings
-sheet shows. Run from the top folder after `scripts/run` has built the release flavour:
+"""Makes the README's picture, docs/savers.png, from the release program's headless frames.
+
+A few savers, each run headless on settings of its own, one late frame of each side by side
+with the name the settings sheet shows. Run from the top folder after `scripts/run` has built
+the release flavour:
 
     /usr/bin/python3 tools/make_readme_picture.py
 
@@ -70,10 +72,11 @@ def run_saver(program, bundle, work, code, size, frames):
 def main():
     top = pathlib.Path(__file__).resolve().parent.parent
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--build", default=str(top / "build" / "release"))
-    parser.add_argument("--out", default=str(top / "docs" / "savers.png"))
+    parser.add_argument("--build", default=str(top / "build" / "release"),
+                        help="the release build tree")
+    parser.add_argument("--out", default=str(top / "docs" / "savers.png"), help="the picture")
     parser.add_argument("--size", default="960x540", help="the size each saver draws at")
-    parser.add_argument("--columns", type=int, default=3)
+    parser.add_argument("--columns", type=int, default=3, help="savers side by side")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     args = parser.parse_args()
 
