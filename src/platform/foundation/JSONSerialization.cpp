@@ -1,6 +1,7 @@
 #include "platform/foundation/JSONSerialization.hpp"
 
 #include "platform/runtime/JSONCoding.hpp"
+#include "platform/runtime/Unicode.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -173,7 +174,10 @@ struct Writer {
         out.append(static_cast<std::size_t>(depth) * 2, ' ');
     }
 
-    void appendText(std::string_view text) {
+    void appendText(std::string_view text, const char* refusal) {
+        // JSON is UTF-8 text: other bytes would make a file no reader takes.
+        if (!unicode::isValidUtf8(text))
+            throwWriteError(refusal);
         out += '"';
         out += jsonEscaped(text, escapeSlashes);
         out += '"';
@@ -205,7 +209,7 @@ struct Writer {
             }
             number->appendStringValue(out);
         } else if (const auto* text = object.string()) {
-            appendText(*text);
+            appendText(*text, "Invalid string (not UTF-8) in JSON write.");
         } else if (object.isNull()) {
             out += "null";
         } else if (const auto* array = object.array()) {
@@ -261,7 +265,7 @@ struct Writer {
             first = false;
             if (pretty)
                 newline(depth + 1);
-            appendText(member->first);
+            appendText(member->first, "Invalid (non-UTF-8) key in JSON dictionary.");
             out += pretty ? " : " : ":";
             writeElement(member->second, depth + 1);
         }

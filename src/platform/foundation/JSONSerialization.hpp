@@ -15,8 +15,9 @@
 //
 // Writing takes arrays, text-keyed dictionaries, texts, finite numbers and null objects, with an
 // array or a dictionary at the top unless fragmentsAllowed; anything else (a foreign object, an
-// absent element, NaN or an infinity, a dictionary with a key that is not text, nesting deeper
-// than maximumDepth) throws NSError (NSCocoaErrorDomain, code 3852). The layout is that of the
+// absent element, NaN or an infinity, a text or a key that is not UTF-8, a dictionary with a key
+// that is not text, nesting deeper than maximumDepth) throws NSError (NSCocoaErrorDomain, code
+// 3852). The layout is that of the
 // JSON encoder: compact, or two spaces per level with " : " after keys; "/" written "\/" unless
 // withoutEscapingSlashes; sortedKeys orders members by the bytes of their names (code point
 // order); numbers as NSNumber.stringValue, Boolean numbers as true and false.

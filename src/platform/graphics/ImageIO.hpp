@@ -1,6 +1,8 @@
 #pragma once
 // Image files: destinations that encode images as PNG, JPEG or GIF into data or a file, and
-// sources that read PNG and JPEG with their metadata. A failed finalize writes no file.
+// sources that read PNG and JPEG with their metadata (a CMYK or YCCK JPEG as RGB, its inks
+// taken as inverted, as Photoshop writes them and other readers take them). A failed finalize
+// writes no file.
 //
 // A PNG destination for more than one image, or whose image carries APNG properties, writes an
 // animated PNG: every frame the full size of the first, drawn over nothing (blend "source"), its

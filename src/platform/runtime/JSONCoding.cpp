@@ -1,12 +1,14 @@
 #include "platform/runtime/JSONCoding.hpp"
 
 #include "platform/runtime/TextForms.hpp"
+#include "platform/runtime/Unicode.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <variant>
 
 namespace plat {
 
@@ -45,6 +47,23 @@ struct Writer {
     bool sorted;
     bool escapeSlashes;
     std::string out;
+    // Where the writer is, for an error: a member's key or an element's position per level.
+    std::vector<std::variant<const std::string*, std::size_t>> trail;
+
+    // JSON is UTF-8 text: other bytes would make a file no reader takes.
+    void requireUtf8(std::string_view text, const char* what) const {
+        if (unicode::isValidUtf8(text))
+            return;
+        CodingPath path;
+        for (const auto& step : trail) {
+            if (const auto* position = std::get_if<std::size_t>(&step))
+                path.push_back(CodingKey::index(static_cast<int>(*position)));
+            else
+                path.push_back(CodingKey::named(*std::get<const std::string*>(step)));
+        }
+        throw EncodingError(std::move(path), std::string("Unable to encode ") + what +
+                                                 " that is not UTF-8 in JSON.");
+    }
 
     void newline(int depth) {
         out += '\n';
@@ -62,7 +81,10 @@ struct Writer {
     void writeValue(std::uint64_t v, int) { out += std::to_string(v); }
     void writeValue(float v, int) { out += withoutWholeSuffix(describe(v)); }
     void writeValue(double v, int) { out += withoutWholeSuffix(describe(v)); }
-    void writeValue(const std::string& v, int) { appendEscaped(out, v, escapeSlashes); }
+    void writeValue(const std::string& v, int) {
+        requireUtf8(v, "a string");
+        appendEscaped(out, v, escapeSlashes);
+    }
     void writeValue(const Data& v, int) {
         appendEscaped(out, v.base64EncodedString(), escapeSlashes);
     }
@@ -81,7 +103,9 @@ struct Writer {
                 out += ',';
             if (pretty)
                 newline(depth + 1);
+            trail.emplace_back(i);
             write(*array[i], depth + 1);
+            trail.pop_back();
         }
         if (pretty)
             newline(depth);
@@ -109,9 +133,12 @@ struct Writer {
             first = false;
             if (pretty)
                 newline(depth + 1);
+            requireUtf8(member->first, "a key");
             appendEscaped(out, member->first, escapeSlashes);
             out += pretty ? " : " : ":";
+            trail.emplace_back(&member->first);
             write(*member->second, depth + 1);
+            trail.pop_back();
         }
         if (pretty)
             newline(depth);
@@ -353,6 +380,7 @@ Data JSONEncoder::write(const CodingValue& root) const {
     Writer writer{contains(outputFormatting, OutputFormatting::prettyPrinted),
                   contains(outputFormatting, OutputFormatting::sortedKeys),
                   !contains(outputFormatting, OutputFormatting::withoutEscapingSlashes),
+                  {},
                   {}};
     writer.write(root, 0);
     return Data::fromString(writer.out);

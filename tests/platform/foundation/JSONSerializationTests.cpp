@@ -200,6 +200,14 @@ TEST(JSONSerializationWriting, RefusesWhatJsonCannotHold) {
     EXPECT_EQ(failure(AnyObject(plat::NSAnyKeyDictionary({{AnyObject(1), AnyObject(2)}}))),
               "Invalid (non-string) key in JSON dictionary.");
     EXPECT_EQ(failure(AnyObject("x")), "Invalid top-level type in JSON write (NSString).");
+    // JSON is UTF-8: bytes that are not would make a text no reader takes.
+    EXPECT_EQ(failure(AnyObject(NSArray{AnyObject("a\xC3")})),
+              "Invalid string (not UTF-8) in JSON write.");
+    EXPECT_EQ(failure(AnyObject("\xFF"), Writing::fragmentsAllowed),
+              "Invalid string (not UTF-8) in JSON write.");
+    EXPECT_EQ(
+        failure(AnyObject(NSDictionary{{"ok", AnyObject(1)}, {"\xED\xA0\x80", AnyObject(2)}})),
+        "Invalid (non-UTF-8) key in JSON dictionary.");
     EXPECT_EQ(failure(AnyObject()), "Invalid top-level type in JSON write (NSNull).");
     EXPECT_EQ(failure(read(nested(512))), "");
     AnyObject deep = read(nested(512));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -118,6 +119,45 @@ TEST(JSONCodingTest, NonConformingFloats) {
     EXPECT_EQ(decoder.decode<double>(json(R"("-Inf")")), -inf);
     EXPECT_TRUE(std::isnan(decoder.decode<float>(json(R"("NaN")"))));
     EXPECT_THROW(decoder.decode<double>(json(R"("other")")), DecodingError);
+}
+
+TEST(JSONCodingTest, TextThatIsNotUtf8IsRefusedWithItsPath) {
+    struct Case {
+        const char* what;
+        std::function<Data()> encode;
+        const char* path;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"a top-level string", [] { return JSONEncoder().encode(std::string("a\xFF")); }, "",
+         "a string"},
+        {"a string cut inside a character",
+         [] {
+             return JSONEncoder().encode(std::map<std::string, std::string>{{"k", "\xC3"}});
+         },
+         "k", "a string"},
+        {"an element",
+         [] {
+             return JSONEncoder().encode(std::vector<std::string>{"ok", "\xE2\x82"});
+         },
+         "[1]", "a string"},
+        {"a key",
+         [] {
+             return JSONEncoder().encode(std::map<std::string, int>{{"\xED\xA0\x80", 1}});
+         },
+         "", "a key"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.encode();
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const plat::EncodingError& error) {
+            EXPECT_EQ(plat::describeCodingPath(error.codingPath()), c.path) << c.what;
+            EXPECT_EQ(error.debugDescription(),
+                      std::string("Unable to encode ") + c.refused + " that is not UTF-8 in JSON.")
+                << c.what;
+        }
+    }
 }
 
 TEST(JSONCodingTest, SnakeCaseConversions) {
