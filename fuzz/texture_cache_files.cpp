@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quiet;
     const auto version = fuzz::writeInput(emojis::TextureCacheFiles::versionFileName, data, size);
     try {
-        (void)plat::readString(plat::URL::fileURLWithPath(version.string()));
+        (void)plat::readString(plat::URL::fileURLWithPath(version.string()),
+                               emojis::TextureCacheFiles::maximumVersionFileSize);
     } catch (const plat::FileError&) {
     }
     const auto parsed = emojis::TextureCacheFiles::parseListFile(fuzz::text(data, size));

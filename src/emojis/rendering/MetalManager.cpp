@@ -166,8 +166,10 @@ void MetalManager::_ensureCacheVersion(const std::string& neededVersionString) {
         cacheDirUrl_.appendingPathComponent(TextureCacheFiles::versionFileName);
     std::optional<std::string> stored;
     try {
-        stored = plat::readString(versionUrl);
-    } catch (const plat::FileError&) {
+        stored = plat::readString(versionUrl, TextureCacheFiles::maximumVersionFileSize);
+    } catch (const plat::FileError& error) {
+        if (error.code() != ENOENT)
+            logger().error("🍤 The cache version is unusable: %{public}s", error.what());
     }
     // Without a version nothing vouches for the files: they go like stale ones.
     if (!stored) {
@@ -432,7 +434,9 @@ MetalManager::Bundle MetalManager::readFromCache(const Brand& brand,
 
     std::string text;
     try {
-        text = std::string(plat::readData(_cacheUrlProvider_txt(key)).asStringView());
+        text = std::string(
+            plat::readData(_cacheUrlProvider_txt(key), TextureCacheFiles::maximumListFileSize)
+                .asStringView());
     } catch (const plat::FileError& error) {
         return damaged(std::string("the list file cannot be read: ") + error.what());
     }
@@ -472,7 +476,8 @@ MetalManager::Bundle MetalManager::readFromCache(const Brand& brand,
             [&](std::int64_t index, std::int64_t, std::int64_t count) -> std::optional<plat::Data> {
                 try {
                     if (index != fileIndex) {
-                        file = plat::FileHandle::forReadingFrom(_cacheUrlProvider_bin(key, index));
+                        file = plat::FileHandle::forReadingRegularFile(
+                            _cacheUrlProvider_bin(key, index));
                         fileIndex = index;
                     }
                     return file->read(static_cast<std::size_t>(count * bytesPerSlice));

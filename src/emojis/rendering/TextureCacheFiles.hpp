@@ -28,6 +28,10 @@ public:
     TextureCacheFiles() = delete;
 
     static constexpr std::string_view versionFileName = "cache_version.txt";
+    // Far above what the cache writes (a version of some fifty bytes, a list of some ten
+    // kilobytes per thousand emoji): a larger file is no file of ours.
+    static constexpr std::uint64_t maximumVersionFileSize = 4096;
+    static constexpr std::uint64_t maximumListFileSize = std::uint64_t{4} << 20;
     static std::string listFileName(std::string_view cacheKey);
     static std::string sliceFileName(std::string_view cacheKey, std::int64_t index);
     static std::string temporaryName(std::string_view name, pid_t pid);

@@ -1,6 +1,7 @@
 #include "platform/foundation/JSONSerialization.hpp"
 
 #include "platform/runtime/JSONCoding.hpp"
+#include "platform/runtime/JSONText.hpp"
 #include "platform/runtime/Unicode.hpp"
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,9 @@
 namespace plat {
 
 namespace {
+
+static_assert(static_cast<std::size_t>(JSONSerialization::maximumDepth) == kJSONMaximumDepth,
+              "one depth limit for every JSON reader");
 
 constexpr std::int64_t readErrorCode = 3840;
 constexpr std::int64_t writeErrorCode = 3852;
@@ -287,6 +291,9 @@ AnyObject JSONSerialization::jsonObject(const Data& data, ReadingOptions options
         ++start;
     if (start == text.size())
         throwReadError("the text is empty", start);
+    // The parser would end the text at a NUL and take what follows for nothing.
+    if (auto nul = jsonNulByteError(text))
+        throwReadError(nul->reason, nul->offset);
     if (!contains(options, ReadingOptions::fragmentsAllowed) && text[start] != '[' &&
         text[start] != '{')
         throwReadError("the text does not start with an array or an object and fragments are "

@@ -10,8 +10,9 @@
 //   nothing: every container read is a value its owner may change.
 // - Failures throw NSError (NSCocoaErrorDomain, code 3840) whose description names the byte
 //   offset: malformed text, trailing garbage, invalid UTF-8, lone surrogate escapes, control
-//   characters inside strings, a number beyond the range of a double, nesting deeper than
-//   maximumDepth, and input longer than maximumLength. Nothing deeper than the limit is built.
+//   characters inside strings, a NUL byte anywhere, a number beyond the range of a double,
+//   nesting deeper than maximumDepth (the limit every JSON reader of the program shares), and
+//   input longer than maximumLength. Nothing deeper than the limit is built.
 //
 // Writing takes arrays, text-keyed dictionaries, texts, finite numbers and null objects, with an
 // array or a dictionary at the top unless fragmentsAllowed; anything else (a foreign object, an

@@ -50,6 +50,10 @@ inline constexpr std::size_t kImageDecodingMaximumPixels = 64'000'000;
 // bytes than the file has makes the file damaged.
 inline constexpr std::size_t kPngChunkMaximumBytes = 8u << 20;
 
+// The largest image file a source reads from a URL; a larger one, or anything but a regular
+// file (a FIFO, a device, a folder), gives no source, like a damaged file.
+inline constexpr std::uint64_t kImageFileMaximumBytes = std::uint64_t{256} << 20;
+
 // The JPEG quality when none is given.
 inline constexpr double kDefaultJPEGQuality = 0.9;
 

@@ -1,5 +1,6 @@
 #include "platform/runtime/JSONCoding.hpp"
 
+#include "platform/runtime/JSONText.hpp"
 #include "platform/runtime/TextForms.hpp"
 #include "platform/runtime/Unicode.hpp"
 
@@ -13,9 +14,6 @@
 namespace plat {
 
 namespace {
-
-// Deeper documents are refused rather than risking the stack on a damaged file.
-constexpr int maximumDepth = 512;
 
 bool isUpper(char ch) {
     return ch >= 'A' && ch <= 'Z';
@@ -148,10 +146,8 @@ struct Writer {
 
 using ParsedJSON = nlohmann::ordered_json;
 
-std::shared_ptr<CodingValue> convert(const ParsedJSON& json, int depth) {
-    if (depth > maximumDepth)
-        throw DecodingError(DecodingError::Kind::dataCorrupted, {},
-                            "The given data was not valid JSON: nesting too deep.");
+// The parser has bounded the depth, so the recursion is bounded too.
+std::shared_ptr<CodingValue> convert(const ParsedJSON& json) {
     auto node = std::make_shared<CodingValue>();
     switch (json.type()) {
     case ParsedJSON::value_t::null:
@@ -176,7 +172,7 @@ std::shared_ptr<CodingValue> convert(const ParsedJSON& json, int depth) {
         CodingValue::Array array;
         array.reserve(json.size());
         for (const auto& element : json)
-            array.push_back(convert(element, depth + 1));
+            array.push_back(convert(element));
         node->storage = std::move(array);
         break;
     }
@@ -184,7 +180,7 @@ std::shared_ptr<CodingValue> convert(const ParsedJSON& json, int depth) {
         CodingValue::Object object;
         object.reserve(json.size());
         for (const auto& [key, value] : json.items())
-            object.emplace_back(key, convert(value, depth + 1));
+            object.emplace_back(key, convert(value));
         node->storage = std::move(object);
         break;
     }
@@ -467,12 +463,12 @@ std::shared_ptr<const EncodingOptions> JSONEncoder::makeOptions() const {
 }
 
 std::shared_ptr<const CodingValue> JSONDecoder::parse(const Data& data) {
-    const auto text = data.asStringView();
-    const auto json = ParsedJSON::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded())
+    JSONTextError error;
+    const auto json = parseJSONText<ParsedJSON>(data.asStringView(), &error);
+    if (!json)
         throw DecodingError(DecodingError::Kind::dataCorrupted, {},
-                            "The given data was not valid JSON.");
-    return convert(json, 0);
+                            "The given data was not valid JSON: " + error.reason + ".");
+    return convert(*json);
 }
 
 std::shared_ptr<const DecodingOptions> JSONDecoder::makeOptions() const {

@@ -212,15 +212,17 @@ TEST(MetalHelper, TheDataRoadRebuildsTheTexturesOfTheSliceFiles) {
         device(), tiny, false, file, 1900,
         [](std::int64_t p) { return p % 7 == 0 ? nullptr : colourTile(p); });
     const auto wanted = slicesOf(drawn.textures);
-    const auto whole = MetalHelper::create2DTextureArray_data(
-        device(), tiny, 1900, [&](std::int64_t k) { return plat::readData(file(k)); });
+    const auto whole =
+        MetalHelper::create2DTextureArray_data(device(), tiny, 1900, [&](std::int64_t k) {
+            return plat::readData(file(k), std::uint64_t{1} << 30);
+        });
     EXPECT_TRUE(slicesOf(whole) == wanted);
     // Blocks of 64 end inside both textures.
     std::vector<std::array<std::int64_t, 3>> asked;
     const auto blocks = MetalHelper::create2DTextureArray_dataBlocks(
         device(), tiny, 1900, 64, [&](std::int64_t k, std::int64_t first, std::int64_t n) {
             asked.push_back({k, first, n});
-            const plat::Data all = plat::readData(file(k));
+            const plat::Data all = plat::readData(file(k), std::uint64_t{1} << 30);
             return all.subdata(static_cast<std::size_t>(first * 16),
                                static_cast<std::size_t>((first + n) * 16));
         });

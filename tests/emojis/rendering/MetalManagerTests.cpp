@@ -5,9 +5,11 @@
 #include "platform/foundation/SHA512.hpp"
 
 #include "TextureTestSupport.hpp"
+#include "support/HostileFiles.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -207,6 +209,95 @@ TEST_F(MetalManagerTest, AnotherVersionEmptiesOnlyTheCachesOwnFiles) {
         EXPECT_EQ(namesIn(cacheDir()), expected) << c.what;
         EXPECT_EQ(readFile(cacheDir() / "cache_version.txt"), versionFor(list)) << c.what;
         EXPECT_TRUE(fs::exists(cacheDir() / "sub" / "sTest_textures.txt")) << c.what;
+    }
+}
+
+// The lines that hold the text and the reason.
+std::size_t linesNaming(const std::vector<std::string>& lines, const std::string& text,
+                        const char* reason) {
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
+        return l.find(text) != std::string::npos && l.find(reason) != std::string::npos;
+    }));
+}
+
+// The cache folder open to the unprivileged reader of the unreadable rows.
+void openToEveryone(const fs::path& top, const fs::path& folder) {
+    floxwyn::testing::AsUnprivilegedUser::openFolders(top, folder);
+    fs::permissions(folder, fs::perms::all);
+}
+
+// A version file that is no small regular file: one line names it with the reason, and the
+// cache starts afresh as without a version, at once.
+TEST_F(MetalManagerTest, AHostileVersionFileIsNamedAndTheCacheStartsAfresh) {
+    using floxwyn::testing::AsUnprivilegedUser;
+    using floxwyn::testing::HostileKind;
+    const auto list = eids(3);
+    const fs::path version = cacheDir() / "cache_version.txt";
+    for (const auto& hostile : floxwyn::testing::hostileFiles()) {
+        fs::remove_all(cacheDir());
+        fs::create_directories(cacheDir());
+        writeFile(cacheDir() / "sTest_texture0.bin", "x");
+        floxwyn::testing::makeHostileFile(hostile.kind, version,
+                                          TextureCacheFiles::maximumVersionFileSize);
+        openToEveryone(scratch.path(), cacheDir());
+        plat::LogCapture capture;
+        std::unique_ptr<MetalManager> m;
+        {
+            AsUnprivilegedUser unprivileged(hostile.kind == HostileKind::unreadable);
+            m = manager(configuration(list), {});
+        }
+        const auto lines = managerLines(capture);
+        EXPECT_EQ(linesNaming(lines, "🍤 The cache version is unusable: Couldn't ", hostile.reason),
+                  1u)
+            << hostile.name << ": " << ::testing::PrintToString(lines);
+        EXPECT_EQ(linesNaming(lines, version.string(), hostile.reason), 1u) << hostile.name;
+        EXPECT_FALSE(fs::exists(cacheDir() / "sTest_texture0.bin")) << hostile.name;
+        if (hostile.kind == HostileKind::folder) {
+            // Nothing of ours can take its place: no cache this time.
+            EXPECT_FALSE(m->flag_useDiskCache());
+            EXPECT_TRUE(fs::is_directory(version / "inside"));
+            continue;
+        }
+        EXPECT_TRUE(m->flag_useDiskCache()) << hostile.name;
+        EXPECT_EQ(readFile(version), versionFor(list)) << hostile.name;
+    }
+}
+
+// A list file that is no small regular file: the brand's cache is damaged, named with the
+// reason, and the brand is built again.
+TEST_F(MetalManagerTest, AHostileListFileIsNamedAndTheBrandBuiltAgain) {
+    using floxwyn::testing::AsUnprivilegedUser;
+    using floxwyn::testing::HostileKind;
+    const auto list = eids(3);
+    const CountingSource source(list, {});
+    const fs::path listFile = cacheDir() / "sTest_textures.txt";
+    for (const auto& hostile : floxwyn::testing::hostileFiles()) {
+        fs::remove_all(cacheDir());
+        (void)manager(configuration(list), {{test, AnyAssetSource(source)}})->textureBundle(test);
+        ASSERT_TRUE(fs::is_regular_file(listFile));
+        floxwyn::testing::makeHostileFile(hostile.kind, listFile,
+                                          TextureCacheFiles::maximumListFileSize);
+        openToEveryone(scratch.path(), cacheDir());
+        const int before = source.calls();
+        plat::LogCapture capture;
+        {
+            AsUnprivilegedUser unprivileged(hostile.kind == HostileKind::unreadable);
+            const auto bundle =
+                manager(configuration(list), {{test, AnyAssetSource(source)}})->textureBundle(test);
+            ASSERT_NE(bundle, nullptr) << hostile.name;
+        }
+        EXPECT_EQ(source.calls(), before + 3) << hostile.name;
+        const auto lines = managerLines(capture);
+        EXPECT_EQ(linesNaming(lines,
+                              "🍤 The texture cache of Test is damaged (the list file cannot be "
+                              "read: Couldn't ",
+                              hostile.reason),
+                  1u)
+            << hostile.name << ": " << ::testing::PrintToString(lines);
+        EXPECT_EQ(linesNaming(lines, listFile.string(), hostile.reason), 1u) << hostile.name;
+        if (hostile.kind != HostileKind::folder) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(listFile))) << hostile.name;
+        }
     }
 }
 

@@ -128,6 +128,10 @@ TEST(JSONSerializationReading, BadInputIsAnErrorNamingTheByteOffset) {
         {nested(513), "512"},
         {nested(600, "1"), "512"},
         {"[1,]", "3"},
+        // A NUL ends the text for the parser: the rest is trailing garbage all the same.
+        {std::string("[1]\0xyz", 7), "3"},
+        {std::string("[1]\0", 4), "3"},
+        {std::string("{\"a\": 1}  \0", 11), "10"},
     };
     for (const auto& c : cases) {
         const std::string failure = readFailure(c.text);
