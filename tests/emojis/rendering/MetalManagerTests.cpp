@@ -2,6 +2,7 @@
 
 #include "emojis/rendering/MetalManager.hpp"
 #include "emojis/rendering/TextureCacheFiles.hpp"
+#include "emojis/sources/AssetSourzeDir.hpp"
 #include "platform/foundation/SHA512.hpp"
 #include "platform/foundation/XXH3.hpp"
 
@@ -140,6 +141,34 @@ TEST_F(MetalManagerTest, BundlesNumberTheirIdentifiersByTheListRule) {
     EXPECT_EQ(sorted->emojiNumber(eid(0x1F601)), std::optional<std::int16_t>(2));
     EXPECT_TRUE(sorted->eids_missing().empty());
     EXPECT_EQ(m->textureBundleCache().size(), 2u);
+}
+
+// A brand folder of three pictures: the other identifiers are asked for nothing but whether
+// there is a picture, and the build says so in one line, not one per picture.
+TEST_F(MetalManagerTest, AFolderOfFewPicturesIsNamedInOneLine) {
+    const fs::path artwork = fs::path(FLOXWYN_EMOJI_ASSETS) / "Twemoji" / "160";
+    const auto list = eids(80);
+    fs::create_directories(scratch.path() / "Few" / "160");
+    for (const char* name : {"1f600.png", "1f601.png", "1f64f.png"})
+        fs::copy_file(artwork / name, scratch.path() / "Few" / "160" / name);
+    const AnyAssetSource few(AssetSourze::Dir(
+        plat::URL::fileURLWithPath((scratch.path() / "Few" / "160").string(), true)));
+    const Brand brand("Few");
+    for (const bool cacheOn : {true, false}) {
+        plat::LogCapture capture;
+        const auto bundle =
+            manager(configuration(list), {{brand, few}}, cacheOn)->textureBundle(brand);
+        EXPECT_EQ(bundle->eids_missing().size(), 77u);
+        std::vector<std::string> errors;
+        for (const auto& entry : capture.entries())
+            if (entry.level >= plat::LogLevel::error &&
+                (entry.category == "MetalManager" || entry.category == "AssetSourze.Dir"))
+                errors.push_back(entry.revealedMessage);
+        EXPECT_EQ(errors, std::vector<std::string>{"🍤 Few has no picture of 77 of its 80 emoji (😂 "
+                                                   "[1F602], 😃 [1F603], 😄 [1F604], 😅 [1F605], 😆 "
+                                                   "[1F606], ...); they are left empty."})
+            << cacheOn;
+    }
 }
 
 TEST(MtlEmojiBrandTextureBundle, PositionsAbove32767GetNoNumber) {
