@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -687,6 +688,84 @@ TEST_F(MetalManagerTest, TwoProcessesBuildingOneBrandLeaveACompleteEntry) {
     const auto lines = managerLines(capture);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "🍤 Loading cached textures for Test"),
               lines.end());
+}
+
+// A cache another user made, valid, in a folder this process may not write to.
+constexpr const char* readerSwitch = "FLOXWYN_TEXTURE_CACHE_READER";
+
+// Runs only as a child of the test below.
+TEST(TextureCacheProcesses, DISABLED_ReadOnlyReader) {
+    if (!std::getenv(readerSwitch))
+        GTEST_SKIP();
+    const auto list = eids(6);
+    const fs::path dir = fs::path(std::getenv("XDG_CACHE_HOME")) / "floxwyn" / "com.floxwyn.Test";
+    ASSERT_NE(::access(dir.c_str(), W_OK), 0) << "the cache folder is writable";
+    const CountingSource source(list, {list[2]});
+    plat::LogCapture capture;
+    MetalManager m(testing::device(), nullptr, {82, "NOAPPLE", list},
+                   {{test, AnyAssetSource(source)}}, true, "com.floxwyn.Test");
+    const auto bundle = m.textureBundle(test);
+    EXPECT_TRUE(m.flag_useDiskCache());
+    EXPECT_EQ(source.calls(), 0);
+    EXPECT_EQ(bundle->eids(), list);
+    EXPECT_EQ(bundle->eids_missing(), std::unordered_set<EmojiIdentifier>{list[2]});
+    bool loaded = false;
+    for (const auto& entry : capture.entries()) {
+        if (entry.category != "MetalManager")
+            continue;
+        loaded |= entry.revealedMessage == "🍤 Loading cached textures for Test";
+        EXPECT_LT(entry.level, plat::LogLevel::error) << entry.revealedMessage;
+    }
+    EXPECT_TRUE(loaded);
+}
+
+TEST_F(MetalManagerTest, AValidCacheThatIsReadOnlyIsRead) {
+    const auto list = eids(6);
+    const CountingSource source(list, {list[2]});
+    const auto built =
+        manager(configuration(list), {{test, AnyAssetSource(source)}})->textureBundle(test);
+    std::map<std::string, ino_t> before;
+    for (const auto& name : namesIn(cacheDir()))
+        before[name] = inodeOf(cacheDir() / name);
+    // As root every folder is writable: the reader runs as nobody, in folders of its own but
+    // the cache's.
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t nobody = 65534;
+    for (const auto& own : {scratch.path() / "config", scratch.path() / "tmp"}) {
+        fs::create_directories(own);
+        if (root) {
+            ASSERT_EQ(::chown(own.c_str(), nobody, nobody), 0);
+        }
+    }
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+    if (!root)
+        fs::permissions(cacheDir(), fs::perms::owner_write, fs::perm_options::remove);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    ScopedEnvironment reader(readerSwitch, "1");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(126);
+        ::execl(self.c_str(), self.c_str(),
+                "--gtest_filter=TextureCacheProcesses.DISABLED_ReadOnlyReader",
+                "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (!root)
+        fs::permissions(cacheDir(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Nothing was written, and the bundle was the cache's.
+    std::map<std::string, ino_t> after;
+    for (const auto& name : namesIn(cacheDir()))
+        after[name] = inodeOf(cacheDir() / name);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(source.calls(), 6);
+    EXPECT_EQ(built->eids(), list);
 }
 
 // A process killed while it writes the cache: the next manager reads what stands as complete or
