@@ -3,6 +3,7 @@
 // fault is named in one log line, the saver still shows emoji, and no setting is lost.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +186,8 @@ TEST_F(FaultDrill, ADamagedTextureCacheIsNamedOnceAndBuiltAgain) {
         std::string logged; // the one line that names it
     };
     const std::string damaged = "The texture cache of NotoEmoji is damaged (";
+    const std::string randomList = noise(4000, 1);
+    const auto randomListLines = std::count(randomList.begin(), randomList.end(), '\n') + 1;
     const auto holds = [&](std::uintmax_t size) {
         return damaged + "slice file 0 holds " + std::to_string(size) + " bytes, not " +
                std::to_string(sliceSize) + ")";
@@ -197,11 +200,16 @@ TEST_F(FaultDrill, ADamagedTextureCacheIsNamedOnceAndBuiltAgain) {
         {"another cache version",
          [&] {
              writeBytes(cacheDir() / "cache_version.txt",
-                        "Floxwyn-V64-Count3-AppleNOAPPLE-Eids0000000000000000");
+                        "Floxwyn-V64-Count3-AppleNOAPPLE-Eids0000000000000000-Format2");
          },
          "Cleaaring cached texture data files, because currentVersion != neededVersion"},
-        {"a list file of random bytes", [&] { writeBytes(list, noise(4000, 1)); },
-         damaged + "the list file is not UTF-8)"},
+        {"a list file of random bytes", [&] { writeBytes(list, randomList); },
+         damaged + "the list file has " + std::to_string(randomListLines) + " lines, not three)"},
+        // The right size, other bytes: only the digest tells.
+        {"a slice file of random bytes", [&] { writeBytes(slice, noise(sliceSize, 4)); },
+         damaged + "slice file 0 does not match its digest)"},
+        {"a slice file of 0xFF bytes", [&] { writeBytes(slice, std::string(sliceSize, '\xFF')); },
+         damaged + "slice file 0 does not match its digest)"},
     };
     for (const auto& damage : damages) {
         linkFiles(pristine, cacheDir());
@@ -371,6 +379,99 @@ TEST_F(FaultDrill, AMissingOrUnreadableArtworkFolderIsNamedAndEmojiStillShow) {
         EXPECT_GT(colouredInLastFrame(), damage.coloured) << damage.what;
         EXPECT_EQ(storedSettings(), settings) << damage.what;
     }
+}
+
+// The slice files of the folder by name, with what tells a rewritten file: its inode and time.
+std::map<std::string, std::pair<ino_t, std::int64_t>> sliceFilesIn(const fs::path& folder) {
+    std::map<std::string, std::pair<ino_t, std::int64_t>> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        struct stat status {};
+        const std::string name = entry.path().filename().string();
+        if (name.find(".bin") != std::string::npos && ::stat(entry.path().c_str(), &status) == 0)
+            files[name] = {status.st_ino,
+                           static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+                               status.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+// The keycap set holds the space keycap: its list must hold it, so a second start reads it.
+TEST_F(FaultDrill, ASecondStartOfAGridSaverReadsItsKeycapsFromTheCache) {
+    testing::storeSettings(config(), {{"repertoryCode", std::string("UnicodeSubcategories")},
+                                      {"multipleDisplayMode", 1L},
+                                      {"effectChangeInterval", 36000L}});
+    const auto first = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const auto list = readWholeFile(cacheDir() / "sFeskCodeBlue_textures.txt");
+    const auto eids = list.substr(0, list.find('\n'));
+    EXPECT_NE((" " + eids + " ").find(" 20-20e3 "), std::string::npos) << eids.substr(0, 200);
+    const auto written = sliceFilesIn(cacheDir());
+    ASSERT_TRUE(written.contains("sFeskCodeBlue_texture0.bin")) << first.output;
+
+    const auto second = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(occurrences(second.output, "damaged"), 0u) << second.output;
+    EXPECT_EQ(occurrences(second.output, "Generating cached textures"), 0u) << second.output;
+    EXPECT_EQ(occurrences(second.output, "Loading cached textures for FeskCodeBlue"), 1u)
+        << second.output;
+    EXPECT_EQ(sliceFilesIn(cacheDir()), written);
+    EXPECT_GT(colouredInLastFrame(), 500u);
+}
+
+// A small emoji font whose sbix table lists one strike 16,000 times, saved where the saver
+// looks for a replacement emoji font: refused in one line, the saver runs on the artwork.
+TEST_F(FaultDrill, AnAmplifiedEmojiFontIsRefusedAndTheSaverRuns) {
+    storeUserSettings();
+    const auto home = scratch.path() / "home";
+    fs::create_directories(home / "Downloads");
+    fs::copy_file(fs::path(FLOXWYN_TEST_FONTS_DIR) / "sbix-amplified.ttf",
+                  home / "Downloads" / "Apple Color Emoji.ttc");
+    ScopedEnvironment homeFolder{"HOME", home.string()};
+    const auto outcome = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(
+        occurrences(outcome.output, "☢️ Cannot read the emoji font " +
+                                        (home / "Downloads" / "Apple Color Emoji.ttc").string() +
+                                        ": \"sbix\" table: strikes 0 and 1 share the offset"),
+        1u)
+        << outcome.output;
+    EXPECT_GT(colouredInLastFrame(), 500u);
+}
+
+// Artwork a user changed: a sprite-map sheet without its metadata whose brand sorts first, and
+// a brand folder of three pictures.
+TEST_F(FaultDrill, ABrokenSheetIsNoBrandAndAFolderOfFewPicturesIsNamedOnce) {
+    storeUserSettings();
+    BundleCopy bundle(scratch.path());
+    const auto assets = bundle.resources() / "EmojiAssets";
+    writeBytes(assets / "MoAaa_160.0.png", readWholeFile(assets / "Twemoji" / "160" / "1f600.png"));
+    const auto noto = assets / "NotoEmoji" / "64";
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(noto))
+        kept.push_back(entry.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    kept.resize(3);
+    for (const auto& entry : fs::directory_iterator(noto))
+        if (std::find(kept.begin(), kept.end(), entry.path().filename().string()) == kept.end())
+            fs::remove(entry.path());
+    const auto outcome = run(bundle.path());
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "☢️ The type Aaa_160 has no picture (SpriteMap " +
+                                              (assets / "MoAaa_160.0.png").string() +
+                                              "); it is not registered."),
+              1u)
+        << outcome.output;
+    // Neither a brand nor a type.
+    const auto brands = outcome.output.find(" Brands = ");
+    ASSERT_NE(brands, std::string::npos) << outcome.output;
+    const auto types = outcome.output.find(" Types = ", brands);
+    ASSERT_NE(types, std::string::npos) << outcome.output;
+    const auto listed = outcome.output.substr(brands, outcome.output.find('\n', types) - brands);
+    EXPECT_EQ(listed.find("Aaa"), std::string::npos) << listed;
+    EXPECT_FALSE(fs::exists(cacheDir() / "sAaa_textures.txt"));
+    EXPECT_EQ(occurrences(outcome.output, "🍤 NotoEmoji has no picture of "), 1u) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "Could not load"), 0u) << outcome.output;
 }
 
 // A temporary of the texture cache's writers in the folder.
