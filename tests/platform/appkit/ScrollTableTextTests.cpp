@@ -182,6 +182,51 @@ TEST(ScrollView, TabAndScrollRectToVisibleBringAViewIntoSightThroughEveryClipVie
     EXPECT_FALSE(f.list.table->scrollRectToVisible(row)) << "already in sight";
 }
 
+// A constrained scroll view gets its size in a pass; the rows that size shows come in as
+// cells with constraints of their own, which the same layoutIfNeeded lays out.
+TEST(TableView, CellsThatComeInDuringAPassAreLaidOutByTheSameLayoutIfNeeded) {
+    struct Labelled final : NSTableViewDataSource, NSTableViewDelegate {
+        std::int64_t numberOfRows(NSTableView&) override { return 10; }
+        std::shared_ptr<NSView> tableView(NSTableView&, NSTableColumn*, std::int64_t) override {
+            auto cell = std::make_shared<NSTableCellView>();
+            auto label = NSTextField::labelWithString("Row");
+            label->setTranslatesAutoresizingMaskIntoConstraints(false);
+            cell->addSubview(label);
+            cell->setTextField(label);
+            using A = NSLayoutConstraint::Attribute;
+            using R = NSLayoutConstraint::Relation;
+            NSLayoutConstraint::activate({
+                NSLayoutConstraint::make(label, A::left, R::equal, cell, A::left, 1, 5),
+                NSLayoutConstraint::make(label, A::right, R::equal, cell, A::right, 1, -5),
+                NSLayoutConstraint::make(label, A::centerY, R::equal, cell, A::centerY, 1, 0),
+            });
+            return cell;
+        }
+    };
+    auto window = std::make_shared<NSWindow>(CGRect(0, 0, 200, 102), NSWindowStyle::titled);
+    auto scroll = std::make_shared<NSScrollView>();
+    scroll->setTranslatesAutoresizingMaskIntoConstraints(false);
+    window->contentView()->addSubview(scroll);
+    using A = NSLayoutConstraint::Attribute;
+    for (A edge : {A::left, A::top, A::right, A::bottom})
+        NSLayoutConstraint::make(scroll, edge, NSLayoutConstraint::Relation::equal,
+                                 window->contentView(), edge, 1, 0)
+            ->setActive(true);
+    auto table = std::make_shared<NSTableView>();
+    table->setRowHeight(20);
+    table->addTableColumn(std::make_shared<NSTableColumn>("c"));
+    auto rows = std::make_shared<Labelled>();
+    scroll->setDocumentView(table);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    EXPECT_EQ(shownRows(*table, 10), std::vector<std::int64_t>{}) << "no size, no rows yet";
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<NSTableCellView>(table->view(0, 4, false));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->textField()->frame().size.width, 190);
+    EXPECT_FALSE(window->needsLayout());
+}
+
 TEST(TableView, OnlyVisibleRowsHaveCellsAndReloadingSomeRowsRemakesThoseOnly) {
     auto s = scrolledTable(30);
     EXPECT_EQ(shownRows(*s.table, 30), (std::vector<std::int64_t>{0, 1, 2, 3, 4}));

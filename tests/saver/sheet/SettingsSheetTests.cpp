@@ -314,7 +314,7 @@ public:
                                      {"z", false, plat::NSAttributedString("Z"), false}};
             l.width = 200;
             l.height = 80;
-            // Narrower than the text view: glued to both sides, the two would conflict.
+            // Glued left, it keeps its own width beside the wider rows.
             l.glueSide = GlueSide::left;
         });
         lines.emplace_back(p, "box", LT::checkboxBool);
