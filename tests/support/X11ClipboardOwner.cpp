@@ -4,11 +4,34 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
 #include <map>
+#include <optional>
 #include <poll.h>
+#include <string>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 namespace floxwyn_test {
+
+ClipboardLock::ClipboardLock() {
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    for (char& c : display)
+        if (c == '/' || c == ':')
+            c = '_';
+    const std::string path = "/tmp/floxwyn-test-clipboard" + display + ".lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0)
+        ::flock(fd_, LOCK_EX);
+}
+
+ClipboardLock::~ClipboardLock() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
 
 struct X11ClipboardOwner::State {
     std::vector<Target> targets;
@@ -140,6 +163,129 @@ X11ClipboardOwner::~X11ClipboardOwner() {
 
 bool X11ClipboardOwner::owns() const {
     return state_->owned;
+}
+
+struct EndlessIncrOwner::State {
+    std::string chunk;
+    std::chrono::milliseconds pause{0};
+    Display* display = nullptr;
+    ::Window window = 0;
+    Atom clipboard = 0, targets = 0, utf8 = 0, incr = 0;
+    ::Window requestor = 0;
+    Atom property = 0;
+    bool owned = false;
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> sent{0};
+    std::thread thread;
+
+    void reply(const XSelectionRequestEvent& request, Atom answer) {
+        XEvent notify{};
+        notify.xselection.type = SelectionNotify;
+        notify.xselection.display = display;
+        notify.xselection.requestor = request.requestor;
+        notify.xselection.selection = request.selection;
+        notify.xselection.target = request.target;
+        notify.xselection.property = answer;
+        notify.xselection.time = request.time;
+        XSendEvent(display, request.requestor, False, 0, &notify);
+        XFlush(display);
+    }
+
+    void serve(const XSelectionRequestEvent& request) {
+        if (request.target == targets) {
+            Atom list[] = {targets, utf8};
+            XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(list), 2);
+            return reply(request, request.property);
+        }
+        if (request.target != utf8)
+            return reply(request, None);
+        XSelectInput(display, request.requestor, PropertyChangeMask);
+        long announced = 1 << 20;
+        XChangeProperty(display, request.requestor, request.property, incr, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&announced), 1);
+        requestor = request.requestor;
+        property = request.property;
+        reply(request, request.property);
+    }
+
+    void loop() {
+        using Clock = std::chrono::steady_clock;
+        std::optional<Clock::time_point> due;
+        while (!stop) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == SelectionRequest)
+                    serve(event.xselectionrequest);
+                else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
+                         event.xproperty.window == requestor && event.xproperty.atom == property)
+                    due = Clock::now() + pause;
+            }
+            if (due && Clock::now() >= *due) {
+                due.reset();
+                XChangeProperty(display, requestor, property, utf8, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(chunk.data()),
+                                static_cast<int>(chunk.size()));
+                XFlush(display);
+                sent += chunk.size();
+                continue;
+            }
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            poll(&fd, 1, due ? 1 : 10);
+        }
+    }
+};
+
+EndlessIncrOwner::EndlessIncrOwner(std::size_t chunk, std::chrono::milliseconds pause)
+    : state_(std::make_unique<State>()) {
+    auto& s = *state_;
+    s.chunk.assign(chunk, 'x');
+    s.pause = pause;
+    s.display = XOpenDisplay(nullptr);
+    if (!s.display)
+        return;
+    s.window = XCreateSimpleWindow(s.display, DefaultRootWindow(s.display), 0, 0, 1, 1, 0, 0, 0);
+    s.clipboard = XInternAtom(s.display, "CLIPBOARD", False);
+    s.targets = XInternAtom(s.display, "TARGETS", False);
+    s.utf8 = XInternAtom(s.display, "UTF8_STRING", False);
+    s.incr = XInternAtom(s.display, "INCR", False);
+    XSetSelectionOwner(s.display, s.clipboard, s.window, CurrentTime);
+    XSync(s.display, False);
+    s.owned = XGetSelectionOwner(s.display, s.clipboard) == s.window;
+    s.thread = std::thread([&s] { s.loop(); });
+}
+
+EndlessIncrOwner::~EndlessIncrOwner() {
+    auto& s = *state_;
+    if (!s.display)
+        return;
+    s.stop = true;
+    s.thread.join();
+    XSetSelectionOwner(s.display, s.clipboard, None, CurrentTime);
+    XDestroyWindow(s.display, s.window);
+    XCloseDisplay(s.display);
+}
+
+bool EndlessIncrOwner::owns() const {
+    return state_->owned;
+}
+
+std::size_t EndlessIncrOwner::bytesSent() const {
+    return state_->sent;
+}
+
+namespace {
+int dropXError(Display*, XErrorEvent*) {
+    return 0;
+}
+} // namespace
+
+QuietXErrors::QuietXErrors()
+    : previous_(reinterpret_cast<void (*)()>(XSetErrorHandler(dropXError))) {}
+
+QuietXErrors::~QuietXErrors() {
+    XSetErrorHandler(reinterpret_cast<XErrorHandler>(previous_));
 }
 
 } // namespace floxwyn_test

@@ -65,7 +65,8 @@ inline std::array<std::uint8_t, 4> colourOf(std::uint32_t n) {
 }
 
 // Answers images for its identifiers (an identifier can be listed yet lack an image) and counts
-// every cgImage call, from any thread.
+// every hasImage call, from any thread: the texture manager asks it once per identifier it
+// draws, before asking for the image.
 class CountingSource final : public AssetSource {
 public:
     explicit CountingSource(std::vector<EmojiIdentifier> listed,
@@ -83,12 +84,12 @@ public:
     std::int64_t count() const override { return static_cast<std::int64_t>(eids_.size()); }
     const std::vector<std::string>& excessFilenames() const override { return excess_; }
     bool hasImage(const EmojiIdentifier& e) const override {
-        return set_.contains(e) && !withoutImage_.contains(e);
+        ++*calls_;
+        return has(e);
     }
     plat::NSImageRef image(const EmojiIdentifier&) const override { return nullptr; }
     plat::CGImageRef cgImage(const EmojiIdentifier& e) const override {
-        ++*calls_;
-        if (!hasImage(e))
+        if (!has(e))
             return nullptr;
         const std::uint32_t n = e.uint32s().back();
         return twoToneImage(8, 8, colourOf(n), colourOf(n + 1));
@@ -103,6 +104,9 @@ public:
     std::int64_t calls() const { return *calls_; }
 
 private:
+    bool has(const EmojiIdentifier& e) const {
+        return set_.contains(e) && !withoutImage_.contains(e);
+    }
     std::vector<EmojiIdentifier> eids_;
     std::unordered_set<EmojiIdentifier> set_;
     std::unordered_set<EmojiIdentifier> withoutImage_;

@@ -249,12 +249,22 @@ TEST_F(SaversBrainActionsTest, SWritesANewDatedPngToTheDesktopAndPlaysGlass) {
     const auto preview = showNewView(CGRect(0, 0, 300, 200), true);
     const auto views = showViews(2);
 
+    // A try whose two presses fall in different seconds is made again; what the tries before it
+    // logged and asked for is not counted.
     std::string stamp;
+    const auto savedLines = [&] {
+        return countLogged("Screenshot saved to " +
+                           (desktopFolder() / ("FloxwynScreenshot-" + stamp + ".png")).string());
+    };
+    std::size_t savedBefore = 0;
+    int requestsBefore = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
         for (const auto& file : desktopFiles())
             std::filesystem::remove(desktopFolder() / file);
         sounds.clear();
         stamp = tz::qYyyyMmDdHhMmSs(plat::Date::now());
+        savedBefore = savedLines();
+        requestsBefore = views[0].canvas()->screenshotRequests;
         pressKey(*views[1].view, "s");
         pressKey(*views[1].view, "s");
         if (tz::qYyyyMmDdHhMmSs(plat::Date::now()) == stamp)
@@ -272,10 +282,9 @@ TEST_F(SaversBrainActionsTest, SWritesANewDatedPngToTheDesktopAndPlaysGlass) {
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
     EXPECT_EQ(plat::testing::readWholeFile(desktopFolder() / (stem + "-2.png")), png);
     EXPECT_EQ(sounds, (std::vector<std::string>{"Glass", "Glass"}));
-    EXPECT_EQ(countLogged("Screenshot saved to " + (desktopFolder() / (stem + ".png")).string()),
-              1u);
+    EXPECT_EQ(savedLines() - savedBefore, 1u);
     EXPECT_EQ(preview.canvas()->screenshotRequests, 0);
-    EXPECT_EQ(views[0].canvas()->screenshotRequests, 2);
+    EXPECT_EQ(views[0].canvas()->screenshotRequests - requestsBefore, 2);
     EXPECT_EQ(views[1].canvas()->screenshotRequests, 0);
     EXPECT_EQ(beeps, 0u);
 }

@@ -3,6 +3,7 @@
 // fault is named in one log line, the saver still shows emoji, and no setting is lost.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,17 +15,25 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "emojis/catalogues/EmojiBagManager.hpp"
+#include "emojis/catalogues/EmojiDramaManager.hpp"
+#include "emojis/rendering/BitmapFont.hpp"
+#include "emojis/rendering/TextureCacheFiles.hpp"
 #include "host/SaverTestSupport.hpp"
+#include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/foundation/URL.hpp"
+#include "platform/foundation/UserDefaults.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageIO.hpp"
 #include "platform/runtime/Data.hpp"
 #include "saver/module/StoredSettings.hpp"
+#include "support/HostileFiles.hpp"
 
 namespace floxwyn {
 namespace {
@@ -177,6 +186,8 @@ TEST_F(FaultDrill, ADamagedTextureCacheIsNamedOnceAndBuiltAgain) {
         std::string logged; // the one line that names it
     };
     const std::string damaged = "The texture cache of NotoEmoji is damaged (";
+    const std::string randomList = noise(4000, 1);
+    const auto randomListLines = std::count(randomList.begin(), randomList.end(), '\n') + 1;
     const auto holds = [&](std::uintmax_t size) {
         return damaged + "slice file 0 holds " + std::to_string(size) + " bytes, not " +
                std::to_string(sliceSize) + ")";
@@ -189,11 +200,16 @@ TEST_F(FaultDrill, ADamagedTextureCacheIsNamedOnceAndBuiltAgain) {
         {"another cache version",
          [&] {
              writeBytes(cacheDir() / "cache_version.txt",
-                        "Floxwyn-V64-Count3-AppleNOAPPLE-Eids0000000000000000");
+                        "Floxwyn-V64-Count3-AppleNOAPPLE-Eids0000000000000000-Format2");
          },
          "Cleaaring cached texture data files, because currentVersion != neededVersion"},
-        {"a list file of random bytes", [&] { writeBytes(list, noise(4000, 1)); },
-         damaged + "the list file is not UTF-8)"},
+        {"a list file of random bytes", [&] { writeBytes(list, randomList); },
+         damaged + "the list file has " + std::to_string(randomListLines) + " lines, not three)"},
+        // The right size, other bytes: only the digest tells.
+        {"a slice file of random bytes", [&] { writeBytes(slice, noise(sliceSize, 4)); },
+         damaged + "slice file 0 does not match its digest)"},
+        {"a slice file of 0xFF bytes", [&] { writeBytes(slice, std::string(sliceSize, '\xFF')); },
+         damaged + "slice file 0 does not match its digest)"},
     };
     for (const auto& damage : damages) {
         linkFiles(pristine, cacheDir());
@@ -365,6 +381,99 @@ TEST_F(FaultDrill, AMissingOrUnreadableArtworkFolderIsNamedAndEmojiStillShow) {
     }
 }
 
+// The slice files of the folder by name, with what tells a rewritten file: its inode and time.
+std::map<std::string, std::pair<ino_t, std::int64_t>> sliceFilesIn(const fs::path& folder) {
+    std::map<std::string, std::pair<ino_t, std::int64_t>> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        struct stat status {};
+        const std::string name = entry.path().filename().string();
+        if (name.find(".bin") != std::string::npos && ::stat(entry.path().c_str(), &status) == 0)
+            files[name] = {status.st_ino,
+                           static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+                               status.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+// The keycap set holds the space keycap: its list must hold it, so a second start reads it.
+TEST_F(FaultDrill, ASecondStartOfAGridSaverReadsItsKeycapsFromTheCache) {
+    testing::storeSettings(config(), {{"repertoryCode", std::string("UnicodeSubcategories")},
+                                      {"multipleDisplayMode", 1L},
+                                      {"effectChangeInterval", 36000L}});
+    const auto first = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const auto list = readWholeFile(cacheDir() / "sFeskCodeBlue_textures.txt");
+    const auto eids = list.substr(0, list.find('\n'));
+    EXPECT_NE((" " + eids + " ").find(" 20-20e3 "), std::string::npos) << eids.substr(0, 200);
+    const auto written = sliceFilesIn(cacheDir());
+    ASSERT_TRUE(written.contains("sFeskCodeBlue_texture0.bin")) << first.output;
+
+    const auto second = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(occurrences(second.output, "damaged"), 0u) << second.output;
+    EXPECT_EQ(occurrences(second.output, "Generating cached textures"), 0u) << second.output;
+    EXPECT_EQ(occurrences(second.output, "Loading cached textures for FeskCodeBlue"), 1u)
+        << second.output;
+    EXPECT_EQ(sliceFilesIn(cacheDir()), written);
+    EXPECT_GT(colouredInLastFrame(), 500u);
+}
+
+// A small emoji font whose sbix table lists one strike 16,000 times, saved where the saver
+// looks for a replacement emoji font: refused in one line, the saver runs on the artwork.
+TEST_F(FaultDrill, AnAmplifiedEmojiFontIsRefusedAndTheSaverRuns) {
+    storeUserSettings();
+    const auto home = scratch.path() / "home";
+    fs::create_directories(home / "Downloads");
+    fs::copy_file(fs::path(FLOXWYN_TEST_FONTS_DIR) / "sbix-amplified.ttf",
+                  home / "Downloads" / "Apple Color Emoji.ttc");
+    ScopedEnvironment homeFolder{"HOME", home.string()};
+    const auto outcome = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(
+        occurrences(outcome.output, "☢️ Cannot read the emoji font " +
+                                        (home / "Downloads" / "Apple Color Emoji.ttc").string() +
+                                        ": \"sbix\" table: strikes 0 and 1 share the offset"),
+        1u)
+        << outcome.output;
+    EXPECT_GT(colouredInLastFrame(), 500u);
+}
+
+// Artwork a user changed: a sprite-map sheet without its metadata whose brand sorts first, and
+// a brand folder of three pictures.
+TEST_F(FaultDrill, ABrokenSheetIsNoBrandAndAFolderOfFewPicturesIsNamedOnce) {
+    storeUserSettings();
+    BundleCopy bundle(scratch.path());
+    const auto assets = bundle.resources() / "EmojiAssets";
+    writeBytes(assets / "MoAaa_160.0.png", readWholeFile(assets / "Twemoji" / "160" / "1f600.png"));
+    const auto noto = assets / "NotoEmoji" / "64";
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(noto))
+        kept.push_back(entry.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    kept.resize(3);
+    for (const auto& entry : fs::directory_iterator(noto))
+        if (std::find(kept.begin(), kept.end(), entry.path().filename().string()) == kept.end())
+            fs::remove(entry.path());
+    const auto outcome = run(bundle.path());
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "☢️ The type Aaa_160 has no picture (SpriteMap " +
+                                              (assets / "MoAaa_160.0.png").string() +
+                                              "); it is not registered."),
+              1u)
+        << outcome.output;
+    // Neither a brand nor a type.
+    const auto brands = outcome.output.find(" Brands = ");
+    ASSERT_NE(brands, std::string::npos) << outcome.output;
+    const auto types = outcome.output.find(" Types = ", brands);
+    ASSERT_NE(types, std::string::npos) << outcome.output;
+    const auto listed = outcome.output.substr(brands, outcome.output.find('\n', types) - brands);
+    EXPECT_EQ(listed.find("Aaa"), std::string::npos) << listed;
+    EXPECT_FALSE(fs::exists(cacheDir() / "sAaa_textures.txt"));
+    EXPECT_EQ(occurrences(outcome.output, "🍤 NotoEmoji has no picture of "), 1u) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "Could not load"), 0u) << outcome.output;
+}
+
 // A temporary of the texture cache's writers in the folder.
 bool holdsATemporary(const fs::path& folder) {
     std::error_code error;
@@ -428,6 +537,246 @@ TEST_F(FaultDrill, AProgramKilledWhileWritingLeavesFilesTheNextStartReads) {
         EXPECT_TRUE(fs::exists(cacheDir() / "sNotoEmoji_textures.txt")) << moment.what;
         EXPECT_FALSE(holdsATemporary(cacheDir())) << moment.what;
     }
+}
+
+// The lines of the output that hold every one of the texts.
+std::size_t linesHolding(const std::string& output, const std::vector<std::string>& texts) {
+    std::size_t n = 0;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const auto end = std::min(output.find('\n', start), output.size());
+        const std::string_view line(output.data() + start, end - start);
+        n += std::all_of(texts.begin(), texts.end(), [&](const std::string& text) {
+            return line.find(text) != std::string_view::npos;
+        });
+        start = end + 1;
+    }
+    return n;
+}
+
+// Every folder below the top open to everyone, so that the program run as the unprivileged
+// user can write its settings, caches and frames; files keep their modes (some are links into
+// the build).
+void openFoldersToEveryone(const fs::path& top) {
+    fs::permissions(top, fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(top))
+        if (entry.is_directory() && !entry.is_symlink())
+            fs::permissions(entry.path(), fs::perms::all);
+}
+
+// A file a user's folders can hold in the place of one the program reads: the program neither
+// hangs nor swells nor stops, names the file with the reason in one line, shows emoji, and
+// writes nothing over what is at the settings path.
+class HostileFileDrill : public FaultDrill {
+protected:
+    // The run is bounded in time: a reader that waited on a FIFO would hold it for good. The
+    // unreadable rows run as the unprivileged user, for whom the read permission counts.
+    Outcome runBounded(const fs::path& bundle, bool unprivileged) const {
+        std::error_code error;
+        fs::remove_all(frames(), error);
+        if (unprivileged)
+            openFoldersToEveryone(scratch.path());
+        const std::string user = unprivileged && ::geteuid() == 0
+                                     ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                     : "";
+        return host::testing::runProgram(
+            "/bin/sh",
+            "-c " + host::testing::quoted(user + "timeout -k 10 240 " + FLOXWYN_PROGRAM +
+                                          " --bundle " + bundle.string() +
+                                          " --headless 320x240 --frames 90 --every 30 --out " +
+                                          frames().string()));
+    }
+
+    std::size_t colouredInFrames() const {
+        std::size_t coloured = 0;
+        for (const char* number : {"000030", "000060", "000090"})
+            coloured +=
+                colouredPixels(frames() / (std::string("display-1-frame-") + number + ".png"));
+        return coloured;
+    }
+};
+
+// A folder, a FIFO, a device link, an unreadable file or a failing read at the settings path:
+// the saver runs on its defaults and nothing replaces what is there; a file past the limit is
+// kept aside as a damaged one.
+TEST_F(HostileFileDrill, AHostileSettingsPathIsNamedAndLeftAsItIs) {
+    using testing::HostileKind;
+    const fs::path settings = preferences() / settingsFile;
+    for (const auto& hostile : testing::hostileFiles()) {
+        fs::remove_all(preferences());
+        testing::makeHostileFile(hostile.kind, settings, plat::UserDefaults::maximumFileSize);
+        const auto kind = fs::symlink_status(settings).type();
+        const auto outcome =
+            runBounded(FLOXWYN_NIMB_BUNDLE, hostile.kind == HostileKind::unreadable);
+        ASSERT_EQ(outcome.status, 0) << hostile.name << "\n" << outcome.output;
+        EXPECT_EQ(linesHolding(outcome.output, {settings.string(), hostile.reason}), 1u)
+            << hostile.name << "\n"
+            << outcome.output;
+        // The saver chosen by default runs.
+        EXPECT_EQ(occurrences(outcome.output, "Next up saver"), 1u) << hostile.name;
+        EXPECT_TRUE(fs::exists(frames() / "display-1-frame-000090.png")) << hostile.name;
+        std::size_t kept = 0;
+        for (const auto& entry : fs::directory_iterator(preferences()))
+            kept += entry.path().filename().string().starts_with(settingsFile + std::string("."));
+        if (hostile.kind == HostileKind::oversized) {
+            EXPECT_EQ(kept, 1u) << hostile.name;
+            EXPECT_TRUE(storedSettings().isDictionary()) << hostile.name;
+        } else {
+            EXPECT_EQ(kept, 0u) << hostile.name;
+            EXPECT_EQ(fs::symlink_status(settings).type(), kind) << hostile.name;
+        }
+    }
+}
+
+// The same files where the texture cache's list, a bag, a drama and a font are: each costs only
+// itself, named with its reason, and the user's saver shows its emoji.
+TEST_F(HostileFileDrill, AHostileCacheOrCatalogueFileCostsOnlyItself) {
+    using testing::HostileKind;
+    storeUserSettings();
+    const auto settings = storedSettings();
+    const auto first = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const auto pristine = scratch.path() / "pristine";
+    linkFiles(cacheDir(), pristine);
+    for (const auto& hostile : testing::hostileFiles()) {
+        const fs::path copy = scratch.path() / "copy";
+        fs::remove_all(copy);
+        fs::create_directories(copy);
+        BundleCopy bundle(copy);
+        linkFiles(pristine, cacheDir());
+        struct Place {
+            fs::path path;
+            std::uint64_t limit;
+            bool listed = false; // found by listing a folder, which passes folders over
+        };
+        const Place places[] = {
+            {cacheDir() / "sNotoEmoji_textures.txt",
+             emojis::TextureCacheFiles::maximumListFileSize},
+            {bundle.jsons() / "bags" / "clock_faces.json",
+             emojis::EmojiBagManager::maximumBagFileSize, true},
+            {bundle.jsons() / "dramas" / "cats.json",
+             emojis::EmojiDramaManager::maximumDramaFileSize, true},
+            {bundle.jsons() / "fonts" / "SmallFont.json", emojis::BitmapFont::maximumFileSize,
+             true},
+        };
+        for (const auto& place : places)
+            testing::makeHostileFile(hostile.kind, place.path, place.limit);
+        const auto outcome = runBounded(bundle.path(), hostile.kind == HostileKind::unreadable);
+        ASSERT_EQ(outcome.status, 0) << hostile.name << "\n" << outcome.output;
+        for (const auto& place : places)
+            EXPECT_EQ(linesHolding(outcome.output, {place.path.string(), hostile.reason}),
+                      place.listed && hostile.kind == HostileKind::folder ? 0u : 1u)
+                << hostile.name << ": " << place.path << "\n"
+                << outcome.output;
+        EXPECT_GT(colouredInFrames(), 1500u) << hostile.name << "\n" << outcome.output;
+        EXPECT_EQ(storedSettings(), settings) << hostile.name;
+    }
+}
+
+TEST_F(HostileFileDrill, AHostileCacheVersionFileStartsTheCacheAfresh) {
+    using testing::HostileKind;
+    storeUserSettings();
+    const auto settings = storedSettings();
+    const fs::path version = cacheDir() / "cache_version.txt";
+    for (const auto& hostile : testing::hostileFiles()) {
+        testing::makeHostileFile(hostile.kind, version,
+                                 emojis::TextureCacheFiles::maximumVersionFileSize);
+        const auto outcome =
+            runBounded(FLOXWYN_NIMB_BUNDLE, hostile.kind == HostileKind::unreadable);
+        ASSERT_EQ(outcome.status, 0) << hostile.name << "\n" << outcome.output;
+        EXPECT_EQ(linesHolding(outcome.output, {"🍤 The cache version is unusable: ",
+                                                version.string(), hostile.reason}),
+                  1u)
+            << hostile.name << "\n"
+            << outcome.output;
+        EXPECT_GT(colouredInFrames(), 10u) << hostile.name;
+        EXPECT_EQ(storedSettings(), settings) << hostile.name;
+        if (hostile.kind != HostileKind::folder) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(version))) << hostile.name;
+        }
+    }
+}
+
+// The host checks what the saver reads of its Info.plist before it loads the module: a damaged
+// Info.plist ends the program with the damaged-bundle message and status 1, never an abort.
+TEST_F(HostileFileDrill, AHostileOrMisversionedInfoPlistIsADamagedBundle) {
+    using testing::HostileKind;
+    BundleCopy bundle(scratch.path());
+    const fs::path info = bundle.path() / "Contents" / "Info.plist";
+    const std::string good = readWholeFile(FLOXWYN_NIMB_BUNDLE / fs::path("Contents/Info.plist"));
+    const auto replaced = [&](const std::string& key, const std::optional<std::string>& value) {
+        plat::PropertyListValue root =
+            plat::PropertyListSerialization::propertyList(plat::Data::fromString(good));
+        auto dictionary = *root.dictionary();
+        if (value)
+            dictionary.insert_or_assign(key, plat::PropertyListValue(*value));
+        else
+            dictionary.erase(key);
+        return std::string(plat::PropertyListSerialization::data(
+                               plat::PropertyListValue(dictionary), plat::PropertyListFormat::xml)
+                               .asStringView());
+    };
+    struct Row {
+        std::string what;
+        std::function<void()> apply;
+        std::vector<std::string> named; // in the one line
+        bool unprivileged = false;
+    };
+    std::vector<Row> rows;
+    for (const auto& hostile : testing::hostileFiles())
+        rows.push_back({hostile.name,
+                        [&, kind = hostile.kind] {
+                            testing::makeHostileFile(kind, info, plat::Bundle::maximumInfoFileSize);
+                        },
+                        {info.string(), hostile.reason},
+                        hostile.kind == HostileKind::unreadable});
+    const std::pair<std::string, std::optional<std::string>> versions[] = {
+        {"CFBundleVersion", "forty-eight"},
+        {"CFBundleVersion", "100000000000000000000000"},
+        {"CFBundleShortVersionString", std::nullopt},
+        {"CFBundleShortVersionString", "1.0"},
+        {"CFBundleIdentifier", "com.example.Changed"},
+    };
+    for (const auto& [key, value] : versions)
+        rows.push_back({key + " " + value.value_or("(none)"),
+                        [&, key = key, value = value] { writeBytes(info, replaced(key, value)); },
+                        {key + " " + (value ? "\"" + *value + "\"" : std::string("(none)"))}});
+    for (const auto& row : rows) {
+        row.apply();
+        const auto outcome = runBounded(bundle.path(), row.unprivileged);
+        EXPECT_EQ(outcome.status, 1) << row.what << "\n" << outcome.output;
+        auto named = row.named;
+        named.push_back("floxwyn: damaged bundle " + bundle.path().string() + ": ");
+        EXPECT_EQ(linesHolding(outcome.output, named), 1u) << row.what << "\n" << outcome.output;
+    }
+}
+
+// A settings file without a usable build number (hand-written, or of another build) resets the
+// settings, and what it held is kept where the log line says.
+TEST_F(HostileFileDrill, AResetKeepsTheSettingsFileAside) {
+    const std::string handWritten =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>repertoryCode</key><string>Speckle</string>\n"
+        "<key>buildNumber</key><string>48</string>\n"
+        "<key>ssld_Global_emojiBags</key><string>food_fruit</string>\n</dict>\n</plist>\n";
+    fs::create_directories(preferences());
+    writeBytes(preferences() / settingsFile, handWritten);
+    const auto outcome = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(preferences()))
+        if (entry.path().filename().string().starts_with(settingsFile + std::string(".damaged-")))
+            kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u) << outcome.output;
+    EXPECT_EQ(readWholeFile(kept[0]), handWritten);
+    EXPECT_EQ(occurrences(outcome.output, "Found buildNumber nil saver in settings. Resetting. "
+                                          "The settings are kept in " +
+                                              kept[0].string() + "."),
+              1u)
+        << outcome.output;
+    const auto stored = storedSettings();
+    EXPECT_FALSE(stored.dictionary()->contains("repertoryCode"));
+    EXPECT_EQ(stored.dictionary()->at("buildNumber"), plat::PropertyListValue(std::int64_t{48}));
 }
 
 } // namespace

@@ -92,4 +92,6 @@ private:
 
 } // namespace
 
-FLOXWYN_REGISTER_SAVER(FloxwynTestSaver)
+// With its bundle's identifier, as a module that finds its bundle by it registers: the host
+// refuses a copy of the bundle under another identifier.
+FLOXWYN_REGISTER_SAVER_OF_BUNDLE(FloxwynTestSaver, FLOXWYN_TEST_SAVER_IDENTIFIER)
