@@ -116,7 +116,8 @@ std::string noise(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-// A scratch home: settings, caches, the frames; the log shows private values and info lines.
+// A scratch home: settings, caches, the frames; the log shows info lines (and, by default, the
+// values its lines mark private: the paths and reasons the drills look for).
 class FaultDrill : public ::testing::Test {
 protected:
     fs::path config() const { return scratch.path() / "config"; }
@@ -156,7 +157,7 @@ protected:
     ScopedEnvironment configHome{"XDG_CONFIG_HOME", config().string()};
     ScopedEnvironment cacheHome{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
     ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
-    ScopedEnvironment reveal{"FLOXWYN_LOG_PRIVATE", "1"};
+    ScopedEnvironment reveal{"FLOXWYN_LOG_PRIVATE", std::nullopt};
 };
 
 TEST_F(FaultDrill, ADamagedTextureCacheIsNamedOnceAndBuiltAgain) {
