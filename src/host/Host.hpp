@@ -101,10 +101,15 @@ public:
     void requestStop();
     bool stopRequested() const { return stopRequested_; }
 
-    // SIGTERM and SIGINT end a running host after the current frame, as a stop request does, so
-    // the views stop and the program exits normally. A second signal, or a stop that takes more
-    // than a few seconds, ends the program at once.
+    // From the start of the program: SIGTERM, SIGINT and SIGHUP end a running host after the
+    // current frame, as a stop request does, so the views stop and the program exits normally.
+    // During start-up a texture build under way gives up (keeping nothing of it), a cache read
+    // runs to its end, and no further display is set up. A second signal, or a stop that takes
+    // more than a few seconds, ends the program at once. SIGPIPE is ignored: a closed standard
+    // error must not end the saver.
     static void stopOnTerminationSignals();
+    // Whether such a signal came; the first answer that says so logs which one.
+    static bool terminationRequested();
 
     // To the focused display's window, which hands it to its first responder (the view).
     void deliverKey(const plat::NSEventRef& event);
