@@ -35,6 +35,9 @@ constexpr double defaultTick = 1.0 / 30.0;
 
 // How long a signalled stop may take before the program ends at once.
 constexpr unsigned signalledStopSeconds = 10;
+// How long an end for a display that went away may take: nothing waits on a dead connection,
+// so it is quick unless something does after all.
+constexpr unsigned goneDisplayStopSeconds = 3;
 
 std::atomic<int> terminationSignalled{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -379,6 +382,11 @@ bool Host::run(const RunOptions& options) {
         if (terminationRequested()) {
             stopRequested_ = true;
         }
+        if (!stopRequested_ && displayGone()) {
+            // The X layer has said which window or connection; what is left is to end.
+            stopRequested_ = true;
+            ::alarm(goneDisplayStopSeconds);
+        }
         if (stopRequested_) {
             loop->stop();
             return;
@@ -399,6 +407,9 @@ bool Host::run(const RunOptions& options) {
     }
     timer_->invalidate();
     timer_.reset();
+    if (displayLost()) {
+        ok = false;
+    }
     // What reached each display: the frames its presenter composited.
     std::string counts;
     for (const auto& display : displays_) {
@@ -436,6 +447,20 @@ bool Host::terminationRequested() {
         log().notice("Ending on SIG%{public}s", name ? name : "?");
     }
     return true;
+}
+
+bool Host::displayLost() const {
+    return connection_ && connection_->isLost();
+}
+
+bool Host::displayGone() const {
+    if (displayLost()) {
+        return true;
+    }
+    return std::any_of(displays_.begin(), displays_.end(), [](const Display& display) {
+        const auto x11 = std::dynamic_pointer_cast<plat::X11WindowPresenter>(display.presenter);
+        return x11 && x11->windowIsGone();
+    });
 }
 
 void Host::requestStop() {

@@ -95,11 +95,15 @@ public:
     bool frame();
     std::size_t frameCount() const { return frameCount_; }
 
-    // Runs the main run loop until the frame limit, a stop request or stop of the loop; false
-    // when something failed on the way (a frame that could not be written).
+    // Runs the main run loop until the frame limit, a stop request or stop of the loop, or until
+    // a display's X window is destroyed by another client or the X connection is lost; false
+    // when something failed on the way (a frame that could not be written, the lost connection).
+    // Once a display has gone, the end may take a few seconds before the program ends at once.
     bool run(const RunOptions& options);
     void requestStop();
     bool stopRequested() const { return stopRequested_; }
+    // The X server went away under the run (its connection is lost): the run ended for it.
+    bool displayLost() const;
 
     // From the start of the program: SIGTERM, SIGINT and SIGHUP end a running host after the
     // current frame, as a stop request does, so the views stop and the program exits normally.
@@ -125,6 +129,9 @@ private:
     bool setUpForeignWindow(std::string name, std::shared_ptr<plat::X11Connection> connection,
                             std::uint64_t xWindow, std::string* error);
     double tickInterval() const;
+    // A display's X window destroyed by another client, or the connection lost: nothing is left
+    // to draw on.
+    bool displayGone() const;
     bool writeFrames();
 
     std::string principalClass_;

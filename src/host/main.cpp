@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
         return endedBeforeTheViews();
     }
     int status = 0;
+    bool lost = false;
     {
         Host host(saver->principalClass, device);
         if (auto text = environment("FLOXWYN_SCALE")) {
@@ -142,8 +143,12 @@ int main(int argc, char** argv) {
             status = 1;
         }
         host.stop();
+        lost = host.displayLost();
     }
-    // The views have stopped: what is left is the program's own exit.
-    ::alarm(0);
+    // The views have stopped: what is left is the program's own exit. After a lost X server the
+    // deadline stays, in case the GPU thread is caught in the dead connection after all.
+    if (!lost) {
+        ::alarm(0);
+    }
     return status;
 }
