@@ -715,6 +715,10 @@ std::shared_ptr<X11Connection> X11Connection::open(const std::string& displayNam
 }
 
 X11Connection::~X11Connection() {
+    {
+        std::lock_guard lock(connectionsMutex);
+        connections().erase(static_cast<Display*>(display_));
+    }
     if (timer_) {
         timer_->invalidate();
     }
