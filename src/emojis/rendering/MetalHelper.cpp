@@ -5,6 +5,7 @@
 #include "platform/foundation/FileError.hpp"
 #include "platform/foundation/FileHandle.hpp"
 #include "platform/foundation/XXH3.hpp"
+#include "platform/foundation/ProcessInfo.hpp"
 #include "platform/gpu/MTLCommandQueue.hpp"
 #include "platform/graphics/CGContext.hpp"
 #include "platform/runtime/Fatal.hpp"
@@ -227,6 +228,15 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
         std::unique_lock lock(mutex);
         filled.wait(lock, [&] { return workersDone; });
     };
+    const auto cancelWorkers = [&] {
+        {
+            std::lock_guard lock(mutex);
+            cancelled = true;
+        }
+        for (auto& slot : freed)
+            slot.notify_all();
+        waitForWorkers();
+    };
 
     // The textures' storage is made while the first images are drawn. A device that cannot
     // hold them fails before anything is uploaded or written.
@@ -235,13 +245,7 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
             result.textures.push_back(
                 makeTexture(device, slice, static_cast<std::int64_t>(k), lengths[k]));
     } catch (const Lrror&) {
-        {
-            std::lock_guard lock(mutex);
-            cancelled = true;
-        }
-        for (auto& slot : freed)
-            slot.notify_all();
-        waitForWorkers();
+        cancelWorkers();
         throw;
     }
 
@@ -250,6 +254,14 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
     for (std::size_t k = 0; k < lengths.size(); ++k) {
         files.open(static_cast<std::int64_t>(k));
         for (std::int64_t j = 0; j < lengths[k]; ++j, ++position) {
+            if (plat::ProcessInfo::isTerminationRequested()) {
+                // The program ends: a build of thousands of images would only delay it. The
+                // open file is closed unflushed as the files go out of scope.
+                cancelWorkers();
+                waitForUploads(device);
+                result.abandoned = true;
+                return result;
+            }
             Slot taken;
             {
                 std::unique_lock lock(mutex);

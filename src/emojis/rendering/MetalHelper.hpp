@@ -39,6 +39,10 @@ struct MtlTexturesTuple {
     std::optional<std::string> persistFailure;
     // The XXH3 64-bit hash of each slice file written, in texture order.
     std::vector<std::uint64_t> sliceFileDigests;
+    // Set when the program was asked to end during the build: the slices from some position on
+    // were never drawn and the files are incomplete (left, like those of a persist failure, for
+    // the caller to remove).
+    bool abandoned = false;
 };
 
 class MetalHelper final {
@@ -81,7 +85,9 @@ public:
     // Every image is scaled to fill its whole slice and replaces it (copy, not blending);
     // flip mirrors them top to bottom. Without persistSlicedTo no file is written; with it,
     // the file of texture k is made (an existing one emptied) and holds its slices in order.
-    // A size that is not a positive whole number of pixels, or a bitmap that cannot be made,
+    // A request to end the program (ProcessInfo) gives up the build at the next slice, marked
+    // abandoned. A size that is not a positive whole number of pixels, or a bitmap that cannot
+    // be made,
     // stops the program; throws Lrror::textureNotMade, before uploading or writing anything,
     // when the device cannot make a texture.
     static MtlTexturesTuple create2DTextureArray_cgImages(

@@ -404,7 +404,7 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
     missing.reserve(built.missing.size());
     for (const auto position : built.missing)
         missing.push_back(eids[static_cast<std::size_t>(position)]);
-    if (!missing.empty()) {
+    if (!missing.empty() && !built.abandoned) {
         std::string first;
         for (std::size_t i = 0; i < std::min<std::size_t>(missing.size(), 5); ++i)
             first += (i > 0 ? ", " : "") + missing[i].desc();
@@ -415,7 +415,12 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
                        brand.name(), static_cast<long>(missing.size()),
                        static_cast<long>(eids.size()), first);
     }
-    if (cached) {
+    if (built.abandoned) {
+        // The program ends: the cache keeps what it had, nothing of this build.
+        logger().info("🍤 The textures of %s are not built: the program ends", brand.name());
+        if (cached)
+            removeBrandFiles(key, true);
+    } else if (cached) {
         if (built.persistFailure) {
             logger().error("🍤 The texture cache of %{public}s is not written: %{public}s",
                            brand.name(), *built.persistFailure);

@@ -487,14 +487,17 @@ bool FileManager::isWritableFile(const std::string& path) const {
     return ::access(path.c_str(), W_OK) == 0;
 }
 
-void FileManager::createDirectory(const URL& url, bool withIntermediateDirectories) const {
-    createDirectory(url.path(), withIntermediateDirectories);
+void FileManager::createDirectory(const URL& url, bool withIntermediateDirectories,
+                                  int posixPermissions) const {
+    createDirectory(url.path(), withIntermediateDirectories, posixPermissions);
 }
 
-void FileManager::createDirectory(const std::string& path, bool withIntermediateDirectories) const {
+void FileManager::createDirectory(const std::string& path, bool withIntermediateDirectories,
+                                  int posixPermissions) const {
     const std::string target = withoutTrailingSlashes(path);
+    const auto mode = static_cast<mode_t>(posixPermissions & 07777);
     if (!withIntermediateDirectories) {
-        if (::mkdir(target.c_str(), 0777) != 0)
+        if (::mkdir(target.c_str(), mode) != 0)
             throwFileError(target, "create the folder");
         return;
     }
@@ -504,7 +507,7 @@ void FileManager::createDirectory(const std::string& path, bool withIntermediate
         const std::string prefix = target.substr(0, position);
         if (prefix.empty())
             continue;
-        if (::mkdir(prefix.c_str(), 0777) == 0)
+        if (::mkdir(prefix.c_str(), mode) == 0)
             continue;
         const int saved = errno;
         const auto status = statItem(prefix, true);

@@ -12,6 +12,7 @@
 #include "platform/foundation/FileHandle.hpp"
 #include "platform/foundation/MappedFile.hpp"
 #include "platform/foundation/XXH3.hpp"
+#include "platform/foundation/ProcessInfo.hpp"
 
 #include "TextureTestSupport.hpp"
 
@@ -75,6 +76,7 @@ TEST(MetalHelper, ChunksOf1875SlicesWithAFilePerTexture) {
         EXPECT_EQ(lengths, c.lengths) << c.count;
         EXPECT_TRUE(tuple.missing.empty());
         EXPECT_FALSE(tuple.persistFailure);
+        EXPECT_FALSE(tuple.abandoned);
         std::vector<std::int64_t> indices;
         for (std::size_t k = 0; k < c.lengths.size(); ++k) {
             indices.push_back(static_cast<std::int64_t>(k));
@@ -297,6 +299,40 @@ TEST(MetalHelper, AFileThatCannotBeWrittenLeavesTheTexturesWhole) {
         logged |= entry.level == plat::LogLevel::error &&
                   entry.revealedMessage.starts_with("Cannot write the slice file");
     EXPECT_TRUE(logged);
+}
+
+// A program asked to end gives up a build of thousands of images: few more are drawn, and the
+// result says that the slices and files are incomplete.
+TEST(MetalHelper, ABuildGivesUpWhenTheProgramIsAskedToEnd) {
+    ScratchFolder scratch;
+    testing::TerminationRequestReset reset;
+    std::atomic<std::int64_t> calls{0};
+    const std::int64_t count = 4000;
+    const auto tuple = MetalHelper::create2DTextureArray_cgImages(
+        device(), tiny, false,
+        [&](std::int64_t index) {
+            return plat::URL::fileURLWithPath(
+                (scratch.path() / ("slices" + std::to_string(index))).string(), false);
+        },
+        count,
+        [&](std::int64_t position) {
+            if (++calls == 100)
+                plat::ProcessInfo::setTerminationRequested();
+            return colourTile(position);
+        });
+    EXPECT_TRUE(tuple.abandoned);
+    EXPECT_FALSE(tuple.persistFailure);
+    // What the workers had in hand, and the ring of drawn slices ahead of the uploads.
+    EXPECT_LT(calls.load(), 1000);
+    EXPECT_LT(std::filesystem::file_size(scratch.path() / "slices0"), 1875u * 16);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "slices1"));
+
+    // Taken back, the same build is whole.
+    plat::ProcessInfo::setTerminationRequested(false);
+    const auto whole = MetalHelper::create2DTextureArray_cgImages(device(), tiny, false, nullptr,
+                                                                  count, colourTile);
+    EXPECT_FALSE(whole.abandoned);
+    EXPECT_EQ(slicesOf(whole.textures).size(), static_cast<std::size_t>(count));
 }
 
 TEST(MetalHelper, ATextureTheDeviceCannotMakeThrowsBeforeAnythingIsWritten) {

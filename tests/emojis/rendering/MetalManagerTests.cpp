@@ -473,6 +473,60 @@ TEST_F(MetalManagerTest, AFileThatCannotBeWrittenLeavesNoCacheFilesBehind) {
     EXPECT_TRUE(logged);
 }
 
+// A stop signal during a cold start: the build gives up, nothing of it stays in the cache, and
+// what the cache held before is read as it was.
+TEST_F(MetalManagerTest, ABuildGivenUpForTheProgramsEndKeepsNothingOfIt) {
+    testing::TerminationRequestReset reset;
+    const Brand other("Other");
+    const auto list = eids(2000);
+    const CountingSource built(list);
+    CountingSource stopping(list);
+    stopping.whenCalled([](std::int64_t calls) {
+        if (calls == 50)
+            plat::ProcessInfo::setTerminationRequested();
+    });
+    const std::unordered_map<Brand, AnyAssetSource> sources{{other, AnyAssetSource(built)},
+                                                            {test, AnyAssetSource(stopping)}};
+    manager(configuration(list), sources)->textureBundle(other);
+    // The brand files by name with their times (the version file is another matter).
+    const auto brandFiles = [&] {
+        std::map<std::string, fs::file_time_type> files;
+        for (const auto& name : namesIn(cacheDir()))
+            if (name != "cache_version.txt")
+                files[name] = fs::last_write_time(cacheDir() / name);
+        return files;
+    };
+    const auto before = brandFiles();
+    ASSERT_EQ(before.size(), 3u);
+
+    plat::LogCapture capture;
+    auto m = manager(configuration(list), sources);
+    m->textureBundle(test);
+    EXPECT_LT(stopping.calls(), 1000);
+    EXPECT_EQ(brandFiles(), before) << "no file of Test, nothing of Other rewritten";
+    const auto lines = managerLines(capture);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "🍤 The textures of Test are not built: the program ends"),
+              1);
+    EXPECT_FALSE(tz::TolvaneUserDefaults::boolForKey("CrashedOnCacheAccess"));
+
+    // The next start reads Other and builds Test whole.
+    plat::ProcessInfo::setTerminationRequested(false);
+    capture.clear();
+    auto next = manager(configuration(list), sources);
+    next->textureBundle(other);
+    next->textureBundle(test);
+    EXPECT_EQ(built.calls(), 2000);
+    EXPECT_GE(stopping.calls(), 2000);
+    EXPECT_EQ(withoutSeconds(managerLines(capture)),
+              (std::vector<std::string>{
+                  "Cache dir url: " + cacheDir().string(),
+                  "Cache version \"" + versionFor(list) + "\" equals needed version!",
+                  "🍤 Loading cached textures for Other", "🍤 \"Other\" took <seconds>",
+                  "🍤 Generating cached textures for Test", "🍤 \"Test\" took <seconds>"}));
+    EXPECT_TRUE(fs::exists(cacheDir() / "sTest_textures.txt"));
+}
+
 TEST_F(MetalManagerTest, TemporariesOfEndedProcessesAreRemovedAtCreation) {
     fs::create_directories(cacheDir());
     // A pid that has ended: a child that has been waited for.

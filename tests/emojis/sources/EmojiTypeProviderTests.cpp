@@ -6,6 +6,7 @@
 #include "emojis/sources/FontTestSupport.hpp"
 #include "emojis/sources/SourceTestSupport.hpp"
 #include "emojis/sources/TypeManager.hpp"
+#include "support/HiddenPrivateValues.hpp"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,7 @@ TEST(EmojiTypeProviders, TheSpriteMapFolderGivesATypePerPlaneZero) {
 
 TEST(EmojiTypeProviders, OneFolderServesBothScansAndTheFirstOfEachCodeWins) {
     OddTree tree;
+    plat::testing::HiddenPrivateValues hidden;
     plat::LogCapture capture;
     const auto factored =
         EmojiTypeProviderContainer::fromDirs({tree.url()}, {}, std::nullopt).factor();
@@ -132,13 +134,11 @@ TEST(EmojiTypeProviders, OneFolderServesBothScansAndTheFirstOfEachCodeWins) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(),
                          "☢️ Found duplicate types! [\"Twemoji_72\", \"Twemoji_72\"]"),
               1);
-    // Shown only when private values are: the codes are plain text.
-    if (!plat::logRevealsPrivateValues()) {
-        bool hidden = false;
-        for (const auto& entry : capture.entries())
-            hidden = hidden || entry.message == "☢️ Found duplicate types! <private>";
-        EXPECT_TRUE(hidden);
-    }
+    // The codes are plain text, hidden when the log hides private values.
+    std::size_t shownHidden = 0;
+    for (const auto& entry : capture.entries())
+        shownHidden += entry.message == "☢️ Found duplicate types! <private>";
+    EXPECT_EQ(shownHidden, 1u);
 }
 
 // A sheet the reader refuses (no metadata) makes a source without pictures: its type is not

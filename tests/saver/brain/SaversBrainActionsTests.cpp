@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -342,17 +345,77 @@ TEST_F(SaversBrainActionsTest, SOnTheBlankCanvasDoesNothing) {
     EXPECT_TRUE(sounds.empty());
 }
 
-TEST_F(SaversBrainActionsTest, SWithoutADesktopFolderLogsTheWriteErrorAndBeeps) {
+// A new account has no desktop folder: it is made, private to the user, and the log names the
+// file. A folder that cannot be made is named with the reason.
+TEST_F(SaversBrainActionsTest, SMakesAMissingDesktopFolderOrNamesWhyItCannot) {
     storeSettings("Alpha", onlyMain);
     startBrainWithTestSavers();
     const auto views = showViews(1);
-    std::filesystem::remove_all(desktopFolder());
-    pressKey(*views[0].view, "s");
-    EXPECT_EQ(beeps, 1u);
-    EXPECT_EQ(countLogged("Error writing screenshot " + desktopFolder().string()), 1u);
-    EXPECT_FALSE(logged("Screenshot saved to"));
-    EXPECT_FALSE(std::filesystem::exists(desktopFolder())) << "no folder is made";
-    EXPECT_TRUE(sounds.empty());
+    const auto home = homeFolder();
+    struct Case {
+        const char* what;
+        std::optional<std::string> desktopDir; // XDG_DESKTOP_DIR
+        std::filesystem::path folder;          // where the screenshot goes
+        std::vector<std::filesystem::path> made;
+        bool blocked = false; // a file stands where a folder is needed
+    };
+    const std::filesystem::path fresh = scratch.path() / "fresh";
+    const Case cases[] = {
+        {"the desktop folder missing",
+         desktopFolder().string(),
+         desktopFolder(),
+         {desktopFolder()}},
+        {"the folder and its parent missing",
+         (fresh / "user" / "Desktop").string(),
+         fresh / "user" / "Desktop",
+         {fresh, fresh / "user", fresh / "user" / "Desktop"}},
+        {"no XDG_DESKTOP_DIR and no ~/Desktop", std::nullopt, home / "Desktop", {home / "Desktop"}},
+        {"a file in the way",
+         (scratch.path() / "file" / "Desktop").string(),
+         scratch.path() / "file" / "Desktop",
+         {},
+         true},
+    };
+    const mode_t umaskBefore = ::umask(022);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(desktopFolder());
+        std::filesystem::remove_all(fresh);
+        std::filesystem::remove_all(home / "Desktop");
+        std::filesystem::remove_all(scratch.path() / "file");
+        if (c.blocked)
+            scratch.write(scratch.path() / "file", "not a folder");
+        plat::testing::ScopedEnvironment desktop("XDG_DESKTOP_DIR", c.desktopDir);
+        beeps = 0;
+        sounds.clear();
+        capture->clear();
+        pressKey(*views[0].view, "s");
+        if (c.blocked) {
+            EXPECT_EQ(beeps, 1u) << c.what;
+            EXPECT_TRUE(sounds.empty()) << c.what;
+            EXPECT_EQ(countLogged("Error writing screenshot " + c.folder.string() +
+                                  ": Couldn't create the folder"),
+                      1u)
+                << c.what;
+            EXPECT_EQ(countLogged("Not a directory"), 1u) << c.what;
+            EXPECT_FALSE(logged("Screenshot saved to")) << c.what;
+            continue;
+        }
+        EXPECT_EQ(beeps, 0u) << c.what;
+        EXPECT_EQ(sounds, std::vector<std::string>{"Glass"}) << c.what;
+        std::vector<std::filesystem::path> shots;
+        for (const auto& entry : std::filesystem::directory_iterator(c.folder))
+            shots.push_back(entry.path());
+        ASSERT_EQ(shots.size(), 1u) << c.what;
+        EXPECT_EQ(plat::testing::readWholeFile(shots[0]).substr(0, 8),
+                  std::string("\x89PNG\r\n\x1a\n"))
+            << c.what;
+        EXPECT_EQ(countLogged("Screenshot saved to " + shots[0].string()), 1u) << c.what;
+        for (const auto& folder : c.made)
+            EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_all)
+                << c.what << ": " << folder;
+    }
+    ::umask(umaskBefore);
 }
 
 // ","

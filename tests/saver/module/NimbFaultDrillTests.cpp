@@ -1,6 +1,7 @@
 // Fault drills on the floxwyn program with the built bundle and its artwork: a damaged texture
-// cache, settings file, catalogue or artwork folder, and a program killed while it writes. Each
-// fault is named in one log line, the saver still shows emoji, and no setting is lost.
+// cache, settings file, catalogue or artwork folder, a program killed while it writes, and one
+// stopped during its start-up. Each fault is named in one log line, the saver still shows emoji,
+// and no setting is lost.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emojis/catalogues/EmojiBagManager.hpp"
@@ -125,7 +128,8 @@ std::string noise(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-// A scratch home: settings, caches, the frames; the log shows private values and info lines.
+// A scratch home: settings, caches, the frames; the log shows info lines (and, by default, the
+// values its lines mark private: the paths and reasons the drills look for).
 class FaultDrill : public ::testing::Test {
 protected:
     fs::path config() const { return scratch.path() / "config"; }
@@ -165,7 +169,7 @@ protected:
     ScopedEnvironment configHome{"XDG_CONFIG_HOME", config().string()};
     ScopedEnvironment cacheHome{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
     ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
-    ScopedEnvironment reveal{"FLOXWYN_LOG_PRIVATE", "1"};
+    ScopedEnvironment reveal{"FLOXWYN_LOG_PRIVATE", std::nullopt};
 };
 
 TEST_F(FaultDrill, ADamagedTextureCacheIsNamedOnceAndBuiltAgain) {
@@ -777,6 +781,177 @@ TEST_F(HostileFileDrill, AResetKeepsTheSettingsFileAside) {
     const auto stored = storedSettings();
     EXPECT_FALSE(stored.dictionary()->contains("repertoryCode"));
     EXPECT_EQ(stored.dictionary()->at("buildNumber"), plat::PropertyListValue(std::int64_t{48}));
+}
+
+// Whether the process has a handler of its own for the signal (SigCgt of /proc/<pid>/status).
+bool catches(pid_t pid, int signal) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("SigCgt:"))
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+    return false;
+}
+
+// The brand files of the cache by name, with their sizes and times.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>>
+brandFiles(const fs::path& folder) {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const auto name = entry.path().filename().string();
+        if (name.starts_with("s"))
+            files[name] = {entry.file_size(), entry.last_write_time()};
+    }
+    return files;
+}
+
+// A stop signal at a dozen moments of a cold and of a warm start: xscreensaver ends a saver
+// dismissed early so, and its preview starts and stops savers as one browses. Each start ends
+// normally soon after, keeps nothing half-built and leaves the cache as it was.
+class StopDrill : public FaultDrill {
+protected:
+    // Over the first 8 s from the program's start; never before it handles SIGTERM (before its
+    // main it has done nothing to keep).
+    static constexpr double moments[] = {0.1, 0.25, 0.5, 0.8, 1.2, 1.7,
+                                         2.3, 3.0,  4.0, 5.0, 6.5, 8.0};
+    // A normal end within this much of the signal; the program's own deadline is 10 s.
+    static constexpr double soon = 6;
+
+    struct Stopped {
+        std::optional<int> status; // the exit status of a normal end
+        double seconds = 0;        // from the signal to the end
+        std::string log;
+    };
+
+    Stopped startAndStop(double moment) const {
+        const auto logFile = scratch.path() / "stopped.txt";
+        const pid_t child = fork();
+        if (child == 0) {
+            const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0 && ::dup2(fd, STDERR_FILENO) >= 0)
+                execl(FLOXWYN_PROGRAM, FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE,
+                      "--headless", "320x240", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        Stopped stopped;
+        if (child < 0)
+            return stopped;
+        const auto started = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20000 && !catches(child, SIGTERM); ++i)
+            ::usleep(1000);
+        std::this_thread::sleep_until(started + std::chrono::duration<double>(moment));
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(child, SIGTERM);
+        int raw = 0;
+        bool ended = false;
+        while (!ended && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(30)) {
+            ended = ::waitpid(child, &raw, WNOHANG) == child;
+            if (!ended)
+                ::usleep(10000);
+        }
+        stopped.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &raw, 0);
+        } else if (WIFEXITED(raw)) {
+            stopped.status = WEXITSTATUS(raw);
+        }
+        stopped.log = readWholeFile(logFile);
+        return stopped;
+    }
+
+    // What every stopped start shows: a normal end, soon, and no fault of the cache.
+    void expectAGoodEnd(const Stopped& stopped, const std::string& what) const {
+        EXPECT_EQ(stopped.status, std::optional<int>(0)) << what << "\n" << stopped.log;
+        EXPECT_LT(stopped.seconds, soon) << what << "\n" << stopped.log;
+        EXPECT_EQ(occurrences(stopped.log, "Ending on SIGTERM"), 1u) << what << "\n" << stopped.log;
+        for (const char* fault : {"damaged", "Crash on last cache read", "because currentVersion"})
+            EXPECT_EQ(occurrences(stopped.log, fault), 0u) << what << ": " << fault << "\n"
+                                                           << stopped.log;
+        EXPECT_FALSE(holdsATemporary(cacheDir())) << what;
+        // The crash flag lives in the host's own defaults; no read is left unfinished.
+        EXPECT_EQ(readWholeFile(preferences() / "floxwyn.plist").find("CrashedOnCacheAccess"),
+                  std::string::npos)
+            << what;
+    }
+
+    // Stops that came before any view started: the start-up, which the drill is about.
+    static bool duringStartUp(const Stopped& stopped) {
+        return occurrences(stopped.log, "startAnim") == 0;
+    }
+
+    static std::string momentName(const char* start, double moment) {
+        return std::string(start) + " start, stopped at " + std::to_string(moment) + " s";
+    }
+};
+
+TEST_F(StopDrill, AColdStartStoppedAtAnyMomentKeepsNothingHalfBuilt) {
+    storeUserSettings();
+    const auto full = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(full.status, 0) << full.output;
+    const auto list = cacheDir() / "sNotoEmoji_textures.txt";
+    const std::string pristineList = readWholeFile(list);
+    ASSERT_FALSE(pristineList.empty()) << full.output;
+    std::map<std::string, std::uintmax_t> pristineSizes;
+    for (const auto& [name, file] : brandFiles(cacheDir()))
+        pristineSizes[name] = file.first;
+
+    const auto complete = [&] {
+        std::map<std::string, std::uintmax_t> sizes;
+        for (const auto& [name, file] : brandFiles(cacheDir()))
+            sizes[name] = file.first;
+        return sizes.empty() || (sizes == pristineSizes && readWholeFile(list) == pristineList);
+    };
+    std::size_t inStartUp = 0;
+    for (const double moment : moments) {
+        const auto what = momentName("cold", moment);
+        fs::remove_all(scratch.path() / "cache");
+        const auto stopped = startAndStop(moment);
+        expectAGoodEnd(stopped, what);
+        inStartUp += duringStartUp(stopped);
+        // Either nothing of the brand, or all of it.
+        EXPECT_TRUE(complete()) << what << "\n" << stopped.log;
+    }
+    EXPECT_GE(inStartUp, 4u) << "stops before the first view started";
+    // What the last stop left is read or built without a fault, and complete afterwards.
+    const auto after = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(after.status, 0) << after.output;
+    for (const char* fault : {"damaged", "Crash on last cache read", "because currentVersion"})
+        EXPECT_EQ(occurrences(after.output, fault), 0u) << fault << "\n" << after.output;
+    EXPECT_EQ(readWholeFile(list), pristineList);
+    EXPECT_GT(colouredInLastFrame(), 500u);
+}
+
+TEST_F(StopDrill, AWarmStartStoppedAtAnyMomentLeavesTheCacheAsItWas) {
+    storeUserSettings();
+    const auto full = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(full.status, 0) << full.output;
+    const auto pristine = brandFiles(cacheDir());
+    ASSERT_TRUE(pristine.contains("sNotoEmoji_textures.txt")) << full.output;
+    const auto settings = storedSettings();
+    std::size_t inStartUp = 0;
+    for (const double moment : moments) {
+        const auto what = momentName("warm", moment);
+        const auto stopped = startAndStop(moment);
+        expectAGoodEnd(stopped, what);
+        inStartUp += duringStartUp(stopped);
+        EXPECT_EQ(occurrences(stopped.log, "Generating cached textures"), 0u) << what << "\n"
+                                                                              << stopped.log;
+        EXPECT_EQ(brandFiles(cacheDir()), pristine) << what;
+    }
+    EXPECT_GE(inStartUp, 3u) << "stops before the first view started";
+    // The start after them reads the cache warm.
+    const auto after = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(after.status, 0) << after.output;
+    EXPECT_EQ(occurrences(after.output, "Loading cached textures for NotoEmoji"), 1u)
+        << after.output;
+    for (const char* rebuild : {"Generating cached textures", "Crash on last cache read",
+                                "Cleaaring cached texture data files", "damaged"})
+        EXPECT_EQ(occurrences(after.output, rebuild), 0u) << rebuild << "\n" << after.output;
+    EXPECT_EQ(brandFiles(cacheDir()), pristine);
+    EXPECT_GT(colouredInLastFrame(), 500u);
+    EXPECT_EQ(storedSettings(), settings);
 }
 
 } // namespace
