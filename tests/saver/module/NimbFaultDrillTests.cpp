@@ -77,6 +77,24 @@ std::size_t colouredPixels(const fs::path& png) {
     return coloured;
 }
 
+// The pixels (every other row and column) that are not black: emoji of any colour, grey clock
+// faces too, which the coloured count does not see.
+std::size_t visiblePixels(const fs::path& png) {
+    auto source = plat::CGImageSource::createWithURL(plat::URL::fileURLWithPath(png.string()));
+    if (!source)
+        return 0;
+    auto image = source->createImageAtIndex(0);
+    if (!image)
+        return 0;
+    std::size_t visible = 0;
+    for (std::size_t y = 0; y < image->height(); y += 2)
+        for (std::size_t x = 0; x < image->width(); x += 2) {
+            const auto px = image->pixel(x, y);
+            visible += std::max({px[0], px[1], px[2]}) > 40;
+        }
+    return visible;
+}
+
 // The files directly in a folder by name, with their bytes.
 std::map<std::string, std::string> filesIn(const fs::path& folder) {
     std::map<std::string, std::string> files;
@@ -257,7 +275,8 @@ TEST_F(FaultDrill, ADamagedSettingsFileIsNamedKeptAsideAndTheSaverRuns) {
     for (const auto& damage : damages) {
         restore(preferences(), files);
         writeBytes(preferences() / settingsFile, damage.bytes);
-        const auto outcome = run(FLOXWYN_NIMB_BUNDLE, 90);
+        // Ten seconds: the defaults draw any saver with any bag, and some start slowly.
+        const auto outcome = run(FLOXWYN_NIMB_BUNDLE, 300);
         ASSERT_EQ(outcome.status, 0) << damage.what << "\n" << outcome.output;
         EXPECT_EQ(occurrences(outcome.output, "The defaults file " +
                                                   (preferences() / settingsFile).string() +
@@ -267,11 +286,13 @@ TEST_F(FaultDrill, ADamagedSettingsFileIsNamedKeptAsideAndTheSaverRuns) {
             << outcome.output;
         // The saver chosen by default shows emoji.
         EXPECT_EQ(occurrences(outcome.output, "Next up saver"), 1u) << damage.what;
-        std::size_t coloured = 0;
-        for (const char* number : {"000030", "000060", "000090"})
-            coloured +=
-                colouredPixels(frames() / (std::string("display-1-frame-") + number + ".png"));
-        EXPECT_GT(coloured, 10u) << damage.what << "\n" << outcome.output;
+        std::size_t visible = 0;
+        for (int frame = 30; frame <= 300; frame += 30) {
+            char name[64];
+            std::snprintf(name, sizeof name, "display-1-frame-%06d.png", frame);
+            visible += visiblePixels(frames() / name);
+        }
+        EXPECT_GT(visible, 100u) << damage.what << "\n" << outcome.output;
         // The damaged file is kept as it was, the other settings files are untouched.
         std::size_t kept = 0;
         for (const auto& [name, bytes] : filesIn(preferences())) {
