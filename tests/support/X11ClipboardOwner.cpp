@@ -33,28 +33,48 @@ ClipboardLock::~ClipboardLock() {
         ::close(fd_);
 }
 
-struct X11ClipboardOwner::State {
-    std::vector<Target> targets;
-    std::size_t incrThreshold = 0;
+namespace {
+
+// A connection of its own whose 1 x 1 window owns one selection; from start() on, the
+// connection belongs to the serving thread.
+struct SelectionOwner {
     Display* display = nullptr;
     ::Window window = 0;
-    Atom clipboard = 0, targetsAtom = 0, incr = 0, atomAtom = 0;
-    std::atomic<bool> stop{false};
+    Atom selection = 0;
     bool owned = false;
+    std::atomic<bool> stop{false};
     std::thread thread;
 
-    // Transfers under way: requestor window and property to the bytes still to send.
-    struct Transfer {
-        ::Window requestor;
-        Atom property;
-        Atom type;
-        std::vector<std::uint8_t> bytes;
-        std::size_t sent = 0;
-        bool finished = false;
-    };
-    std::vector<Transfer> transfers;
+    // False without a display.
+    bool open(const std::string& name) {
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        selection = XInternAtom(display, name.c_str(), False);
+        return true;
+    }
 
-    void reply(const XSelectionRequestEvent& request, Atom property) {
+    template <class Loop>
+    void start(Loop loop) {
+        XSetSelectionOwner(display, selection, window, CurrentTime);
+        XSync(display, False);
+        // Asked now: the connection belongs to the serving thread from here on.
+        owned = XGetSelectionOwner(display, selection) == window;
+        thread = std::thread(std::move(loop));
+    }
+
+    void close() {
+        if (!display)
+            return;
+        stop = true;
+        thread.join();
+        XSetSelectionOwner(display, selection, None, CurrentTime);
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+
+    void reply(const XSelectionRequestEvent& request, Atom property) const {
         XEvent notify{};
         notify.xselection.type = SelectionNotify;
         notify.xselection.display = display;
@@ -66,6 +86,25 @@ struct X11ClipboardOwner::State {
         XSendEvent(display, request.requestor, False, 0, &notify);
         XFlush(display);
     }
+};
+
+} // namespace
+
+struct X11ClipboardOwner::State : SelectionOwner {
+    std::vector<Target> targets;
+    std::size_t incrThreshold = 0;
+    Atom targetsAtom = 0, incr = 0, atomAtom = 0;
+
+    // Transfers under way: requestor window and property to the bytes still to send.
+    struct Transfer {
+        ::Window requestor;
+        Atom property;
+        Atom type;
+        std::vector<std::uint8_t> bytes;
+        std::size_t sent = 0;
+        bool finished = false;
+    };
+    std::vector<Transfer> transfers;
 
     void serve(const XSelectionRequestEvent& request) {
         if (request.target == targetsAtom) {
@@ -135,61 +174,29 @@ X11ClipboardOwner::X11ClipboardOwner(std::string selection, std::vector<Target> 
     auto& s = *state_;
     s.targets = std::move(targets);
     s.incrThreshold = incrThreshold;
-    s.display = XOpenDisplay(nullptr);
-    if (!s.display)
+    if (!s.open(selection))
         return;
-    s.window = XCreateSimpleWindow(s.display, DefaultRootWindow(s.display), 0, 0, 1, 1, 0, 0, 0);
-    s.clipboard = XInternAtom(s.display, selection.c_str(), False);
     s.targetsAtom = XInternAtom(s.display, "TARGETS", False);
     s.incr = XInternAtom(s.display, "INCR", False);
     s.atomAtom = XA_ATOM;
-    XSetSelectionOwner(s.display, s.clipboard, s.window, CurrentTime);
-    XSync(s.display, False);
-    // Asked now: the connection belongs to the serving thread from here on.
-    s.owned = XGetSelectionOwner(s.display, s.clipboard) == s.window;
-    s.thread = std::thread([&s] { s.loop(); });
+    s.start([&s] { s.loop(); });
 }
 
 X11ClipboardOwner::~X11ClipboardOwner() {
-    auto& s = *state_;
-    if (!s.display)
-        return;
-    s.stop = true;
-    s.thread.join();
-    XSetSelectionOwner(s.display, s.clipboard, None, CurrentTime);
-    XDestroyWindow(s.display, s.window);
-    XCloseDisplay(s.display);
+    state_->close();
 }
 
 bool X11ClipboardOwner::owns() const {
     return state_->owned;
 }
 
-struct EndlessIncrOwner::State {
+struct EndlessIncrOwner::State : SelectionOwner {
     std::string chunk;
     std::chrono::milliseconds pause{0};
-    Display* display = nullptr;
-    ::Window window = 0;
-    Atom clipboard = 0, targets = 0, utf8 = 0, incr = 0;
+    Atom targets = 0, utf8 = 0, incr = 0;
     ::Window requestor = 0;
     Atom property = 0;
-    bool owned = false;
-    std::atomic<bool> stop{false};
     std::atomic<std::size_t> sent{0};
-    std::thread thread;
-
-    void reply(const XSelectionRequestEvent& request, Atom answer) {
-        XEvent notify{};
-        notify.xselection.type = SelectionNotify;
-        notify.xselection.display = display;
-        notify.xselection.requestor = request.requestor;
-        notify.xselection.selection = request.selection;
-        notify.xselection.target = request.target;
-        notify.xselection.property = answer;
-        notify.xselection.time = request.time;
-        XSendEvent(display, request.requestor, False, 0, &notify);
-        XFlush(display);
-    }
 
     void serve(const XSelectionRequestEvent& request) {
         if (request.target == targets) {
@@ -242,29 +249,16 @@ EndlessIncrOwner::EndlessIncrOwner(std::size_t chunk, std::chrono::milliseconds 
     auto& s = *state_;
     s.chunk.assign(chunk, 'x');
     s.pause = pause;
-    s.display = XOpenDisplay(nullptr);
-    if (!s.display)
+    if (!s.open("CLIPBOARD"))
         return;
-    s.window = XCreateSimpleWindow(s.display, DefaultRootWindow(s.display), 0, 0, 1, 1, 0, 0, 0);
-    s.clipboard = XInternAtom(s.display, "CLIPBOARD", False);
     s.targets = XInternAtom(s.display, "TARGETS", False);
     s.utf8 = XInternAtom(s.display, "UTF8_STRING", False);
     s.incr = XInternAtom(s.display, "INCR", False);
-    XSetSelectionOwner(s.display, s.clipboard, s.window, CurrentTime);
-    XSync(s.display, False);
-    s.owned = XGetSelectionOwner(s.display, s.clipboard) == s.window;
-    s.thread = std::thread([&s] { s.loop(); });
+    s.start([&s] { s.loop(); });
 }
 
 EndlessIncrOwner::~EndlessIncrOwner() {
-    auto& s = *state_;
-    if (!s.display)
-        return;
-    s.stop = true;
-    s.thread.join();
-    XSetSelectionOwner(s.display, s.clipboard, None, CurrentTime);
-    XDestroyWindow(s.display, s.window);
-    XCloseDisplay(s.display);
+    state_->close();
 }
 
 bool EndlessIncrOwner::owns() const {

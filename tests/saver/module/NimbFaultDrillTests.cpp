@@ -58,41 +58,33 @@ std::size_t occurrences(const std::string& output, const std::string& text) {
     return n;
 }
 
-// Sampled pixels of strong colour in a frame: emoji (the savers' backgrounds are grey or black).
-std::size_t colouredPixels(const fs::path& png) {
+// The pixels of a frame (every other row and column) that pass the test.
+template <class Test>
+std::size_t sampledPixels(const fs::path& png, Test passes) {
     auto source = plat::CGImageSource::createWithURL(plat::URL::fileURLWithPath(png.string()));
     if (!source)
         return 0;
     auto image = source->createImageAtIndex(0);
     if (!image)
         return 0;
-    std::size_t coloured = 0;
+    std::size_t count = 0;
     for (std::size_t y = 0; y < image->height(); y += 2)
         for (std::size_t x = 0; x < image->width(); x += 2) {
             const auto px = image->pixel(x, y);
-            const int high = std::max({px[0], px[1], px[2]});
-            const int low = std::min({px[0], px[1], px[2]});
-            coloured += high - low > 80;
+            count += passes(std::max({px[0], px[1], px[2]}), std::min({px[0], px[1], px[2]}));
         }
-    return coloured;
+    return count;
 }
 
-// The pixels (every other row and column) that are not black: emoji of any colour, grey clock
-// faces too, which the coloured count does not see.
+// Sampled pixels of strong colour in a frame: emoji (the savers' backgrounds are grey or black).
+std::size_t colouredPixels(const fs::path& png) {
+    return sampledPixels(png, [](int high, int low) { return high - low > 80; });
+}
+
+// Sampled pixels that are not black: emoji of any colour, grey clock faces too, which the
+// coloured count does not see.
 std::size_t visiblePixels(const fs::path& png) {
-    auto source = plat::CGImageSource::createWithURL(plat::URL::fileURLWithPath(png.string()));
-    if (!source)
-        return 0;
-    auto image = source->createImageAtIndex(0);
-    if (!image)
-        return 0;
-    std::size_t visible = 0;
-    for (std::size_t y = 0; y < image->height(); y += 2)
-        for (std::size_t x = 0; x < image->width(); x += 2) {
-            const auto px = image->pixel(x, y);
-            visible += std::max({px[0], px[1], px[2]}) > 40;
-        }
-    return visible;
+    return sampledPixels(png, [](int high, int) { return high > 40; });
 }
 
 // The files directly in a folder by name, with their bytes.
