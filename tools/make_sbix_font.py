@@ -2,7 +2,8 @@
 """Writes the bitmap-emoji test fonts into a folder: complete TrueType fonts with an sbix table
 (glyf/loca, cmap, hhea/hmtx, OS/2, name, post 2.0, maxp, head, sbix) that FreeType and fontconfig
 accept, a two-face collection, a font of every emoji of the Unicode emoji list, and damaged
-variants patched after fontTools wrote them.
+variants patched after fontTools wrote them (among them a small font whose sbix table lists one
+strike thousands of times).
 
 Every bitmap is a small PNG of one opaque colour: red = ppem * 2 (mod 256), green = glyph number
 (mod 256), blue = 0x55; its side is ppem / 10 pixels. So a test tells strikes and glyphs apart by
@@ -19,7 +20,8 @@ from pathlib import Path
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTCollection, newTable
+from fontTools.ttLib import TTCollection, TTFont, newTable
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
 from fontTools.ttLib.tables.sbixGlyph import Glyph as SbixGlyph
 from fontTools.ttLib.tables.sbixStrike import Strike as SbixStrike
 
@@ -225,6 +227,11 @@ def damaged_variants(main):
         second = strike_offsets(data, t["sbix"])[1]
         struct.pack_into(">H", data, second, STRIKES[0])
 
+    def overlapping_strikes(data, t):
+        # The second strike starts 4 bytes into the first one's glyph offsets.
+        first = struct.unpack_from(">I", data, t["sbix"][0] + 8)[0]
+        struct.pack_into(">I", data, t["sbix"][0] + 8 + 4, first + 4)
+
     def post_names_past_end(data, t):
         data[post_last_name_length_byte(data, t["post"])] = 0xFF
 
@@ -248,9 +255,34 @@ def damaged_variants(main):
         "sbix-four-byte-record.ttf": four_byte_record,
         "sbix-record-past-end.ttf": record_past_end,
         "sbix-same-ppem.ttf": same_ppem,
+        "sbix-overlapping-strikes.ttf": overlapping_strikes,
         "post-names-past-end.ttf": post_names_past_end,
         "name-record-outside.ttf": name_record_outside,
     }
+
+
+AMPLIFIED_GLYPHS = 2000
+AMPLIFIED_STRIKES = 16000
+
+
+def amplified(path):
+    """A small font whose sbix table lists one strike of AMPLIFIED_GLYPHS glyphs
+    AMPLIFIED_STRIKES times: a reader that makes every listed strike anew needs about 32 bytes
+    a glyph a strike, 1 GB for a file of about 100 KB."""
+    glyphs = ([(".notdef", ()), ("u1F600", (20,))]
+              + [("g%d" % i, ()) for i in range(AMPLIFIED_GLYPHS - 2)])
+    build_face(FAMILY, glyphs, (20,)).save(path)
+    data = path.read_bytes()
+    offset, length = tables(data)["sbix"]
+    first = struct.unpack_from(">I", data, offset + 8)[0]
+    strike = data[offset + first:offset + length]
+    header = 8 + 4 * AMPLIFIED_STRIKES
+    font = TTFont(path)
+    sbix = DefaultTable("sbix")
+    sbix.data = (struct.pack(">HHI", 1, 1, AMPLIFIED_STRIKES)
+                 + struct.pack(">I", header) * AMPLIFIED_STRIKES + strike)
+    font["sbix"] = sbix
+    font.save(path)
 
 
 def emoji_identifiers(emoji_test):
@@ -292,6 +324,8 @@ def main():
 
     for name, patch in damaged_variants(main_file).items():
         (out / name).write_bytes(patched(main_file, patch))
+
+    amplified(out / "sbix-amplified.ttf")
 
     ttc = bytearray((out / "collection.ttc").read_bytes())
     struct.pack_into(">I", ttc, 12 + 4, len(ttc) + 1000)

@@ -4,26 +4,33 @@
 //   and on all cores; decodeOnly is the same decoding without drawing or uploading, the part of
 //   the work that can spread over the cores.
 // - warmStart: a new manager reading the bundle from the disk cache (page cache hot, uploads
-//   waited for); rawRead reads the same slice files in the same blocks, into one reused block
-//   or into new memory it holds; uploadFromMemory makes the textures and uploads bytes already
-//   in memory, or only makes them (llvmpipe zero-fills their storage).
+//   waited for); rawRead reads the same slice files in blocks of 64 slices, into one reused
+//   block or into new memory it holds; mapAndHash maps them and takes their digests on two
+//   threads, the file side of the cache read; uploadFromMemory makes the textures and uploads
+//   bytes already in memory, or only makes them (llvmpipe zero-fills their storage).
 // - arithmeticOnly: work of no memory on one and all cores, the cores the machine gives now.
 // Every run reports resident memory as ratios to the texture bytes: after the build (textures
 // held) and at the peak of the build, for the whole process and for what the build added.
+// At the end the warm start is printed as ratios to the other figures of the same run.
 // Caches and preferences live in a temporary folder removed at the end.
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
 #include "emojis/rendering/MetalHelper.hpp"
 #include "emojis/rendering/MetalManager.hpp"
 #include "emojis/sources/AssetSourzeDir.hpp"
+#include "platform/dispatch/DispatchGroup.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileHandle.hpp"
+#include "platform/foundation/MappedFile.hpp"
+#include "platform/foundation/XXH3.hpp"
 #include "platform/gpu/Metal.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -33,6 +40,8 @@ namespace fs = std::filesystem;
 
 const emojis::Brand twemojiBrand("Twemoji");
 constexpr const char* subfolder = "com.floxwyn.Bench";
+// Slices read at a time by rawRead and uploaded at a time by uploadFromMemory.
+constexpr std::size_t blockSlices = 64;
 
 // The folders, made before the first manager reads the environment.
 struct Folders {
@@ -177,21 +186,23 @@ void warmStart(benchmark::State& state) {
     requestBrand(state, true);
 }
 
-// Reads the slice files in the blocks the cache read uses: with range 0 into one reused block
-// (reading alone), with 1 into new memory held until both files are read, as textures hold
-// their bytes.
+plat::URL sliceFile(int k) {
+    return plat::URL::fileURLWithPath(
+        (folders().cache() / ("sTwemoji_texture" + std::to_string(k) + ".bin")).string(), false);
+}
+
+// Reads the slice files in blocks: with range 0 into one reused block (reading alone), with 1
+// into new memory held until both files are read, as textures hold their bytes.
 void rawRead(benchmark::State& state) {
     ensureCache();
-    const std::size_t block = emojis::MetalManager::sliceFileBlock * 160 * 160 * 4;
+    const std::size_t block = blockSlices * 160 * 160 * 4;
     const bool hold = state.range(0) != 0;
     std::size_t total = 0;
     for (auto _ : state) {
         total = 0;
         std::vector<plat::Data> held;
         for (int k = 0; k < 2; ++k) {
-            auto file = plat::FileHandle::forReadingFrom(plat::URL::fileURLWithPath(
-                (folders().cache() / ("sTwemoji_texture" + std::to_string(k) + ".bin")).string(),
-                false));
+            auto file = plat::FileHandle::forReadingFrom(sliceFile(k));
             for (;;) {
                 plat::Data data = file->read(block);
                 if (data.empty())
@@ -205,6 +216,28 @@ void rawRead(benchmark::State& state) {
         state.PauseTiming();
         held.clear();
         state.ResumeTiming();
+    }
+    if (static_cast<double>(total) != textureBytes())
+        state.SkipWithError("the slice files are not the texture bytes");
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(total));
+}
+
+// What the cache read does with the files: maps both and hashes them, one thread each.
+void mapAndHash(benchmark::State& state) {
+    ensureCache();
+    std::size_t total = 0;
+    for (auto _ : state) {
+        std::uint64_t digests[2] = {};
+        total = 0;
+        const auto group = std::make_shared<plat::DispatchGroup>();
+        for (int k = 0; k < 2; ++k) {
+            const auto file = plat::MappedFile::map(sliceFile(k));
+            total += file->size();
+            plat::DispatchQueue::global()->async(
+                group, [file, &digests, k] { digests[k] = plat::xxh3(file->bytes()); });
+        }
+        group->wait();
+        benchmark::DoNotOptimize(digests);
     }
     if (static_cast<double>(total) != textureBytes())
         state.SkipWithError("the slice files are not the texture bytes");
@@ -231,7 +264,7 @@ void uploadFromMemory(benchmark::State& state) {
     const auto lengths =
         emojis::MetalHelper::chunkLengths(static_cast<std::int64_t>(configured().size()));
     const std::size_t sliceBytes = 160 * 160 * 4;
-    const std::size_t block = static_cast<std::size_t>(emojis::MetalManager::sliceFileBlock);
+    const std::size_t block = blockSlices;
     const std::vector<std::uint8_t> bytes(block * sliceBytes, 77);
     const bool upload = state.range(0) != 0;
     for (auto _ : state) {
@@ -276,8 +309,36 @@ BENCHMARK(arithmeticOnly)
     ->UseRealTime()
     ->Iterations(2);
 BENCHMARK(rawRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(mapAndHash)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(warmStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// Keeps every run's time per iteration, by name with its argument, for the ratios.
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times[run.run_name.function_name +
+                      (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
+                    run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.times;
+    const auto warm = t.find("warmStart");
+    if (warm != t.end())
+        for (const char* reference :
+             {"rawRead/0", "rawRead/1", "mapAndHash", "uploadFromMemory/0", "uploadFromMemory/1"})
+            if (const auto r = t.find(reference); r != t.end() && r->second > 0)
+                std::printf("warmStart %8.2fx %s\n", warm->second / r->second, reference);
+    benchmark::Shutdown();
+    return 0;
+}

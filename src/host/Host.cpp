@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <system_error>
 
 #include "platform/appkit/X11Presenter.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/dispatch/Timer.hpp"
+#include "platform/foundation/ProcessInfo.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "platform/log/Logger.hpp"
 #include "platform/runtime/TextForms.hpp"
@@ -33,16 +35,21 @@ constexpr double defaultTick = 1.0 / 30.0;
 
 // How long a signalled stop may take before the program ends at once.
 constexpr unsigned signalledStopSeconds = 10;
+// How long an end for a display that went away may take: nothing waits on a dead connection,
+// so it is quick unless something does after all.
+constexpr unsigned goneDisplayStopSeconds = 3;
 
-std::atomic<bool> terminationSignalled{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> terminationSignalled{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void onTerminationSignal(int number) {
-    if (terminationSignalled.exchange(true)) {
+    if (terminationSignalled.exchange(number) != 0) {
         std::signal(number, SIG_DFL);
         std::raise(number);
         return;
     }
+    // A texture build under way gives up, so that a stop during start-up is quick too.
+    plat::ProcessInfo::setTerminationRequested();
     ::alarm(signalledStopSeconds);
 }
 
@@ -58,6 +65,13 @@ Host::~Host() {
 
 bool Host::addDisplay(std::string name, const plat::CGRect& frame, plat::NSScreenRef screen,
                       bool isPreview, std::string* error) {
+    // A stop during start-up: the displays set up so far are stopped as they are.
+    if (terminationRequested()) {
+        if (error) {
+            *error = "stopped by a signal during start-up";
+        }
+        return false;
+    }
     auto made = plat::PrincipalClassRegistry::make(
         principalClass_, plat::CGRect(plat::CGPoint::zero, frame.size), isPreview);
     if (!made || !*made) {
@@ -360,12 +374,21 @@ bool Host::run(const RunOptions& options) {
             return false;
         }
     }
-    start();
+    if (terminationRequested()) {
+        stopRequested_ = true;
+    } else {
+        start();
+    }
     bool ok = true;
     auto loop = plat::RunLoop::main();
     auto tick = [this, &ok, loop](plat::Timer&) {
-        if (terminationSignalled) {
+        if (terminationRequested()) {
             stopRequested_ = true;
+        }
+        if (!stopRequested_ && displayGone()) {
+            // The X layer has said which window or connection; what is left is to end.
+            stopRequested_ = true;
+            ::alarm(goneDisplayStopSeconds);
         }
         if (stopRequested_) {
             loop->stop();
@@ -387,6 +410,9 @@ bool Host::run(const RunOptions& options) {
     }
     timer_->invalidate();
     timer_.reset();
+    if (displayLost()) {
+        ok = false;
+    }
     // What reached each display: the frames its presenter composited.
     std::string counts;
     for (const auto& display : displays_) {
@@ -402,8 +428,42 @@ void Host::stopOnTerminationSignals() {
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    // Reads and writes under way go on: a cut read of the texture cache would count as damage.
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(number, &action, nullptr);
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+bool Host::terminationRequested() {
+    const int number = terminationSignalled.load();
+    if (number == 0) {
+        return false;
+    }
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true)) {
+        const char* name = sigabbrev_np(number);
+        log().notice("Ending on SIG%{public}s", name ? name : "?");
+    }
+    return true;
+}
+
+bool Host::displayLost() const {
+    return connection_ && connection_->isLost();
+}
+
+bool Host::displayGone() const {
+    if (displayLost()) {
+        return true;
+    }
+    return std::any_of(displays_.begin(), displays_.end(), [](const Display& display) {
+        const auto x11 = std::dynamic_pointer_cast<plat::X11WindowPresenter>(display.presenter);
+        return x11 && x11->windowIsGone();
+    });
 }
 
 void Host::requestStop() {

@@ -95,16 +95,25 @@ public:
     bool frame();
     std::size_t frameCount() const { return frameCount_; }
 
-    // Runs the main run loop until the frame limit, a stop request or stop of the loop; false
-    // when something failed on the way (a frame that could not be written).
+    // Runs the main run loop until the frame limit, a stop request or stop of the loop, or until
+    // a display's X window is destroyed by another client or the X connection is lost; false
+    // when something failed on the way (a frame that could not be written, the lost connection).
+    // Once a display has gone, the end may take a few seconds before the program ends at once.
     bool run(const RunOptions& options);
     void requestStop();
     bool stopRequested() const { return stopRequested_; }
+    // The X server went away under the run (its connection is lost): the run ended for it.
+    bool displayLost() const;
 
-    // SIGTERM and SIGINT end a running host after the current frame, as a stop request does, so
-    // the views stop and the program exits normally. A second signal, or a stop that takes more
-    // than a few seconds, ends the program at once.
+    // From the start of the program: SIGTERM, SIGINT and SIGHUP end a running host after the
+    // current frame, as a stop request does, so the views stop and the program exits normally.
+    // During start-up a texture build under way gives up (keeping nothing of it), a cache read
+    // runs to its end, and no further display is set up. A second signal, or a stop that takes
+    // more than a few seconds, ends the program at once. SIGPIPE is ignored: a closed standard
+    // error must not end the saver.
     static void stopOnTerminationSignals();
+    // Whether such a signal came; the first answer that says so logs which one.
+    static bool terminationRequested();
 
     // To the focused display's window, which hands it to its first responder (the view).
     void deliverKey(const plat::NSEventRef& event);
@@ -120,6 +129,9 @@ private:
     bool setUpForeignWindow(std::string name, std::shared_ptr<plat::X11Connection> connection,
                             std::uint64_t xWindow, std::string* error);
     double tickInterval() const;
+    // A display's X window destroyed by another client, or the connection lost: nothing is left
+    // to draw on.
+    bool displayGone() const;
     bool writeFrames();
 
     std::string principalClass_;

@@ -2,12 +2,16 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/FileHandle.hpp"
 #include "platform/foundation/PropertyList.hpp"
+#include "platform/runtime/TextForms.hpp"
 #include "platform/screensaver/PrincipalClassRegistry.hpp"
 
 #ifndef FLOXWYN_INSTALLED_BUNDLE_DIR_FROM_PROGRAM
@@ -33,6 +37,52 @@ std::optional<std::string> stringValue(const plat::PropertyListValue::Dictionary
         return std::nullopt;
     }
     return *it->second.string();
+}
+
+// Decimal digits of a number that fits 64 bits.
+bool isVersionNumber(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos &&
+           plat::parseInt(text).has_value();
+}
+
+// Dot-separated identifiers of letters, digits and "-".
+bool isIdentifierList(std::string_view text) {
+    if (text.empty())
+        return false;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t dot = std::min(text.find('.', start), text.size());
+        const std::string_view identifier = text.substr(start, dot - start);
+        if (identifier.empty())
+            return false;
+        for (const char c : identifier)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                return false;
+        start = dot + 1;
+    }
+    return true;
+}
+
+// major.minor.patch, then optionally "-" and pre-release identifiers, "+" and build identifiers.
+bool isSemanticVersion(std::string_view text) {
+    std::string_view build;
+    if (const auto plus = text.find('+'); plus != std::string_view::npos) {
+        build = text.substr(plus + 1);
+        if (!isIdentifierList(build))
+            return false;
+        text = text.substr(0, plus);
+    }
+    if (const auto dash = text.find('-'); dash != std::string_view::npos) {
+        if (!isIdentifierList(text.substr(dash + 1)))
+            return false;
+        text = text.substr(0, dash);
+    }
+    const auto first = text.find('.');
+    const auto second = first == std::string_view::npos ? first : text.find('.', first + 1);
+    if (second == std::string_view::npos)
+        return false;
+    return isVersionNumber(text.substr(0, first)) &&
+           isVersionNumber(text.substr(first + 1, second - first - 1)) &&
+           isVersionNumber(text.substr(second + 1));
 }
 
 bool fail(std::string* error, std::string message) {
@@ -83,16 +133,19 @@ std::optional<fs::path> locateBundle(const std::optional<fs::path>& given, std::
 
 std::optional<LoadedSaver> loadSaverBundle(const fs::path& path, std::string* error) {
     const fs::path infoPath = path / "Contents" / "Info.plist";
-    std::ifstream in(infoPath, std::ios::binary);
-    if (!in) {
-        fail(error, "damaged bundle " + path.string() + ": no Contents/Info.plist");
+    plat::Data bytes;
+    try {
+        bytes = plat::readData(plat::URL::fileURLWithPath(infoPath.string(), false),
+                               plat::Bundle::maximumInfoFileSize);
+    } catch (const plat::FileError& e) {
+        fail(error, "damaged bundle " + path.string() + ": " +
+                        (e.code() == ENOENT ? std::string("no Contents/Info.plist")
+                                            : std::string(e.what())));
         return std::nullopt;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
     plat::PropertyListValue root;
     try {
-        root = plat::PropertyListSerialization::propertyList(plat::Data::fromString(bytes.str()));
+        root = plat::PropertyListSerialization::propertyList(bytes);
     } catch (const std::exception& e) {
         fail(error,
              "damaged bundle " + path.string() + ": Info.plist cannot be read (" + e.what() + ")");
@@ -118,6 +171,21 @@ std::optional<LoadedSaver> loadSaverBundle(const fs::path& path, std::string* er
                         "\" is no file name");
         return std::nullopt;
     }
+    // The saver reads its versions when it starts and cannot go on without them.
+    const auto version = stringValue(*info, "CFBundleVersion");
+    if (!version || !isVersionNumber(*version)) {
+        fail(error, "damaged bundle " + path.string() + ": CFBundleVersion " +
+                        (version ? "\"" + *version + "\"" : std::string("(none)")) +
+                        " is no build number");
+        return std::nullopt;
+    }
+    const auto shortVersion = stringValue(*info, "CFBundleShortVersionString");
+    if (!shortVersion || !isSemanticVersion(*shortVersion)) {
+        fail(error, "damaged bundle " + path.string() + ": CFBundleShortVersionString " +
+                        (shortVersion ? "\"" + *shortVersion + "\"" : std::string("(none)")) +
+                        " is no semantic version");
+        return std::nullopt;
+    }
     const fs::path module = path / "Contents" / "Linux" / *executable;
     std::error_code ec;
     if (!fs::is_regular_file(module, ec)) {
@@ -136,11 +204,18 @@ std::optional<LoadedSaver> loadSaverBundle(const fs::path& path, std::string* er
                         *principal + "\"");
         return std::nullopt;
     }
+    if (const auto own = plat::PrincipalClassRegistry::bundleIdentifier(*principal);
+        own && *own != *identifier) {
+        fail(error, "damaged bundle " + path.string() + ": CFBundleIdentifier \"" + *identifier +
+                        "\" is not \"" + *own + "\", the identifier the module's class \"" +
+                        *principal + "\" finds its bundle by");
+        return std::nullopt;
+    }
     LoadedSaver saver;
     saver.bundle = plat::Bundle::forPath(path);
     saver.identifier = *identifier;
     saver.principalClass = *principal;
-    saver.version = stringValue(*info, "CFBundleShortVersionString").value_or("");
+    saver.version = *shortVersion;
     saver.handle = handle;
     return saver;
 }

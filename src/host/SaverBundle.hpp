@@ -38,8 +38,11 @@ struct LoadedSaver {
 };
 
 // Opens the bundle's module; std::nullopt with a readable reason for a missing or damaged
-// bundle (no Info.plist, one that is no property list, missing keys, a module that is missing or
-// cannot be loaded, a principal class the module does not register).
+// bundle (no Info.plist, one that cannot be read or is no property list, missing keys, a
+// CFBundleVersion that is no build number (decimal digits that fit 64 bits), a
+// CFBundleShortVersionString that is no semantic version, a module that is missing or cannot be
+// loaded, a principal class the module does not register, a CFBundleIdentifier other than the
+// one the class was registered with).
 std::optional<LoadedSaver> loadSaverBundle(const std::filesystem::path& path, std::string* error);
 
 } // namespace floxwyn::host

@@ -33,10 +33,18 @@ int failWith(const std::string& message, int code = 1) {
     return code;
 }
 
+// A stop signal before any view was made: nothing to stop, a normal end.
+int endedBeforeTheViews() {
+    ::alarm(0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace floxwyn::host;
+    // First of all: a stop at any moment of the start-up ends the program normally.
+    Host::stopOnTerminationSignals();
     plat::ProcessInfo::setArguments(argc, argv);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
 
@@ -66,6 +74,9 @@ int main(int argc, char** argv) {
     if (!saver) {
         return failWith(error);
     }
+    if (Host::terminationRequested()) {
+        return endedBeforeTheViews();
+    }
 
     // The X connection comes first: the GPU device starts on its display.
     std::shared_ptr<plat::X11Connection> connection;
@@ -80,7 +91,11 @@ int main(int argc, char** argv) {
     if (!device && options->outDir) {
         return failWith("no GPU device: frames cannot be written");
     }
+    if (Host::terminationRequested()) {
+        return endedBeforeTheViews();
+    }
     int status = 0;
+    bool lost = false;
     {
         Host host(saver->principalClass, device);
         if (auto text = environment("FLOXWYN_SCALE")) {
@@ -117,20 +132,23 @@ int main(int argc, char** argv) {
             ready = host.setUpHeadless(options->headlessSizes, options->preview, &error);
             break;
         }
-        if (!ready) {
+        if (!ready && !Host::terminationRequested()) {
             return failWith(error);
         }
         RunOptions run;
         run.frames = options->frames;
         run.outDir = options->outDir;
         run.every = options->every;
-        Host::stopOnTerminationSignals();
-        if (!host.run(run)) {
+        if (ready && !host.run(run)) {
             status = 1;
         }
         host.stop();
+        lost = host.displayLost();
     }
-    // The views have stopped: what is left is the program's own exit.
-    ::alarm(0);
+    // The views have stopped: what is left is the program's own exit. After a lost X server the
+    // deadline stays, in case the GPU thread is caught in the dead connection after all.
+    if (!lost) {
+        ::alarm(0);
+    }
     return status;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "host/SaverTestSupport.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageIO.hpp"
+// Last: it brings Xlib, whose macros would rename words of the headers above.
+#include "host/XvfbSupport.hpp"
 
 namespace floxwyn::host {
 namespace {
 
 namespace fs = std::filesystem;
+using plat::testing::readWholeFile;
 using plat::testing::ScopedEnvironment;
 using plat::testing::ScratchFolder;
 using testing::countOf;
@@ -103,10 +110,10 @@ TEST(Program, WindowRunUnderTheXDisplayGivesTheWindowAndPreviewViews) {
     }
 }
 
-// SIGTERM (how xscreensaver ends a hack) and SIGINT stop the views and end the program normally,
-// with the frames each display drew in the log.
+// SIGTERM (how xscreensaver ends a hack), SIGINT and SIGHUP stop the views and end the program
+// normally, with the frames each display drew in the log.
 TEST(Program, ATerminationSignalStopsTheViewsAndTheProgramEndsNormally) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         ScratchFolder scratch;
         const auto logPath = scratch.path() / "calls.log";
         const auto outputPath = scratch.path() / "output.txt";
@@ -154,6 +161,66 @@ TEST(Program, ATerminationSignalStopsTheViewsAndTheProgramEndsNormally) {
         EXPECT_GE(drawn("display-2"), countOf(lines, "frame 2")) << text;
         EXPECT_LE(drawn("display-2"), countOf(lines, "frame 2") + 2) << text;
     }
+}
+
+// A stop signal while the first view is still being made (a saver building its textures): that
+// view is finished and released, no further display is set up, no view starts, and the program
+// ends normally at once.
+TEST(Program, AStopSignalDuringStartUpSetsUpNoFurtherDisplay) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        ScratchFolder scratch;
+        const auto logPath = scratch.path() / "calls.log";
+        const auto outputPath = scratch.path() / "output.txt";
+        const pid_t child = testing::spawn(
+            {FLOXWYN_PROGRAM, "--bundle", FLOXWYN_TEST_BUNDLE, "--headless", "64x48,40x30"},
+            {{"FLOXWYN_TEST_SAVER_LOG", logPath.string()},
+             {"FLOXWYN_TEST_SAVER_INIT_SECONDS", "1.5"}},
+            outputPath.string());
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(testing::waitFor(
+            [&] { return countOf(readLines(logPath.string()), "init 1 64x48 preview=0") == 1; }));
+        ASSERT_EQ(kill(child, signal), 0);
+        const auto status = testing::waitForExit(child, 10);
+        if (!status) {
+            testing::endChild(child);
+        }
+        const auto output = readWholeFile(outputPath);
+        ASSERT_EQ(status, std::optional<int>(0)) << signal << "\n" << output;
+        EXPECT_EQ(readLines(logPath.string()),
+                  (std::vector<std::string>{"init 1 64x48 preview=0", "destroy 1"}))
+            << signal;
+        EXPECT_NE(output.find(std::string("Ending on SIG") + sigabbrev_np(signal)),
+                  std::string::npos)
+            << output;
+    }
+}
+
+// A closed standard error (a terminal gone, a log reader that ended) costs the log, not the
+// saver: it runs its frames and ends normally.
+TEST(Program, AClosedStandardErrorDoesNotEndTheSaver) {
+    ScratchFolder scratch;
+    const auto logPath = scratch.path() / "calls.log";
+    ScopedEnvironment log{"FLOXWYN_TEST_SAVER_LOG", logPath.string()};
+    ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "debug"};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fds[2];
+        if (pipe(fds) == 0 && close(fds[0]) == 0 && dup2(fds[1], STDERR_FILENO) >= 0 &&
+            dup2(fds[1], STDOUT_FILENO) >= 0) {
+            execl(FLOXWYN_PROGRAM, FLOXWYN_PROGRAM, "--bundle", FLOXWYN_TEST_BUNDLE, "--headless",
+                  "64x48", "--frames", "20", static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    const auto status = testing::waitForExit(child, 60);
+    if (!status) {
+        testing::endChild(child);
+    }
+    EXPECT_EQ(status, std::optional<int>(0));
+    const auto lines = readLines(logPath.string());
+    EXPECT_EQ(countOf(lines, "frame 1"), 20u);
+    EXPECT_EQ(countOf(lines, "stop 1"), 1u);
 }
 
 TEST(Program, AnswersVersionHelpAndRefusesBadInput) {

@@ -7,6 +7,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/screensaver/PrincipalClassRegistry.hpp"
+#include "support/HostileFiles.hpp"
 
 namespace floxwyn::host {
 namespace {
@@ -15,10 +16,21 @@ namespace fs = std::filesystem;
 using plat::testing::ScopedEnvironment;
 using plat::testing::ScratchFolder;
 
-std::string infoPlist(const std::string& executable, const std::string& principal) {
+// The keys a bundle needs; an empty text leaves a key out.
+std::string infoPlist(const std::string& executable, const std::string& principal,
+                      const std::string& version = "48", const std::string& shortVersion = "1.0.0",
+                      const std::string& identifier = "org.example.broken") {
     std::string body =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-        "<key>CFBundleIdentifier</key><string>org.example.broken</string>\n";
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    if (!identifier.empty()) {
+        body += "<key>CFBundleIdentifier</key><string>" + identifier + "</string>\n";
+    }
+    if (!version.empty()) {
+        body += "<key>CFBundleVersion</key><string>" + version + "</string>\n";
+    }
+    if (!shortVersion.empty()) {
+        body += "<key>CFBundleShortVersionString</key><string>" + shortVersion + "</string>\n";
+    }
     if (!executable.empty()) {
         body += "<key>CFBundleExecutable</key><string>" + executable + "</string>\n";
     }
@@ -71,6 +83,28 @@ TEST(SaverBundle, DamagedBundlesGiveAReasonAndNoCrash) {
         {"ModuleIsText", infoPlist("lib.so", "FloxwynTestSaver"), "not an ELF file",
          "cannot load the module"},
         {"UnknownClass", infoPlist("lib.so", "NoSuchSaverClass"), "", "registers no class"},
+        // Versions the saver reads when it starts and could not go on without.
+        {"WordVersion", infoPlist("lib.so", "FloxwynTestSaver", "forty-eight"), nullptr,
+         "CFBundleVersion \"forty-eight\" is no build number"},
+        {"HugeVersion", infoPlist("lib.so", "FloxwynTestSaver", "100000000000000000000000"),
+         nullptr, "CFBundleVersion \"100000000000000000000000\" is no build number"},
+        {"SignedVersion", infoPlist("lib.so", "FloxwynTestSaver", "-48"), nullptr,
+         "CFBundleVersion \"-48\" is no build number"},
+        {"NoVersion", infoPlist("lib.so", "FloxwynTestSaver", ""), nullptr,
+         "CFBundleVersion (none) is no build number"},
+        {"NoShortVersion", infoPlist("lib.so", "FloxwynTestSaver", "48", ""), nullptr,
+         "CFBundleShortVersionString (none) is no semantic version"},
+        {"TwoPartShortVersion", infoPlist("lib.so", "FloxwynTestSaver", "48", "1.0"), nullptr,
+         "CFBundleShortVersionString \"1.0\" is no semantic version"},
+        {"WordShortVersion", infoPlist("lib.so", "FloxwynTestSaver", "48", "one.two.three"),
+         nullptr, "CFBundleShortVersionString \"one.two.three\" is no semantic version"},
+        {"HugeShortVersion",
+         infoPlist("lib.so", "FloxwynTestSaver", "48", "1.100000000000000000000000.0"), nullptr,
+         "is no semantic version"},
+        // The module finds its bundle by the identifier it was registered with.
+        {"ChangedIdentifier",
+         infoPlist("lib.so", "FloxwynTestSaver", "48", "1.0.0", "org.example.changed"), "",
+         "CFBundleIdentifier \"org.example.changed\" is not \"org.floxwyn.test-saver\""},
     };
     for (const auto& c : cases) {
         const fs::path bundle = scratch.path() / (std::string(c.name) + ".saver");
@@ -90,6 +124,46 @@ TEST(SaverBundle, DamagedBundlesGiveAReasonAndNoCrash) {
         std::string error;
         EXPECT_FALSE(loadSaverBundle(bundle, &error)) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(SaverBundle, AcceptsTheVersionsTheSaverCanRead) {
+    ScratchFolder scratch;
+    const fs::path testModule =
+        fs::path(FLOXWYN_TEST_BUNDLE) / "Contents" / "Linux" / "libFloxwynTestSaver.so";
+    const char* const shortVersions[] = {"0.0.0", "1.2.3-beta.1", "1.2.3+build.7",
+                                         "10.20.30-rc-1+b", "01.002.3"};
+    for (const char* shortVersion : shortVersions) {
+        const fs::path bundle = scratch.path() / (std::string(shortVersion) + ".saver");
+        writeFile(bundle / "Contents" / "Info.plist",
+                  infoPlist("lib.so", "FloxwynTestSaver", "0048", shortVersion,
+                            "org.floxwyn.test-saver"));
+        fs::create_directories(bundle / "Contents" / "Linux");
+        fs::copy_file(testModule, bundle / "Contents" / "Linux" / "lib.so");
+        std::string error;
+        const auto saver = loadSaverBundle(bundle, &error);
+        ASSERT_TRUE(saver) << shortVersion << ": " << error;
+        EXPECT_EQ(saver->version, shortVersion);
+    }
+}
+
+// An Info.plist that is no small regular file is a damaged bundle, named with the reason.
+TEST(SaverBundle, AHostileInfoPlistIsADamagedBundle) {
+    using floxwyn::testing::AsUnprivilegedUser;
+    using floxwyn::testing::HostileKind;
+    ScratchFolder scratch;
+    const fs::path bundle = scratch.path() / "Hostile.saver";
+    const fs::path info = bundle / "Contents" / "Info.plist";
+    fs::create_directories(info.parent_path());
+    AsUnprivilegedUser::openFolders(scratch.path(), info.parent_path());
+    for (const auto& hostile : floxwyn::testing::hostileFiles()) {
+        floxwyn::testing::makeHostileFile(hostile.kind, info, plat::Bundle::maximumInfoFileSize);
+        AsUnprivilegedUser unprivileged(hostile.kind == HostileKind::unreadable);
+        std::string error;
+        EXPECT_FALSE(loadSaverBundle(bundle, &error)) << hostile.name;
+        EXPECT_TRUE(error.starts_with("damaged bundle " + bundle.string() + ": ")) << error;
+        EXPECT_NE(error.find(info.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(hostile.reason), std::string::npos) << hostile.name << ": " << error;
     }
 }
 

@@ -182,6 +182,18 @@ public:
 
     Display* display() const { return display_; }
     const std::string& name() const { return name_; }
+    // Ends the server now (as a logout or a crash would), this connection first.
+    void end() {
+        if (display_) {
+            XCloseDisplay(display_);
+            display_ = nullptr;
+        }
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
     Window root() const { return DefaultRootWindow(display_); }
 
     // An XRandR monitor; it lasts as long as this connection. The first one takes the server's

@@ -1,5 +1,6 @@
 #pragma once
-// Test support: an animated PNG or GIF as Pillow reads it (tests/support/read_animation.py).
+// Test support: an image (an animated PNG or GIF, a JPEG) as Pillow reads it
+// (tests/support/read_animation.py).
 // The frames are also left as PNG files in the output folder, for eyes.
 
 #include <cstdint>

@@ -4,34 +4,77 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
 #include <map>
+#include <optional>
 #include <poll.h>
+#include <string>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 namespace floxwyn_test {
 
-struct X11ClipboardOwner::State {
-    std::vector<Target> targets;
-    std::size_t incrThreshold = 0;
+ClipboardLock::ClipboardLock() {
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    for (char& c : display)
+        if (c == '/' || c == ':')
+            c = '_';
+    const std::string path = "/tmp/floxwyn-test-clipboard" + display + ".lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0)
+        ::flock(fd_, LOCK_EX);
+}
+
+ClipboardLock::~ClipboardLock() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+namespace {
+
+// A connection of its own whose 1 x 1 window owns one selection; from start() on, the
+// connection belongs to the serving thread.
+struct SelectionOwner {
     Display* display = nullptr;
     ::Window window = 0;
-    Atom clipboard = 0, targetsAtom = 0, incr = 0, atomAtom = 0;
-    std::atomic<bool> stop{false};
+    Atom selection = 0;
     bool owned = false;
+    std::atomic<bool> stop{false};
     std::thread thread;
 
-    // Transfers under way: requestor window and property to the bytes still to send.
-    struct Transfer {
-        ::Window requestor;
-        Atom property;
-        Atom type;
-        std::vector<std::uint8_t> bytes;
-        std::size_t sent = 0;
-        bool finished = false;
-    };
-    std::vector<Transfer> transfers;
+    // False without a display.
+    bool open(const std::string& name) {
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        selection = XInternAtom(display, name.c_str(), False);
+        return true;
+    }
 
-    void reply(const XSelectionRequestEvent& request, Atom property) {
+    template <class Loop>
+    void start(Loop loop) {
+        XSetSelectionOwner(display, selection, window, CurrentTime);
+        XSync(display, False);
+        // Asked now: the connection belongs to the serving thread from here on.
+        owned = XGetSelectionOwner(display, selection) == window;
+        thread = std::thread(std::move(loop));
+    }
+
+    void close() {
+        if (!display)
+            return;
+        stop = true;
+        thread.join();
+        XSetSelectionOwner(display, selection, None, CurrentTime);
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+
+    void reply(const XSelectionRequestEvent& request, Atom property) const {
         XEvent notify{};
         notify.xselection.type = SelectionNotify;
         notify.xselection.display = display;
@@ -43,6 +86,25 @@ struct X11ClipboardOwner::State {
         XSendEvent(display, request.requestor, False, 0, &notify);
         XFlush(display);
     }
+};
+
+} // namespace
+
+struct X11ClipboardOwner::State : SelectionOwner {
+    std::vector<Target> targets;
+    std::size_t incrThreshold = 0;
+    Atom targetsAtom = 0, incr = 0, atomAtom = 0;
+
+    // Transfers under way: requestor window and property to the bytes still to send.
+    struct Transfer {
+        ::Window requestor;
+        Atom property;
+        Atom type;
+        std::vector<std::uint8_t> bytes;
+        std::size_t sent = 0;
+        bool finished = false;
+    };
+    std::vector<Transfer> transfers;
 
     void serve(const XSelectionRequestEvent& request) {
         if (request.target == targetsAtom) {
@@ -112,34 +174,112 @@ X11ClipboardOwner::X11ClipboardOwner(std::string selection, std::vector<Target> 
     auto& s = *state_;
     s.targets = std::move(targets);
     s.incrThreshold = incrThreshold;
-    s.display = XOpenDisplay(nullptr);
-    if (!s.display)
+    if (!s.open(selection))
         return;
-    s.window = XCreateSimpleWindow(s.display, DefaultRootWindow(s.display), 0, 0, 1, 1, 0, 0, 0);
-    s.clipboard = XInternAtom(s.display, selection.c_str(), False);
     s.targetsAtom = XInternAtom(s.display, "TARGETS", False);
     s.incr = XInternAtom(s.display, "INCR", False);
     s.atomAtom = XA_ATOM;
-    XSetSelectionOwner(s.display, s.clipboard, s.window, CurrentTime);
-    XSync(s.display, False);
-    // Asked now: the connection belongs to the serving thread from here on.
-    s.owned = XGetSelectionOwner(s.display, s.clipboard) == s.window;
-    s.thread = std::thread([&s] { s.loop(); });
+    s.start([&s] { s.loop(); });
 }
 
 X11ClipboardOwner::~X11ClipboardOwner() {
-    auto& s = *state_;
-    if (!s.display)
-        return;
-    s.stop = true;
-    s.thread.join();
-    XSetSelectionOwner(s.display, s.clipboard, None, CurrentTime);
-    XDestroyWindow(s.display, s.window);
-    XCloseDisplay(s.display);
+    state_->close();
 }
 
 bool X11ClipboardOwner::owns() const {
     return state_->owned;
+}
+
+struct EndlessIncrOwner::State : SelectionOwner {
+    std::string chunk;
+    std::chrono::milliseconds pause{0};
+    Atom targets = 0, utf8 = 0, incr = 0;
+    ::Window requestor = 0;
+    Atom property = 0;
+    std::atomic<std::size_t> sent{0};
+
+    void serve(const XSelectionRequestEvent& request) {
+        if (request.target == targets) {
+            Atom list[] = {targets, utf8};
+            XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(list), 2);
+            return reply(request, request.property);
+        }
+        if (request.target != utf8)
+            return reply(request, None);
+        XSelectInput(display, request.requestor, PropertyChangeMask);
+        long announced = 1 << 20;
+        XChangeProperty(display, request.requestor, request.property, incr, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&announced), 1);
+        requestor = request.requestor;
+        property = request.property;
+        reply(request, request.property);
+    }
+
+    void loop() {
+        using Clock = std::chrono::steady_clock;
+        std::optional<Clock::time_point> due;
+        while (!stop) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == SelectionRequest)
+                    serve(event.xselectionrequest);
+                else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
+                         event.xproperty.window == requestor && event.xproperty.atom == property)
+                    due = Clock::now() + pause;
+            }
+            if (due && Clock::now() >= *due) {
+                due.reset();
+                XChangeProperty(display, requestor, property, utf8, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(chunk.data()),
+                                static_cast<int>(chunk.size()));
+                XFlush(display);
+                sent += chunk.size();
+                continue;
+            }
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            poll(&fd, 1, due ? 1 : 10);
+        }
+    }
+};
+
+EndlessIncrOwner::EndlessIncrOwner(std::size_t chunk, std::chrono::milliseconds pause)
+    : state_(std::make_unique<State>()) {
+    auto& s = *state_;
+    s.chunk.assign(chunk, 'x');
+    s.pause = pause;
+    if (!s.open("CLIPBOARD"))
+        return;
+    s.targets = XInternAtom(s.display, "TARGETS", False);
+    s.utf8 = XInternAtom(s.display, "UTF8_STRING", False);
+    s.incr = XInternAtom(s.display, "INCR", False);
+    s.start([&s] { s.loop(); });
+}
+
+EndlessIncrOwner::~EndlessIncrOwner() {
+    state_->close();
+}
+
+bool EndlessIncrOwner::owns() const {
+    return state_->owned;
+}
+
+std::size_t EndlessIncrOwner::bytesSent() const {
+    return state_->sent;
+}
+
+namespace {
+int dropXError(Display*, XErrorEvent*) {
+    return 0;
+}
+} // namespace
+
+QuietXErrors::QuietXErrors()
+    : previous_(reinterpret_cast<void (*)()>(XSetErrorHandler(dropXError))) {}
+
+QuietXErrors::~QuietXErrors() {
+    XSetErrorHandler(reinterpret_cast<XErrorHandler>(previous_));
 }
 
 } // namespace floxwyn_test

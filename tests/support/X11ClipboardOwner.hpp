@@ -5,6 +5,7 @@
 // without content is listed but never answered. Content above incrThreshold bytes goes in INCR
 // chunks.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,19 @@
 #include <vector>
 
 namespace floxwyn_test {
+
+// Held by every test that owns the real CLIPBOARD: tests run side by side on one display, and
+// one would take the selection from the other. A lock file per display.
+class ClipboardLock {
+public:
+    ClipboardLock();
+    ~ClipboardLock();
+    ClipboardLock(const ClipboardLock&) = delete;
+    ClipboardLock& operator=(const ClipboardLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 class X11ClipboardOwner {
 public:
@@ -34,6 +48,38 @@ public:
 
 private:
     std::unique_ptr<State> state_;
+};
+
+// An owner of CLIPBOARD on a connection of its own that answers UTF8_STRING with an incremental
+// transfer it never ends: a chunk of the given size after each chunk the reader took, after the
+// given pause. TARGETS lists UTF8_STRING.
+class EndlessIncrOwner {
+public:
+    EndlessIncrOwner(std::size_t chunk, std::chrono::milliseconds pause);
+    ~EndlessIncrOwner();
+    EndlessIncrOwner(const EndlessIncrOwner&) = delete;
+    EndlessIncrOwner& operator=(const EndlessIncrOwner&) = delete;
+
+    bool owns() const;
+    std::size_t bytesSent() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// While alive, X errors of every connection of the process are dropped (Xlib's own handler
+// ends the process).
+class QuietXErrors {
+public:
+    QuietXErrors();
+    ~QuietXErrors();
+    QuietXErrors(const QuietXErrors&) = delete;
+    QuietXErrors& operator=(const QuietXErrors&) = delete;
+
+private:
+    void (*previous_)() = nullptr; // the handler that was set, as any function
 };
 
 } // namespace floxwyn_test

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Reads an animated PNG or GIF with Pillow, an independent reader, for the tests.
+"""Reads an image (an animated PNG or GIF, a JPEG) with Pillow, an independent reader, for the
+tests.
 
 Usage: read_animation.py IMAGE OUT_DIR
 

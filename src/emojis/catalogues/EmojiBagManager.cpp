@@ -105,9 +105,10 @@ EmojiBagManager::EmojiBagManager(const plat::URL& emojiBagsUrl,
         const std::string path = file.path();
         plat::Data data;
         try {
-            data = tz::detail::readWholeFile(file);
-        } catch (const std::exception&) {
+            data = tz::detail::readWholeFile(file, maximumBagFileSize);
+        } catch (const std::exception& error) {
             logger().error("Could not load data from: %{public}s", path);
+            logger().error("☢️ Bag file %{public}s skipped: %{public}s", path, error.what());
             continue;
         }
         std::optional<EmojiBagDto> record;

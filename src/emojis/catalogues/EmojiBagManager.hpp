@@ -10,6 +10,7 @@
 
 #include "platform/foundation/URL.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -19,6 +20,9 @@ namespace emojis {
 
 class EmojiBagManager {
 public:
+    // A bag file is a few kilobytes; one beyond this is refused as damaged.
+    static constexpr std::uint64_t maximumBagFileSize = std::uint64_t{4} << 20;
+
     // The bags the grid savers always ask for; a code no bag has gives the built-in bag, with
     // one error line per code per process.
     struct AlwaysBags {

@@ -40,9 +40,11 @@ EmojiDramaManager::EmojiDramaManager(const plat::URL& baseUrl) {
     for (const plat::URL& file : dramaFiles(baseUrl)) {
         plat::Data data;
         try {
-            data = tz::detail::readWholeFile(file);
-        } catch (const std::exception&) {
+            data = tz::detail::readWholeFile(file, maximumDramaFileSize);
+        } catch (const std::exception& error) {
             logger().error("Could not load data from: %{public}s", file.path());
+            logger().error("☢️ Drama file %{public}s skipped: %{public}s", file.path(),
+                           error.what());
             continue;
         }
         try {

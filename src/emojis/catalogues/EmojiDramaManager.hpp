@@ -9,6 +9,7 @@
 
 #include "platform/foundation/URL.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -18,6 +19,9 @@ namespace emojis {
 
 class EmojiDramaManager {
 public:
+    // A drama file is a few hundred bytes; one beyond this is refused as damaged.
+    static constexpr std::uint64_t maximumDramaFileSize = std::uint64_t{4} << 20;
+
     // An empty catalogue: no built-in drama either.
     EmojiDramaManager() = default;
     explicit EmojiDramaManager(const plat::URL& baseUrl);

@@ -46,6 +46,9 @@ public:
         static BasesJsonContainer decode(plat::Decoder& decoder);
     };
 
+    // The file of every base record is some hundred kilobytes; one beyond this is refused.
+    static constexpr std::uint64_t maximumFileSize = std::uint64_t{16} << 20;
+
     // The sentence every written file carries under "_description".
     static const std::string& description();
 

@@ -100,7 +100,7 @@ void EmojisFile::persistTo(const plat::URL& url) const {
 }
 
 EmojisFile EmojisFile::from(const plat::URL& url) {
-    return fromText(plat::readString(url));
+    return fromText(plat::readString(url, maximumFileSize));
 }
 
 EmojisFile EmojisFile::fromText(std::string_view text) {

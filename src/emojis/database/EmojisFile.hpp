@@ -49,6 +49,8 @@ public:
     std::string text() const;
     // Atomic UTF-8 write; throws the file error of the write.
     void persistTo(const plat::URL& url) const;
+    // A list of every emoji is about a hundred kilobytes; a file beyond this is refused.
+    static constexpr std::uint64_t maximumFileSize = std::uint64_t{16} << 20;
     // Throws the file error of the read, or Lrror for a line whose halves disagree.
     static EmojisFile from(const plat::URL& url);
     static EmojisFile fromText(std::string_view text);

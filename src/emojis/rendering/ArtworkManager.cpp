@@ -50,9 +50,11 @@ std::optional<tz::Matrix<bool>> ArtworkManager::name(std::string_view name) cons
         return std::nullopt;
     plat::Data data;
     try {
-        data = plat::readData(file->second);
-    } catch (const std::exception&) {
+        data = plat::readData(file->second, maximumArtworkFileSize);
+    } catch (const std::exception& error) {
         std::cout << "Can't get data from = " << file->second.path() << std::endl;
+        logger().error("☢️ Artwork %{public}s cannot be read: %{public}s", file->second.path(),
+                       error.what());
         return std::nullopt;
     }
     auto grid = matrixFromJsonData<bool>(data);

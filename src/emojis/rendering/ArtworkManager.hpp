@@ -13,6 +13,7 @@
 #include "platform/foundation/URL.hpp"
 #include "tolvane/values/Matrix.hpp"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -23,6 +24,9 @@ namespace emojis {
 
 class ArtworkManager {
 public:
+    // An artwork file is under a kilobyte; one beyond this is refused as damaged.
+    static constexpr std::uint64_t maximumArtworkFileSize = std::uint64_t{4} << 20;
+
     explicit ArtworkManager(const plat::URL& baseDir);
     virtual ~ArtworkManager() = default;
 

@@ -3,6 +3,7 @@
 #include "emojis/database/EmojisLog.hpp"
 #include "platform/foundation/FileHandle.hpp"
 #include "platform/runtime/Fatal.hpp"
+#include "platform/runtime/JSONText.hpp"
 #include "platform/runtime/TextForms.hpp"
 #include "platform/runtime/Unicode.hpp"
 #include "tolvane/text/CodePointStrings.hpp"
@@ -110,7 +111,7 @@ BitmapFont::BitmapFont(std::string name, std::int64_t height, std::int64_t lette
 std::optional<BitmapFont> BitmapFont::fromContentsOf(const plat::URL& url) {
     plat::Data data;
     try {
-        data = plat::readData(url);
+        data = plat::readData(url, maximumFileSize);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -121,9 +122,10 @@ std::optional<BitmapFont> BitmapFont::fromContentsOf(const plat::URL& url) {
 }
 
 std::optional<BitmapFont> BitmapFont::from(const plat::Data& jsonData, bool loadFontData) {
-    const Json json = Json::parse(jsonData.begin(), jsonData.end(), nullptr, false);
-    if (!json.is_object())
+    const auto parsed = plat::parseJSONText<Json>(jsonData.asStringView());
+    if (!parsed || !parsed->is_object())
         return std::nullopt;
+    const Json& json = *parsed;
     const auto name = json.find("name");
     if (name == json.end() || !name->is_string())
         return std::nullopt;
@@ -186,7 +188,7 @@ void BitmapFont::setupFontData() {
     const std::string corrupted = "FontData corrupted at " + dataUrl->path();
     plat::Data data;
     try {
-        data = plat::readData(*dataUrl);
+        data = plat::readData(*dataUrl, maximumFileSize);
     } catch (const std::exception&) {
         plat::fatalError(corrupted);
     }

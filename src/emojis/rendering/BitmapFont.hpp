@@ -30,6 +30,9 @@ class BitmapFont {
 public:
     using Letters = std::map<std::uint32_t, tz::Matrix<bool>>;
 
+    // A font file is tens of kilobytes; one beyond this is refused as damaged.
+    static constexpr std::uint64_t maximumFileSize = std::uint64_t{16} << 20;
+
     // A font in memory: code is the name lower-cased, no dataUrl.
     BitmapFont(std::string name, std::int64_t height, std::int64_t letterSpacing,
                std::int64_t lineSpacing, bool hasLowercaseLetters, Letters letters2Bitmaps);

@@ -47,7 +47,7 @@ EmojiFontManager::Catalogue EmojiFontManager::readCatalogue(const plat::URL& fon
     while (auto url = files ? files->next() : std::nullopt) {
         plat::Data data;
         try {
-            data = plat::readData(*url);
+            data = plat::readData(*url, BitmapFont::maximumFileSize);
         } catch (const std::exception& error) {
             logger().error("☢️ Font file %{public}s cannot be read (%{public}s); skipped",
                            url->path(), error.what());
@@ -98,8 +98,11 @@ std::optional<BitmapFont> EmojiFontManager::codeSetup(std::string_view code) {
     // saver while the default font can stand in.
     std::optional<BitmapFont> parsed;
     try {
-        parsed = BitmapFont::from(plat::readData(*font.dataUrl), true);
-    } catch (const std::exception&) {
+        parsed = BitmapFont::from(plat::readData(*font.dataUrl, BitmapFont::maximumFileSize), true);
+    } catch (const std::exception& error) {
+        logger().error("☢️ Letters of font %{public}s do not load: %{public}s; no font",
+                       font.code(), error.what());
+        return std::nullopt;
     }
     if (!parsed) {
         logger().error("☢️ Letters of font %{public}s in %{public}s do not load; no font",

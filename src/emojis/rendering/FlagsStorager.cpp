@@ -152,7 +152,7 @@ std::vector<FlagsStorager::Flag>
 FlagsStorager::loadFlags(const plat::URL& from, const std::optional<LanguageCodesByCountry>&) {
     plat::Data data;
     try {
-        data = tz::detail::readWholeFile(from);
+        data = tz::detail::readWholeFile(from, maximumFileSize);
     } catch (const std::exception&) {
         say("Cannot load from " + from.path());
         return {};

@@ -11,6 +11,7 @@
 #include "platform/foundation/URL.hpp"
 #include "platform/runtime/Coding.hpp"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -23,6 +24,9 @@ namespace emojis {
 class FlagsStorager final {
 public:
     FlagsStorager() = delete;
+
+    // A store of every country is some ten kilobytes; a file beyond this is refused.
+    static constexpr std::uint64_t maximumFileSize = std::uint64_t{16} << 20;
 
     // Stored as its two-letter raw value.
     enum class ContinentRegion {

@@ -1,6 +1,7 @@
 #include "emojis/rendering/MatrixExtensions.hpp"
 
 #include "emojis/database/EmojisLog.hpp"
+#include "platform/runtime/JSONText.hpp"
 #include "platform/runtime/Unicode.hpp"
 #include "tolvane/values/IntegerTexts.hpp"
 
@@ -54,9 +55,10 @@ std::string storedRowKey(std::int64_t row) {
 }
 
 std::optional<StoredGridRows> readStoredGridRows(const plat::Data& jsonData) {
-    const Json json = Json::parse(jsonData.begin(), jsonData.end(), nullptr, false);
-    if (!json.is_object())
+    const auto parsed = plat::parseJSONText<Json>(jsonData.asStringView());
+    if (!parsed || !parsed->is_object())
         return std::nullopt;
+    const Json& json = *parsed;
 
     struct Row {
         const std::string* text = nullptr;

@@ -4,6 +4,8 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileError.hpp"
 #include "platform/foundation/FileHandle.hpp"
+#include "platform/foundation/XXH3.hpp"
+#include "platform/foundation/ProcessInfo.hpp"
 #include "platform/gpu/MTLCommandQueue.hpp"
 #include "platform/graphics/CGContext.hpp"
 #include "platform/runtime/Fatal.hpp"
@@ -66,25 +68,31 @@ void waitForUploads(const std::shared_ptr<plat::MTLDevice>& device) {
     buffer->waitUntilCompleted();
 }
 
-// One slice file being written; the first failure ends the writing of every file.
+// One slice file being written, hashed as it goes; the first failure ends the writing of
+// every file.
 class SliceFiles {
 public:
-    SliceFiles(const MetalHelper::PersistSlicedTo& urlFor, std::optional<std::string>& failure)
+    SliceFiles(const MetalHelper::PersistSlicedTo& urlFor, std::optional<std::string>& failure,
+               std::vector<std::uint64_t>& digests)
         : urlFor_(urlFor)
-        , failure_(failure) {}
+        , failure_(failure)
+        , digests_(digests) {}
 
     void open(std::int64_t textureIndex) {
         if (!urlFor_ || failure_)
             return;
         url_ = urlFor_(textureIndex);
+        hasher_ = plat::XXH3Hasher();
         attempt([&] {
             plat::writeData(plat::Data(), url_, false);
             handle_ = plat::FileHandle::forWritingTo(url_);
         });
     }
     void append(const plat::Data& slice) {
-        if (handle_)
-            attempt([&] { handle_->write(slice); });
+        if (!handle_)
+            return;
+        hasher_.update(slice.span());
+        attempt([&] { handle_->write(slice); });
     }
     // Flushed to disk, so that a file renamed into place later holds what it claims.
     void close() {
@@ -92,6 +100,7 @@ public:
             attempt([&] {
                 handle_->synchronize();
                 handle_->close();
+                digests_.push_back(hasher_.digest());
             });
         handle_.reset();
     }
@@ -111,6 +120,8 @@ private:
 
     const MetalHelper::PersistSlicedTo& urlFor_;
     std::optional<std::string>& failure_;
+    std::vector<std::uint64_t>& digests_;
+    plat::XXH3Hasher hasher_;
     plat::URL url_ = plat::URL::fileURLWithPath("/", true);
     std::shared_ptr<plat::FileHandle> handle_;
 };
@@ -217,6 +228,15 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
         std::unique_lock lock(mutex);
         filled.wait(lock, [&] { return workersDone; });
     };
+    const auto cancelWorkers = [&] {
+        {
+            std::lock_guard lock(mutex);
+            cancelled = true;
+        }
+        for (auto& slot : freed)
+            slot.notify_all();
+        waitForWorkers();
+    };
 
     // The textures' storage is made while the first images are drawn. A device that cannot
     // hold them fails before anything is uploaded or written.
@@ -225,21 +245,23 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
             result.textures.push_back(
                 makeTexture(device, slice, static_cast<std::int64_t>(k), lengths[k]));
     } catch (const Lrror&) {
-        {
-            std::lock_guard lock(mutex);
-            cancelled = true;
-        }
-        for (auto& slot : freed)
-            slot.notify_all();
-        waitForWorkers();
+        cancelWorkers();
         throw;
     }
 
-    SliceFiles files(persistSlicedTo, result.persistFailure);
+    SliceFiles files(persistSlicedTo, result.persistFailure, result.sliceFileDigests);
     std::size_t position = 0;
     for (std::size_t k = 0; k < lengths.size(); ++k) {
         files.open(static_cast<std::int64_t>(k));
         for (std::int64_t j = 0; j < lengths[k]; ++j, ++position) {
+            if (plat::ProcessInfo::isTerminationRequested()) {
+                // The program ends: a build of thousands of images would only delay it. The
+                // open file is closed unflushed as the files go out of scope.
+                cancelWorkers();
+                waitForUploads(device);
+                result.abandoned = true;
+                return result;
+            }
             Slot taken;
             {
                 std::unique_lock lock(mutex);
@@ -289,31 +311,26 @@ MetalHelper::create2DTextureArray_data(const std::shared_ptr<plat::MTLDevice>& d
 }
 
 std::vector<std::shared_ptr<plat::MTLTexture>>
-MetalHelper::create2DTextureArray_dataBlocks(const std::shared_ptr<plat::MTLDevice>& device,
-                                             plat::CGSize textureSize, std::int64_t emojisCount,
-                                             std::int64_t slicesPerBlock,
-                                             const SliceBlockProvider& sliceBlockProvider) {
+MetalHelper::create2DTextureArray_borrowed(const std::shared_ptr<plat::MTLDevice>& device,
+                                           plat::CGSize textureSize, std::int64_t emojisCount,
+                                           const BorrowedSlicesProvider& borrowedSlicesProvider) {
     const SliceGeometry slice = sliceGeometry(textureSize);
-    plat::precondition(slicesPerBlock >= 1, "MetalHelper: blocks of no slices");
     std::vector<std::shared_ptr<plat::MTLTexture>> textures;
     const auto lengths = chunkLengths(emojisCount);
     for (std::size_t k = 0; k < lengths.size(); ++k) {
         const auto index = static_cast<std::int64_t>(k);
+        const auto length = static_cast<std::size_t>(lengths[k]);
+        auto borrowed = borrowedSlicesProvider(index);
+        if (!borrowed)
+            throw Lrror::sliceDataMissing(index, "no data");
+        if (borrowed->bytes.size() / slice.bytesPerSlice < length)
+            throw Lrror::sliceDataMissing(index, std::to_string(borrowed->bytes.size()) +
+                                                     " bytes for " + std::to_string(length) +
+                                                     " slices");
         auto texture = makeTexture(device, slice, index, lengths[k]);
-        for (std::int64_t first = 0; first < lengths[k]; first += slicesPerBlock) {
-            const std::int64_t n = std::min(slicesPerBlock, lengths[k] - first);
-            auto data = sliceBlockProvider(index, first, n);
-            if (!data)
-                throw Lrror::sliceDataMissing(index,
-                                              "no data for slices from " + std::to_string(first));
-            if (data->size() / slice.bytesPerSlice < static_cast<std::size_t>(n))
-                throw Lrror::sliceDataMissing(index, std::to_string(data->size()) + " bytes for " +
-                                                         std::to_string(n) + " slices from " +
-                                                         std::to_string(first));
-            texture->replaceSlices(slice.region, 0, static_cast<std::size_t>(first),
-                                   static_cast<std::size_t>(n), std::move(*data), slice.bytesPerRow,
-                                   slice.bytesPerSlice);
-        }
+        texture->replaceSlices(slice.region, 0, 0, length, std::move(borrowed->owner),
+                               borrowed->bytes.first(length * slice.bytesPerSlice),
+                               slice.bytesPerRow, slice.bytesPerSlice);
         textures.push_back(std::move(texture));
     }
     waitForUploads(device);

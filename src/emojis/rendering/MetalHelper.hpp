@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ struct MtlTexturesTuple {
     // Set when a slice file could not be written: the files are then incomplete (and left as
     // they are, for the caller to remove), the textures whole all the same.
     std::optional<std::string> persistFailure;
+    // The XXH3 64-bit hash of each slice file written, in texture order.
+    std::vector<std::uint64_t> sliceFileDigests;
+    // Set when the program was asked to end during the build: the slices from some position on
+    // were never drawn and the files are incomplete (left, like those of a persist failure, for
+    // the caller to remove).
+    bool abandoned = false;
 };
 
 class MetalHelper final {
@@ -67,13 +74,20 @@ public:
     using CgImagesProvider = std::function<plat::CGImageRef(std::int64_t position)>;
     using PersistSlicedTo = std::function<plat::URL(std::int64_t textureIndex)>;
     using TextureDataProvider = std::function<std::optional<plat::Data>(std::int64_t textureIndex)>;
-    using SliceBlockProvider = std::function<std::optional<plat::Data>(
-        std::int64_t textureIndex, std::int64_t firstSlice, std::int64_t sliceCount)>;
+    // Bytes that stay their owner's (a file mapping): held until the GPU thread has them.
+    struct BorrowedSlices {
+        std::shared_ptr<const void> owner;
+        std::span<const std::uint8_t> bytes;
+    };
+    using BorrowedSlicesProvider =
+        std::function<std::optional<BorrowedSlices>(std::int64_t textureIndex)>;
 
     // Every image is scaled to fill its whole slice and replaces it (copy, not blending);
     // flip mirrors them top to bottom. Without persistSlicedTo no file is written; with it,
     // the file of texture k is made (an existing one emptied) and holds its slices in order.
-    // A size that is not a positive whole number of pixels, or a bitmap that cannot be made,
+    // A request to end the program (ProcessInfo) gives up the build at the next slice, marked
+    // abandoned. A size that is not a positive whole number of pixels, or a bitmap that cannot
+    // be made,
     // stops the program; throws Lrror::textureNotMade, before uploading or writing anything,
     // when the device cannot make a texture.
     static MtlTexturesTuple create2DTextureArray_cgImages(
@@ -87,13 +101,12 @@ public:
     create2DTextureArray_data(const std::shared_ptr<plat::MTLDevice>& device,
                               plat::CGSize textureSize, std::int64_t emojisCount,
                               const TextureDataProvider& textureDataProvider);
-    // The same in blocks of at most slicesPerBlock slices, each asked for when the previous
-    // one has been handed to the GPU thread, so reading and uploading overlap.
+    // The same from borrowed bytes, uploaded as they are, without a copy of ours; every
+    // texture is filled by one upload, posted to the GPU thread while the next one is made.
     static std::vector<std::shared_ptr<plat::MTLTexture>>
-    create2DTextureArray_dataBlocks(const std::shared_ptr<plat::MTLDevice>& device,
-                                    plat::CGSize textureSize, std::int64_t emojisCount,
-                                    std::int64_t slicesPerBlock,
-                                    const SliceBlockProvider& sliceBlockProvider);
+    create2DTextureArray_borrowed(const std::shared_ptr<plat::MTLDevice>& device,
+                                  plat::CGSize textureSize, std::int64_t emojisCount,
+                                  const BorrowedSlicesProvider& borrowedSlicesProvider);
 
     // The slice counts of the textures for a number of slices.
     static std::vector<std::int64_t> chunkLengths(std::int64_t count);

@@ -3,10 +3,14 @@
 #include "emojis/database/EmojisLog.hpp"
 #include "emojis/rendering/MetalHelper.hpp"
 #include "emojis/rendering/TextureCacheFiles.hpp"
+#include "platform/dispatch/DispatchGroup.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileError.hpp"
 #include "platform/foundation/FileHandle.hpp"
 #include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/MappedFile.hpp"
 #include "platform/foundation/SHA512.hpp"
+#include "platform/foundation/XXH3.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "tolvane/coding/TolvaneStopwatch2.hpp"
 #include "tolvane/system/FileManagerTolvane.hpp"
@@ -60,7 +64,21 @@ std::string versionText(const MetalManager::EmojisConfiguration& configuration) 
         plat::hexString(plat::sha512(TextureCacheFiles::listLine(configuration.eids)));
     return "Floxwyn-V" + std::to_string(configuration.assetsVersions) + "-Count" +
            std::to_string(configuration.eids.size()) + "-Apple" + configuration.appleFontVersion +
-           "-Eids" + digest.substr(0, 16);
+           "-Eids" + digest.substr(0, 16) + "-Format" + std::to_string(MetalManager::cacheFormat);
+}
+
+// The only reads of the two text files, so that a limit on them goes in one place each.
+std::string readVersionFile(const plat::URL& url) {
+    return plat::readString(url, TextureCacheFiles::maximumVersionFileSize);
+}
+std::string readListFile(const plat::URL& url) {
+    return std::string(plat::readData(url, TextureCacheFiles::maximumListFileSize).asStringView());
+}
+
+// A temporary whose writer has ended; one of a living process (this one too) is in use.
+bool isStaleTemporary(std::string_view name) {
+    const auto owner = TextureCacheFiles::temporaryOwner(name);
+    return owner && *owner != ::getpid() && ::kill(*owner, 0) != 0 && errno == ESRCH;
 }
 
 // Written under the temporary name, flushed, then renamed over the target.
@@ -166,8 +184,10 @@ void MetalManager::_ensureCacheVersion(const std::string& neededVersionString) {
         cacheDirUrl_.appendingPathComponent(TextureCacheFiles::versionFileName);
     std::optional<std::string> stored;
     try {
-        stored = plat::readString(versionUrl);
-    } catch (const plat::FileError&) {
+        stored = readVersionFile(versionUrl);
+    } catch (const plat::FileError& error) {
+        if (error.code() != ENOENT)
+            logger().error("🍤 The cache version is unusable: %{public}s", error.what());
     }
     // Without a version nothing vouches for the files: they go like stale ones.
     if (!stored) {
@@ -175,7 +195,9 @@ void MetalManager::_ensureCacheVersion(const std::string& neededVersionString) {
         if (!_removeCachedTextureDataFiles())
             return;
     } else if (*stored == neededVersionString) {
+        // Not written again: a cache that is read-only is read all the same.
         logger().info("Cache version %s equals needed version!", inQuotes(*stored));
+        return;
     } else {
         logger().info("Cleaaring cached texture data files, because currentVersion != "
                       "neededVersion (%s != %s)",
@@ -207,7 +229,11 @@ bool MetalManager::_removeCachedTextureDataFiles() {
     }
     bool removedAll = true;
     for (const auto& item : items) {
-        if (item.hasDirectoryPath() || !TextureCacheFiles::isOwnName(item.lastPathComponent()))
+        const std::string name = item.lastPathComponent();
+        if (item.hasDirectoryPath() || !TextureCacheFiles::isOwnName(name))
+            continue;
+        // Another process may be writing it right now.
+        if (TextureCacheFiles::temporaryOwner(name) && !isStaleTemporary(name))
             continue;
         try {
             tz::Fm()->removeItem(item);
@@ -230,14 +256,12 @@ void MetalManager::removeStaleTemporaries() {
         return; // the version check reports the folder
     }
     for (const auto& item : items) {
-        const auto owner = TextureCacheFiles::temporaryOwner(item.lastPathComponent());
-        if (item.hasDirectoryPath() || !owner || *owner == ::getpid())
+        if (item.hasDirectoryPath() || !isStaleTemporary(item.lastPathComponent()))
             continue;
-        if (::kill(*owner, 0) == 0 || errno != ESRCH)
-            continue;
-        removeQuietly(item);
-        logger().info("Removed %{public}s, left unfinished by a process that has ended.",
-                      item.lastPathComponent());
+        std::error_code error;
+        if (std::filesystem::remove(item.path(), error))
+            logger().info("Removed %{public}s, left unfinished by a process that has ended.",
+                          item.lastPathComponent());
     }
 }
 
@@ -365,10 +389,12 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
         };
     MtlTexturesTuple built;
     try {
+        // The source is asked first: one it has no picture of is an empty slice, not an error.
         built = MetalHelper::create2DTextureArray_cgImages(
             config_.device, MtlEmojiBrandTextureBundle::EmojiSize, false, persist,
             static_cast<std::int64_t>(eids.size()), [&](std::int64_t position) {
-                return source.cgImage(eids[static_cast<std::size_t>(position)]);
+                const auto& eid = eids[static_cast<std::size_t>(position)];
+                return source.hasImage(eid) ? source.cgImage(eid) : nullptr;
             });
     } catch (const MetalHelper::Lrror& error) {
         plat::fatalError("MetalManager: the device cannot make the textures of " +
@@ -378,13 +404,29 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
     missing.reserve(built.missing.size());
     for (const auto position : built.missing)
         missing.push_back(eids[static_cast<std::size_t>(position)]);
-    if (cached) {
+    if (!missing.empty() && !built.abandoned) {
+        std::string first;
+        for (std::size_t i = 0; i < std::min<std::size_t>(missing.size(), 5); ++i)
+            first += (i > 0 ? ", " : "") + missing[i].desc();
+        if (missing.size() > 5)
+            first += ", ...";
+        logger().error("🍤 %{public}s has no picture of %ld of its %ld emoji (%{public}s); they "
+                       "are left empty.",
+                       brand.name(), static_cast<long>(missing.size()),
+                       static_cast<long>(eids.size()), first);
+    }
+    if (built.abandoned) {
+        // The program ends: the cache keeps what it had, nothing of this build.
+        logger().info("🍤 The textures of %s are not built: the program ends", brand.name());
+        if (cached)
+            removeBrandFiles(key, true);
+    } else if (cached) {
         if (built.persistFailure) {
             logger().error("🍤 The texture cache of %{public}s is not written: %{public}s",
                            brand.name(), *built.persistFailure);
             removeBrandFiles(key, true);
         } else {
-            commitCacheFiles(key, built.textures.size(), eids, missing);
+            commitCacheFiles(key, built.sliceFileDigests, eids, missing);
         }
     }
     logTime();
@@ -393,7 +435,8 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
         std::unordered_set<EmojiIdentifier>(missing.begin(), missing.end()));
 }
 
-bool MetalManager::commitCacheFiles(const std::string& key, std::size_t textureCount,
+bool MetalManager::commitCacheFiles(const std::string& key,
+                                    const std::vector<std::uint64_t>& digests,
                                     const std::vector<EmojiIdentifier>& eids,
                                     const std::vector<EmojiIdentifier>& missing) {
     const plat::URL listUrl = _cacheUrlProvider_txt(key);
@@ -401,12 +444,12 @@ bool MetalManager::commitCacheFiles(const std::string& key, std::size_t textureC
     try {
         // An older list must not stand for the new slices while they are renamed.
         std::filesystem::remove(listUrl.path());
-        for (std::size_t i = 0; i < textureCount; ++i) {
+        for (std::size_t i = 0; i < digests.size(); ++i) {
             const plat::URL slices = _cacheUrlProvider_bin(key, static_cast<std::int64_t>(i));
             std::filesystem::rename(temporaryUrl(slices).path(), slices.path());
         }
         writeThroughTemporary(listUrl, listTemporary,
-                              TextureCacheFiles::listFileText(eids, missing));
+                              TextureCacheFiles::listFileText(eids, missing, digests));
         return true;
     } catch (const std::exception& error) {
         logger().error("🍤 The texture cache of %{public}s is not written: %{public}s", key,
@@ -432,7 +475,7 @@ MetalManager::Bundle MetalManager::readFromCache(const Brand& brand,
 
     std::string text;
     try {
-        text = std::string(plat::readData(_cacheUrlProvider_txt(key)).asStringView());
+        text = readListFile(_cacheUrlProvider_txt(key));
     } catch (const plat::FileError& error) {
         return damaged(std::string("the list file cannot be read: ") + error.what());
     }
@@ -445,48 +488,59 @@ MetalManager::Bundle MetalManager::readFromCache(const Brand& brand,
     const auto bytesPerSlice = static_cast<std::int64_t>(
         MtlEmojiBrandTextureBundle::EmojiHeidth * MtlEmojiBrandTextureBundle::EmojiHeidth * 4);
     const auto lengths = MetalHelper::chunkLengths(static_cast<std::int64_t>(expected.size()));
-    for (std::size_t k = 0; k <= lengths.size(); ++k) {
-        const auto index = static_cast<std::int64_t>(k);
-        const auto size = fileSize(_cacheUrlProvider_bin(key, index));
-        if (k == lengths.size()) {
-            if (size)
-                return damaged("slice file " + std::to_string(k) +
-                               " is one more than the list needs");
-            break;
+    if (parsed.list->digests.size() != lengths.size())
+        return damaged("the list holds " + std::to_string(parsed.list->digests.size()) +
+                       " digests for " + std::to_string(lengths.size()) + " slice files");
+    if (fileSize(_cacheUrlProvider_bin(key, static_cast<std::int64_t>(lengths.size()))))
+        return damaged("slice file " + std::to_string(lengths.size()) +
+                       " is one more than the list needs");
+    // Mapped, not copied: the pages of the system's file cache go to the GPU thread as they are.
+    // The sizes are those of the open files, so nothing past their ends is read.
+    std::vector<std::shared_ptr<const plat::MappedFile>> files;
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        const std::string name = "slice file " + std::to_string(k);
+        try {
+            files.push_back(
+                plat::MappedFile::map(_cacheUrlProvider_bin(key, static_cast<std::int64_t>(k))));
+        } catch (const plat::FileError& error) {
+            if (error.code() == ENOENT)
+                return damaged(name + " is missing");
+            return damaged(name + " cannot be read: " + error.what());
         }
-        if (!size)
-            return damaged("slice file " + std::to_string(k) + " is missing");
-        if (*size != lengths[k] * bytesPerSlice)
-            return damaged("slice file " + std::to_string(k) + " holds " + std::to_string(*size) +
-                           " bytes, not " + std::to_string(lengths[k] * bytesPerSlice));
+        const auto size = static_cast<std::int64_t>(files.back()->size());
+        if (size != lengths[k] * bytesPerSlice)
+            return damaged(name + " holds " + std::to_string(size) + " bytes, not " +
+                           std::to_string(lengths[k] * bytesPerSlice));
     }
 
-    std::shared_ptr<plat::FileHandle> file;
-    std::int64_t fileIndex = -1;
-    std::string readFault;
+    // The digests are taken on other threads while the textures are made and filled.
+    // Each task holds what it uses, so that no way out of this function leaves it dangling.
+    const auto digests = std::make_shared<std::vector<std::uint64_t>>(files.size());
+    const auto hashing = std::make_shared<plat::DispatchGroup>();
+    for (std::size_t k = 0; k < files.size(); ++k)
+        plat::DispatchQueue::global(plat::QualityOfService::userInitiated)
+            ->async(hashing,
+                    [digests, file = files[k], k] { (*digests)[k] = plat::xxh3(file->bytes()); });
     std::vector<std::shared_ptr<plat::MTLTexture>> textures;
     try {
-        textures = MetalHelper::create2DTextureArray_dataBlocks(
+        textures = MetalHelper::create2DTextureArray_borrowed(
             config_.device, MtlEmojiBrandTextureBundle::EmojiSize,
-            static_cast<std::int64_t>(expected.size()), sliceFileBlock,
-            [&](std::int64_t index, std::int64_t, std::int64_t count) -> std::optional<plat::Data> {
-                try {
-                    if (index != fileIndex) {
-                        file = plat::FileHandle::forReadingFrom(_cacheUrlProvider_bin(key, index));
-                        fileIndex = index;
-                    }
-                    return file->read(static_cast<std::size_t>(count * bytesPerSlice));
-                } catch (const plat::FileError& error) {
-                    readFault = error.what();
-                    return std::nullopt;
-                }
+            static_cast<std::int64_t>(expected.size()),
+            [&](std::int64_t index) -> std::optional<MetalHelper::BorrowedSlices> {
+                const auto& file = files[static_cast<std::size_t>(index)];
+                return MetalHelper::BorrowedSlices{file, file->bytes()};
             });
     } catch (const MetalHelper::Lrror& error) {
+        hashing->wait();
         if (error.kind() == MetalHelper::Lrror::Case::textureNotMade)
             plat::fatalError("MetalManager: the device cannot make the textures of " +
                              brand.description() + ": " + error.what());
-        return damaged(readFault.empty() ? std::string(error.what()) : readFault);
+        return damaged(error.what());
     }
+    hashing->wait();
+    for (std::size_t k = 0; k < files.size(); ++k)
+        if ((*digests)[k] != parsed.list->digests[k])
+            return damaged("slice file " + std::to_string(k) + " does not match its digest");
     tz::TolvaneUserDefaults::setBool(std::nullopt, crashFlagKey);
     return std::make_shared<const MtlEmojiBrandTextureBundle>(
         std::move(textures), brand, std::move(parsed.list->eids),

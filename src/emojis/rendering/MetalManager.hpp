@@ -6,15 +6,18 @@
 //
 // The disk cache (a folder below the user's caches folder):
 // - Its version text names the assets version, the number of configured identifiers, the
-//   emoji font's version and a digest of the configured list; another text, or none, empties
-//   the folder's own files (TextureCacheFiles) at the manager's creation. Other files and
-//   subfolders stay.
-// - A build from a source writes the slice files and then the list file, each under a
-//   temporary name renamed when complete, so a list file stands only for complete slices.
-//   Temporaries of processes that have ended are removed at the manager's creation.
-// - A read checks the list file and the slice files' sizes before making a texture. Anything
-//   amiss (or a read error) is a damaged entry: logged, the brand's files removed and the
-//   brand built from its source in the same request. No bundle is ever filled in part.
+//   emoji font's version, a digest of the configured list and the form of the files; another
+//   text, or none, empties the folder's own files (TextureCacheFiles) at the manager's
+//   creation. Other files and subfolders stay, and so do the temporaries of writers that still
+//   run. The version file is written only when it differs, so a read-only cache is read.
+// - A build from a source writes the slice files and then the list file (with the XXH3 digest
+//   of every slice file), each under a temporary name renamed when complete, so a list file
+//   stands only for complete slices. Temporaries of processes that have ended are removed at
+//   the manager's creation.
+// - A read checks the list file and the slice files' sizes, uploads the mapped slice files as
+//   they are and checks their digests meanwhile. Anything amiss (or a read error) is a damaged
+//   entry: logged, the brand's files removed and the brand built from its source in the same
+//   request. No bundle is ever filled in part.
 // - The flag "CrashedOnCacheAccess" of the standard user defaults is set around every read;
 //   a build that finds it set (a run that died while reading) empties the cache first, also
 //   with the cache off.
@@ -43,8 +46,8 @@ namespace emojis {
 class MetalManager final {
 public:
     static constexpr std::string_view crashFlagKey = "CrashedOnCacheAccess";
-    // Slices read from a slice file at a time; blocks overlap with their upload.
-    static constexpr std::int64_t sliceFileBlock = 64;
+    // The form of the cache's files, part of the version text: another one empties the cache.
+    static constexpr int cacheFormat = 2;
 
     struct EmojisConfiguration {
         std::int64_t assetsVersions = 0;
@@ -111,7 +114,7 @@ private:
     Bundle readFromCache(const Brand& brand, const std::vector<EmojiIdentifier>& expected,
                          bool regularTruthEmojisBundle);
     // Renames the temporaries of a complete build into place; false (logged) when that fails.
-    bool commitCacheFiles(const std::string& key, std::size_t textureCount,
+    bool commitCacheFiles(const std::string& key, const std::vector<std::uint64_t>& digests,
                           const std::vector<EmojiIdentifier>& eids,
                           const std::vector<EmojiIdentifier>& missing);
     void removeBrandFiles(const std::string& key, bool temporariesOnly);

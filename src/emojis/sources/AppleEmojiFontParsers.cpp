@@ -8,8 +8,11 @@
 #include "tolvane/values/DataTolvane.hpp"
 #include "tolvane/values/SequenceRendering.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace emojis {
 
@@ -268,6 +271,41 @@ TtfPostTable AppleEmojiFontParsers::parsePostTable(const plat::Data& data) {
     return post;
 }
 
+namespace {
+
+// Every strike is a record of its own: its header and glyph offsets take bytes of the table no
+// other strike or the table's header takes. Strikes sharing bytes would let a small file list
+// one strike thousands of times, each costing the memory of a whole strike; apart, they cost
+// at most a few times the table's size together.
+void refuseOverlappingStrikes(const std::vector<std::uint32_t>& offsets, std::int64_t length) {
+    std::vector<std::pair<std::int64_t, std::size_t>> byOffset;
+    byOffset.reserve(offsets.size());
+    for (std::size_t s = 0; s < offsets.size(); ++s)
+        byOffset.emplace_back(offsets[s], s);
+    std::sort(byOffset.begin(), byOffset.end());
+    const std::int64_t header = 8 + 4 * static_cast<std::int64_t>(offsets.size());
+    if (!byOffset.empty() && byOffset.front().first < header)
+        throw FontTableError("sbix", "strike " + std::to_string(byOffset.front().second) +
+                                         " at byte " + std::to_string(byOffset.front().first) +
+                                         " lies in the table's header of " +
+                                         std::to_string(header) + " bytes");
+    for (std::size_t i = 1; i < byOffset.size(); ++i) {
+        const auto& [previous, first] = byOffset[i - 1];
+        const auto& [offset, second] = byOffset[i];
+        if (offset == previous)
+            throw FontTableError("sbix", "strikes " + std::to_string(std::min(first, second)) +
+                                             " and " + std::to_string(std::max(first, second)) +
+                                             " share the offset " + std::to_string(offset));
+        if (offset < previous + length)
+            throw FontTableError("sbix", "strike " + std::to_string(second) + " at byte " +
+                                             std::to_string(offset) + " overlaps strike " +
+                                             std::to_string(first) + " at byte " +
+                                             std::to_string(previous));
+    }
+}
+
+} // namespace
+
 TtfSbixTable AppleEmojiFontParsers::parseSbixTable(const plat::Data& data,
                                                    std::uint16_t numGlyphs) {
     TtfSbixTable sbix;
@@ -300,6 +338,10 @@ TtfSbixTable AppleEmojiFontParsers::parseSbixTable(const plat::Data& data,
                                              std::to_string(p) +
                                              ": its glyph offsets lie outside the table's " +
                                              std::to_string(data.count()) + " bytes");
+    }
+    refuseOverlappingStrikes(sbix.strikeOffsets, 4 + offsetsLength);
+    for (std::size_t s = 0; s < sbix.strikeOffsets.size(); ++s) {
+        const std::int64_t p = sbix.strikeOffsets[s];
         TtfSbixTable::Strike strike;
         strike.strikeOffset = sbix.strikeOffsets[s];
         strike.ppem = *tz::load_unaligned_bigEndian<std::uint16_t>(data, p);

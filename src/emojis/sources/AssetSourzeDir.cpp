@@ -294,7 +294,7 @@ std::optional<plat::Data> Dir::pngData(const EmojiIdentifier& eid) const {
     const plat::URL file = url(eid);
     plat::Data data;
     try {
-        data = plat::readData(file);
+        data = plat::readData(file, plat::kImageFileMaximumBytes);
     } catch (const plat::FileError&) {
         logger().fault("☢️ Could not load data from %s for %s", file.path(), eid.description());
         return std::nullopt;

@@ -66,7 +66,8 @@ EmojiManagersHelper::createEmojiInfoManager(const plat::URL& jsonFiles) {
 }
 
 std::vector<EmojiInfo3> EmojiManagersHelper::createEmojiInfos(const plat::URL& jsonFiles) {
-    const plat::Data data = plat::readData(jsonFiles.appendingPathComponent("bases.json", false));
+    const plat::Data data = plat::readData(jsonFiles.appendingPathComponent("bases.json", false),
+                                           Base3Persistence::maximumFileSize);
     return BasesContainer(Base3Persistence::basesFromJsonData(data)).createEmojiInfos();
 }
 

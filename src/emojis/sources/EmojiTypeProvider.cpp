@@ -149,6 +149,16 @@ EmojiTypeProviderContainer::Factored EmojiTypeProviderContainer::factor() const 
             break;
         }
     }
+    // A type without a single picture (a sprite-map sheet refused by the reader, a folder of
+    // other files) would register a brand that draws nothing, and could become the default
+    // one; nor may it hide a type of the same code that has pictures.
+    std::erase_if(types, [](const EmojiType& type) {
+        if (type.source().count() > 0)
+            return false;
+        log().error("☢️ The type %s has no picture (%s); it is not registered.",
+                    type.code().value(), type.source().info());
+        return true;
+    });
     std::vector<EmojiType::Code> codes;
     codes.reserve(types.size());
     for (const auto& type : types)

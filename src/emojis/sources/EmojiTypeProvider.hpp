@@ -13,7 +13,9 @@
 // cannot be listed (a missing root is silent), a brand folder without sub-folders, a height
 // folder that makes no source (empty, only hidden files, unreadable), a height that is no
 // positive number, a plane-0 name that does not fit the pattern. A font whose bridge cannot be
-// built yields no types and leaves a bridge built by an earlier font provider in place.
+// built yields no types and leaves a bridge built by an earlier font provider in place. A type
+// whose source has no picture at all (a sprite-map set the reader refuses) is not registered,
+// with one line; its sheets are read at the expansion for that.
 
 #include "emojis/sources/AppleColorEmojiFontBridge.hpp"
 #include "emojis/sources/EmojiType.hpp"

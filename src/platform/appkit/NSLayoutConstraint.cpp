@@ -222,12 +222,13 @@ void NSLayoutConstraint::setActive(bool active) {
     if (second_ && second_ != first_) {
         second_->naming_.push_back(this);
     }
+    NSView* root = ancestor->layoutRoot();
     if (LayoutEngine* engine = ancestor->liveLayoutEngine()) {
         engine->add(*this);
     } else {
-        NSView* root = ancestor->layoutRoot();
         root->layoutStale_ = true;
     }
+    root->fittingStale_ = true;
     ancestor->noteLayoutNeeded();
 }
 
@@ -249,6 +250,7 @@ void NSLayoutConstraint::uninstall() {
     if (second_ && second_ != first_ && secondItem_.lock()) {
         std::erase(second_->naming_, this);
     }
+    ancestor->layoutRoot()->fittingStale_ = true;
     ancestor->noteLayoutNeeded();
 }
 

@@ -58,6 +58,8 @@ const Logger& log() {
 
 constexpr double requestTimeout = 1.0;
 
+using Clock = std::chrono::steady_clock;
+
 bool isUtf8(const Data& data) {
     const auto& b = data.bytes();
     return unicode::isValidUtf8(
@@ -117,6 +119,12 @@ struct NSPasteboard::Connection {
     Atom selection = 0;
     Atom property = 0;
     Atom incr = 0;
+    // Set when a transfer was given up while its owner may still be sending: the connection is
+    // then dropped, so that nothing of that transfer reaches a later read.
+    bool abandoned = false;
+
+    // How a wait or a read ended.
+    enum class Outcome { done, timedOut, overTime, tooLarge };
 
     ~Connection() {
         if (display) {
@@ -125,17 +133,21 @@ struct NSPasteboard::Connection {
         }
     }
 
-    // Waits up to the time-out for an event of the type on our window.
-    bool waitFor(int type, XEvent& event, const std::function<bool(const XEvent&)>& matches) {
+    // Waits up to the time-out, and not past the end of the whole transfer, for an event of the
+    // type on our window.
+    Outcome waitFor(int type, XEvent& event, const std::function<bool(const XEvent&)>& matches,
+                    Clock::time_point transferEnd) {
         using namespace std::chrono;
-        const auto end = steady_clock::now() + duration<double>(requestTimeout);
+        const auto requestEnd =
+            Clock::now() + duration_cast<Clock::duration>(duration<double>(requestTimeout));
+        const auto end = std::min(requestEnd, transferEnd);
         for (;;) {
             while (XCheckTypedWindowEvent(display, window, type, &event))
                 if (matches(event))
-                    return true;
-            const auto left = duration_cast<milliseconds>(end - steady_clock::now()).count();
+                    return Outcome::done;
+            const auto left = duration_cast<milliseconds>(end - Clock::now()).count();
             if (left <= 0)
-                return false;
+                return end == requestEnd ? Outcome::timedOut : Outcome::overTime;
             pollfd fd{ConnectionNumber(display), POLLIN, 0};
             poll(&fd, 1, static_cast<int>(left));
             XEventsQueued(display, QueuedAfterReading);
@@ -143,7 +155,9 @@ struct NSPasteboard::Connection {
     }
 
     // Reads and deletes our property; the bytes as they lie (32-bit items as 32 bits each).
-    std::optional<std::pair<Atom, std::vector<std::uint8_t>>> takeProperty() {
+    // Nothing when it cannot be read or holds more than room bytes (tooLarge set).
+    std::optional<std::pair<Atom, std::vector<std::uint8_t>>> takeProperty(std::size_t room,
+                                                                           bool& tooLarge) {
         std::vector<std::uint8_t> bytes;
         Atom type = None;
         long offset = 0;
@@ -155,6 +169,16 @@ struct NSPasteboard::Connection {
                                    AnyPropertyType, &type, &format, &count, &remaining,
                                    &chunk) != Success)
                 return std::nullopt;
+            const std::size_t got =
+                format == 32 ? count * 4 : count * static_cast<unsigned long>(format / 8);
+            if (bytes.size() + got + remaining > room) {
+                if (chunk)
+                    XFree(chunk);
+                XDeleteProperty(display, window, property);
+                XFlush(display);
+                tooLarge = true;
+                return std::nullopt;
+            }
             if (format == 32) {
                 // Xlib hands 32-bit items over as longs.
                 const auto* items = reinterpret_cast<const long*>(chunk);
@@ -178,7 +202,13 @@ struct NSPasteboard::Connection {
         return std::pair{type, std::move(bytes)};
     }
 
-    std::optional<std::vector<std::uint8_t>> convert(const std::string& target) {
+    // The owner may announce an incremental transfer and never end it: the limits bound what
+    // one conversion may bring and how long it may take.
+    std::optional<std::vector<std::uint8_t>> convert(const std::string& target,
+                                                     const NSPasteboard::TransferLimits& limits) {
+        using namespace std::chrono;
+        const auto transferEnd =
+            Clock::now() + duration_cast<Clock::duration>(duration<double>(limits.seconds));
         const Atom targetAtom = XInternAtom(display, target.c_str(), False);
         XEvent event;
         // Replies to requests that timed out earlier are no answer to this one.
@@ -187,34 +217,63 @@ struct NSPasteboard::Connection {
         XDeleteProperty(display, window, property);
         XConvertSelection(display, selection, targetAtom, property, window, CurrentTime);
         XFlush(display);
-        if (!waitFor(SelectionNotify, event, [&](const XEvent& e) {
+        const auto refuse = [&](Outcome outcome) -> std::optional<std::vector<std::uint8_t>> {
+            if (outcome == Outcome::tooLarge)
+                log().error("the clipboard owner sent more than %zu bytes of %{public}s; read "
+                            "nothing",
+                            limits.bytes, target);
+            else if (outcome == Outcome::overTime)
+                log().error("reading %{public}s from the clipboard took longer than %g s; read "
+                            "nothing",
+                            target, limits.seconds);
+            return std::nullopt;
+        };
+        const auto answered = waitFor(
+            SelectionNotify, event,
+            [&](const XEvent& e) {
                 return e.xselection.selection == selection && e.xselection.target == targetAtom;
-            })) {
+            },
+            transferEnd);
+        if (answered == Outcome::timedOut) {
             log().error("the clipboard owner did not answer for %{public}s within a second",
                         target);
             return std::nullopt;
         }
+        if (answered != Outcome::done)
+            return refuse(answered);
         if (event.xselection.property == None)
             return std::nullopt;
         while (XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {
         }
-        auto first = takeProperty();
+        bool tooLarge = false;
+        auto first = takeProperty(limits.bytes, tooLarge);
         if (!first)
-            return std::nullopt;
+            return refuse(tooLarge ? Outcome::tooLarge : Outcome::done);
         if (first->first != incr)
             return std::move(first->second);
-        // An incremental transfer: a chunk per new value, ended by an empty one.
+        // An incremental transfer: a chunk per new value, ended by an empty one. Given up, it
+        // leaves an owner that may go on sending.
         std::vector<std::uint8_t> all;
         for (;;) {
-            if (!waitFor(PropertyNotify, event, [&](const XEvent& e) {
+            const auto sent = waitFor(
+                PropertyNotify, event,
+                [&](const XEvent& e) {
                     return e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
-                })) {
-                log().error("the clipboard owner stopped sending %{public}s", target);
-                return std::nullopt;
+                },
+                transferEnd);
+            if (sent != Outcome::done) {
+                abandoned = true;
+                if (sent == Outcome::timedOut) {
+                    log().error("the clipboard owner stopped sending %{public}s", target);
+                    return std::nullopt;
+                }
+                return refuse(sent);
             }
-            auto chunk = takeProperty();
-            if (!chunk)
-                return std::nullopt;
+            auto chunk = takeProperty(limits.bytes - all.size(), tooLarge);
+            if (!chunk) {
+                abandoned = true;
+                return refuse(tooLarge ? Outcome::tooLarge : Outcome::done);
+            }
             if (chunk->second.empty())
                 return all;
             all.insert(all.end(), chunk->second.begin(), chunk->second.end());
@@ -254,13 +313,11 @@ std::optional<std::vector<std::pair<NSPasteboardType, std::string>>> NSPasteboar
         c->incr = XInternAtom(display, "INCR", False);
         connection_ = std::move(c);
     }
-    XErrorGuard guard(connection_->display);
     std::vector<std::pair<NSPasteboardType, std::string>> offered;
-    if (XGetSelectionOwner(connection_->display, connection_->selection) == None)
+    auto targets = convert("TARGETS", true);
+    if (!targets || !connection_)
         return offered;
-    auto targets = connection_->convert("TARGETS");
-    if (!targets)
-        return offered;
+    XErrorGuard guard(connection_->display);
     for (std::size_t i = 0; i + 4 <= targets->size(); i += 4) {
         std::uint32_t atom;
         std::memcpy(&atom, targets->data() + i, 4);
@@ -309,13 +366,38 @@ std::optional<Data> NSPasteboard::data(const NSPasteboardType& type) {
         return std::nullopt;
     for (const auto& [t, target] : *offered)
         if (t == type) {
-            XErrorGuard guard(connection_->display);
-            auto bytes = connection_->convert(target);
+            auto bytes = convert(target, false);
             if (!bytes)
                 return std::nullopt;
             return Data(std::move(*bytes));
         }
     return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> NSPasteboard::convert(const std::string& target,
+                                                               bool onlyWithAnOwner) {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    {
+        XErrorGuard guard(connection_->display);
+        if (onlyWithAnOwner &&
+            XGetSelectionOwner(connection_->display, connection_->selection) == None)
+            return std::nullopt;
+        bytes = connection_->convert(target, limits_);
+    }
+    // The next read opens a connection of its own (see Connection::abandoned).
+    if (connection_->abandoned)
+        connection_.reset();
+    return bytes;
+}
+
+NSPasteboard::TransferLimits NSPasteboard::transferLimits() {
+    std::lock_guard lock(mutex_);
+    return limits_;
+}
+
+void NSPasteboard::setTransferLimits(TransferLimits limits) {
+    std::lock_guard lock(mutex_);
+    limits_ = limits;
 }
 
 std::optional<std::string> NSPasteboard::string(const NSPasteboardType& type) {

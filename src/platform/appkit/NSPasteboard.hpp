@@ -12,7 +12,11 @@
 //   a display.
 // - data(forType) converts the selection to that type's target; a transfer announced as INCR is
 //   gathered in its chunks. Every request (the conversion and each chunk) waits at most a second;
-//   an owner that does not answer in time, refuses, or a type not offered gives nothing.
+//   an owner that does not answer in time, refuses, or a type not offered gives nothing. One
+//   conversion (TARGETS too) brings at most transferLimits().bytes (64 MiB) and takes at most
+//   transferLimits().seconds (10 s), so an owner that sends without end cannot hold the reader:
+//   past either it gives nothing, with an error line, and the next read opens a connection of
+//   its own, which hears nothing more of that transfer.
 // - string(forType) and propertyList(forType) exist only for types that conform to public.text
 //   and for the URL types, and only when the data is valid UTF-8: the text, and the text as a
 //   property-list string.
@@ -30,6 +34,8 @@
 #include "platform/foundation/URL.hpp"
 #include "platform/runtime/Data.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -112,6 +118,13 @@ public:
     // Whether the type has a string and property-list form (see above).
     static bool hasTextForm(std::string_view type);
 
+    struct TransferLimits {
+        std::size_t bytes = std::size_t{64} << 20;
+        double seconds = 10;
+    };
+    TransferLimits transferLimits();
+    void setTransferLimits(TransferLimits limits);
+
     struct Connection;
     // Made through general() or withName() only: its items refer to it.
     struct PassKey {};
@@ -123,10 +136,15 @@ public:
 private:
     // The types with the target each is read from; absent without a display.
     std::optional<std::vector<std::pair<NSPasteboardType, std::string>>> offeredTypes();
+    // The selection converted to the target on the open connection; nothing without an owner
+    // when asked so, or when the conversion fails.
+    std::optional<std::vector<std::uint8_t>> convert(const std::string& target,
+                                                     bool onlyWithAnOwner);
 
     const NSPasteboardName name_;
     std::mutex mutex_;
     std::unique_ptr<Connection> connection_;
+    TransferLimits limits_;
 };
 
 } // namespace plat

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/appkit/ControlDrawing.hpp"
 #include "platform/graphics/NSGraphicsContext.hpp"
@@ -86,16 +87,27 @@ void NSClipView::placeDocument() {
         return;
     }
     placing_ = true;
+    const CGSize clip = frame().size;
+    if ((documentView_->autoresizingMask() & NSAutoresizingMask::width) &&
+        documentView_->frame().size.width != clip.width) {
+        documentView_->setFrameSize(CGSize{clip.width, documentView_->frame().size.height});
+    }
     // Keep the position inside the document after a resize of either.
     const CGPoint max = maximumScrollOffset();
     offset_.x = std::clamp<CGFloat>(offset_.x, 0, max.x);
     offset_.y = std::clamp<CGFloat>(offset_.y, 0, max.y);
     const CGSize doc = documentView_->frame().size;
-    const CGSize clip = frame().size;
     const CGFloat y = isFlipped() ? -offset_.y : clip.height + offset_.y - doc.height;
     documentView_->setFrameOrigin(CGPoint{-offset_.x, y});
     placing_ = false;
-    documentView_->visibleRectDidChange();
+    // Views deeper in the document (a table in a scroll view of its own) see another part too.
+    std::vector<std::shared_ptr<NSView>> pending{documentView_};
+    while (!pending.empty()) {
+        auto view = std::move(pending.back());
+        pending.pop_back();
+        view->visibleRectDidChange();
+        pending.insert(pending.end(), view->subviews().begin(), view->subviews().end());
+    }
     if (auto scroll = std::dynamic_pointer_cast<NSScrollView>(superview())) {
         scroll->reflectScrolledClipView();
     }
@@ -340,10 +352,15 @@ void NSScrollView::scrollWheel(const NSEvent& event) {
         return;
     }
     // One notch up (positive) moves toward the top of the document.
-    CGPoint offset = contentView_->scrollOffset();
+    const CGPoint before = contentView_->scrollOffset();
+    CGPoint offset = before;
     offset.y -= dy * 3 * lineScroll_;
     offset.x -= dx * 3 * lineScroll_;
     contentView_->setScrollOffset(offset);
+    // At its end, or with nothing to scroll, the wheel goes on to an enclosing scroll view.
+    if (contentView_->scrollOffset() == before) {
+        NSView::scrollWheel(event);
+    }
 }
 
 void NSScrollView::draw(const CGRect&) {

@@ -7,6 +7,11 @@
 //   document's top-left corner, and documentVisibleRect gives the visible part in the
 //   document's own coordinates. The document's top stays at the clip view's top when the
 //   document is shorter; a resize of either keeps the position within the document.
+// - A document view whose autoresizing mask holds width is kept as wide as the clip view (a
+//   form that scrolls only vertically); its height stays its own.
+// - After a scroll or a resize of the clip view, every view in the document's subtree is told
+//   (visibleRectDidChange), so a table inside a scrolled document fills the rows that came
+//   into sight.
 // - A clip view is flipped when its document view is (FlippedClipView-style subclasses may say
 //   so themselves).
 // - The scroll view lays out its parts by frames: the border (one point for the line, bezel and
@@ -14,7 +19,9 @@
 //   hasVerticalScroller and, with autohidesScrollers, only while the document is taller than
 //   the clip view; the clip view takes the rest.
 // - The wheel: one line (scrollingDeltaY 1) scrolls three times verticalLineScroll (10 points)
-//   toward the top. The scroller's knob can be dragged; a press in its track moves a page.
+//   toward the top; a scroll view that cannot move that way passes the wheel on along the
+//   responder chain (to a scroll view around it). The scroller's knob can be dragged; a press
+//   in its track moves a page.
 // - The clip view draws the scroll view's background colour when drawsBackground is on.
 
 #include <memory>

@@ -121,6 +121,9 @@ CGRect NSView::visibleRect() const {
 }
 
 bool NSView::scrollRectToVisible(const CGRect& rect) {
+    // Each enclosing clip view in turn, innermost first: a field in a list in a scrolling form
+    // comes into sight through both.
+    bool scrolled = false;
     for (auto v = superview(); v; v = v->superview()) {
         auto clip = std::dynamic_pointer_cast<NSClipView>(v);
         if (!clip || !clip->documentView()) {
@@ -144,9 +147,9 @@ bool NSView::scrollRectToVisible(const CGRect& rect) {
         }
         const CGPoint before = clip->scrollOffset();
         clip->setScrollOffset(offset);
-        return clip->scrollOffset() != before;
+        scrolled = scrolled || clip->scrollOffset() != before;
     }
-    return false;
+    return scrolled;
 }
 
 void NSView::resizeSubviews(const CGSize& oldSize) {
@@ -330,7 +333,7 @@ void NSView::removeFromSuperview() {
     superview_.reset();
     parent_ = nullptr;
     if (subtreeHasConstraints()) {
-        layoutStale_ = layoutPending_ = true;
+        layoutStale_ = layoutPending_ = fittingStale_ = true;
     }
     viewDidMoveToSuperview();
     parent->noteChanged();
@@ -766,6 +769,7 @@ void NSView::invalidateLayout() {
         root->layoutEngine_.reset();
     }
     root->layoutStale_ = true;
+    root->fittingStale_ = true;
     root->noteLayoutNeeded();
 }
 

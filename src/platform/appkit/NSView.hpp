@@ -232,8 +232,8 @@ public:
 
     // The nearest scroll view above this view.
     std::shared_ptr<NSScrollView> enclosingScrollView() const;
-    // Asks the enclosing clip views to bring the rectangle (this view's coordinates) into
-    // sight; true when something scrolled.
+    // Asks the enclosing clip views, innermost first, to bring the rectangle (this view's
+    // coordinates) into sight; true when something scrolled.
     bool scrollRectToVisible(const CGRect& rect);
     // The part of the view that its enclosing clip views let be seen (the bounds outside any).
     CGRect visibleRect() const;
@@ -331,6 +331,9 @@ private:
                                 NSLayoutConstraint::priorityDefaultHigh};
     bool layoutPending_ = false; // on the root
     bool layoutStale_ = false;   // on the root: the engine must be built again
+    // On the root: constraints came or went, or the tree changed shape; a window that follows
+    // its content's fitting size measures it again.
+    bool fittingStale_ = false;
 
     std::weak_ptr<NSView> nextKeyView_;
     std::weak_ptr<NSView> previousKeyView_;

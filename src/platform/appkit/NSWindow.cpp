@@ -270,17 +270,23 @@ void NSWindow::layoutIfNeeded() {
     for (const auto& c : controllers) {
         c->viewWillLayout();
     }
-    if (followsFittingSize_ && contentView_->layoutStale_) {
-        const CGSize fitting = contentView_->fittingSize();
-        if (fitting.width > 0 && fitting.height > 0 && fitting != frame_.size) {
-            const CGFloat top = frame_.origin.y + frame_.size.height;
-            setFrame(CGRect(frame_.origin.x, top - fitting.height, fitting.width, fitting.height));
-            if (auto parent = sheetParent()) {
-                parent->positionSheet(*this);
+    // A pass may ask for another (a table fills the rows a resize showed it): a few rounds,
+    // so that the window leaves with its layout done.
+    for (int round = 0; round < 4 && contentView_->needsLayout(); ++round) {
+        if (followsFittingSize_ && contentView_->fittingStale_) {
+            contentView_->fittingStale_ = false;
+            const CGSize fitting = contentView_->fittingSize();
+            if (fitting.width > 0 && fitting.height > 0 && fitting != frame_.size) {
+                const CGFloat top = frame_.origin.y + frame_.size.height;
+                setFrame(
+                    CGRect(frame_.origin.x, top - fitting.height, fitting.width, fitting.height));
+                if (auto parent = sheetParent()) {
+                    parent->positionSheet(*this);
+                }
             }
         }
+        contentView_->layoutSubtreeIfNeeded();
     }
-    contentView_->layoutSubtreeIfNeeded();
     for (const auto& c : controllers) {
         c->viewDidLayout();
     }
@@ -440,8 +446,9 @@ void NSWindow::selectKeyView(const std::shared_ptr<NSView>& from, bool forward) 
             target = it == loop.begin() ? loop.back() : *std::prev(it);
         }
     }
-    if (target && target != from) {
-        makeFirstResponder(target);
+    if (target && target != from && makeFirstResponder(target)) {
+        // The new key view comes into sight when it lies in a scrolled part.
+        target->scrollRectToVisible(target->bounds());
     }
 }
 

@@ -9,9 +9,10 @@
 //   something in it changed. The host's display windows keep the presenters it gives them.
 // - Events (sendEvent): a key-down with Command goes first to performKeyEquivalent (the content
 //   view tree), then to the first responder; other keys go to the first responder. A key-down
-//   nobody takes reaches the window: Tab and Shift-Tab move along the key-view loop, any other
-//   key is offered to the views as a key equivalent (so Return and Escape press the buttons
-//   whose key equivalents they are), and only a key nobody takes beeps. A mouse-down goes to the
+//   nobody takes reaches the window: Tab and Shift-Tab move along the key-view loop (the
+//   enclosing clip views scroll the new key view into sight), any other key is offered to the
+//   views as a key equivalent (so Return and Escape press the buttons whose key equivalents
+//   they are), and only a key nobody takes beeps. A mouse-down goes to the
 //   view hitTest finds (which becomes first responder when it accepts), the drags and the
 //   mouse-up of that press to the same view; moves and the wheel go to the view under the
 //   pointer. Events reach no window but the modal window (NSApplication::runModal) and its
@@ -120,7 +121,8 @@ public:
     // controller's view as content view, sized to the view's fitting size (on an axis the
     // constraints leave free, the view's frame size), the controller's title as title. Such a
     // window follows the fitting size whenever its content view tree changes shape (views added
-    // or removed), keeping its top edge where it is; a sheet stays centred on its parent.
+    // or removed) or constraints in it are activated or deactivated, keeping its top edge where
+    // it is; a sheet stays centred on its parent.
     static std::shared_ptr<NSWindow>
     withContentViewController(const std::shared_ptr<NSViewController>& controller);
 

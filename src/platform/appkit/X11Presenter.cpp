@@ -11,9 +11,14 @@
 #include <X11/extensions/Xrandr.h>
 // clang-format on
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -47,12 +52,64 @@ int recordForeignWindowError(Display*, XErrorEvent* event) {
     return 0;
 }
 
+// The connections by display, for Xlib's handlers, which name only the display.
+std::mutex connectionsMutex;
+std::map<Display*, std::weak_ptr<X11Connection>>& connections() {
+    static auto* byDisplay = new std::map<Display*, std::weak_ptr<X11Connection>>();
+    return *byDisplay;
+}
+
+std::shared_ptr<X11Connection> connectionOf(Display* display) {
+    std::lock_guard lock(connectionsMutex);
+    const auto found = connections().find(display);
+    return found == connections().end() ? nullptr : found->second.lock();
+}
+
+// Instead of Xlib's default of ending the process at any error. Called inside Xlib: no request.
+int onXError(Display* display, XErrorEvent* event) {
+    if (event->error_code == BadWindow || event->error_code == BadDrawable) {
+        if (auto connection = connectionOf(display);
+            connection &&
+            connection->windowGone(event->resourceid,
+                                   event->error_code == BadWindow ? "BadWindow" : "BadDrawable")) {
+            return 0;
+        }
+    }
+    // A fault repeated every frame must not fill the log.
+    static std::atomic<int> logged{0};
+    constexpr int loggedAtMost = 20;
+    if (const int n = logged++; n < loggedAtMost) {
+        char text[160] = {};
+        XGetErrorText(display, event->error_code, text, sizeof text);
+        log().error("X error %{public}s (request %d.%d) on 0x%lx%{public}s", text,
+                    static_cast<int>(event->request_code), static_cast<int>(event->minor_code),
+                    static_cast<unsigned long>(event->resourceid),
+                    n + 1 == loggedAtMost ? "; later X errors are not logged" : "");
+    }
+    return 0;
+}
+
+// The X server has gone: Xlib's default ends the process from inside whatever call saw it,
+// while the GPU thread may be presenting on the dead connection. The connection is marked
+// lost instead and Xlib goes on, every later call returning at once.
+int onXIOError(Display* display) {
+    if (auto connection = connectionOf(display)) {
+        connection->connectionLost();
+    }
+    return 0;
+}
+
+void onXIOErrorExit(Display*, void*) {}
+
 class X11Compositor final : public presenter::Compositor {
 public:
-    X11Compositor(EGLDisplay display, EGLContext context, EGLSurface surface)
+    X11Compositor(EGLDisplay display, EGLContext context, EGLSurface surface,
+                  std::shared_ptr<const X11Connection> connection, std::uint64_t xWindow)
         : display_(display)
         , context_(context)
-        , surface_(surface) {}
+        , surface_(surface)
+        , connection_(std::move(connection))
+        , xWindow_(xWindow) {}
 
     void release() override {
         Compositor::release();
@@ -64,7 +121,7 @@ public:
 
 protected:
     bool begin(std::size_t, std::size_t, bool* topDown) override {
-        if (surface_ == EGL_NO_SURFACE) {
+        if (surface_ == EGL_NO_SURFACE || gone()) {
             return false;
         }
         previousDraw_ = eglGetCurrentSurface(EGL_DRAW);
@@ -80,14 +137,21 @@ protected:
     }
 
     void end() override {
-        eglSwapBuffers(display_, surface_);
+        // Asked again just before: a swap on a dead connection never returns.
+        if (!gone()) {
+            eglSwapBuffers(display_, surface_);
+        }
         eglMakeCurrent(display_, previousDraw_, previousRead_, context_);
     }
 
 private:
+    bool gone() const { return connection_->isLost() || connection_->windowIsGone(xWindow_); }
+
     EGLDisplay display_;
     EGLContext context_;
     EGLSurface surface_;
+    std::shared_ptr<const X11Connection> connection_;
+    std::uint64_t xWindow_;
     EGLSurface previousDraw_ = EGL_NO_SURFACE;
     EGLSurface previousRead_ = EGL_NO_SURFACE;
 };
@@ -302,7 +366,7 @@ void resizeWindow(NSWindow& window, int width, int height) {
 std::size_t X11Connection::dispatchPendingEvents() {
     auto* d = static_cast<Display*>(display_);
     std::size_t delivered = 0;
-    while (XPending(d) > 0) {
+    while (!isLost() && XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
         auto found = windows_.find(static_cast<std::uint64_t>(event.xany.window));
@@ -321,6 +385,11 @@ std::size_t X11Connection::dispatchPendingEvents() {
         switch (event.type) {
         case Expose:
             window->setNeedsPresent();
+            break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == event.xany.window) {
+                windowGone(static_cast<std::uint64_t>(event.xdestroywindow.window), "destroyed");
+            }
             break;
         case ConfigureNotify:
             resizeWindow(*window, event.xconfigure.width, event.xconfigure.height);
@@ -471,17 +540,62 @@ void X11Connection::dispatchEventsOn(const std::shared_ptr<RunLoop>& loop) {
 }
 
 void X11Connection::addWindow(std::uint64_t xWindow, const std::shared_ptr<NSWindow>& window) {
+    std::lock_guard lock(goneMutex_);
     windows_[xWindow] = window;
 }
 
 void X11Connection::removeWindow(std::uint64_t xWindow) {
+    std::lock_guard lock(goneMutex_);
     windows_.erase(xWindow);
     presenters_.erase(xWindow);
+    // An id another client makes later may be the same.
+    gone_.erase(xWindow);
 }
 
 void X11Connection::addPresenter(std::uint64_t xWindow,
                                  const std::weak_ptr<X11WindowPresenter>& presenter) {
     presenters_[xWindow] = presenter;
+}
+
+bool X11Connection::isLost() const {
+    if (lost_.load()) {
+        return true;
+    }
+    // The server's end shows in the socket before an X call of ours has seen it.
+    pollfd socket{ConnectionNumber(static_cast<Display*>(display_)), POLLRDHUP, 0};
+    if (::poll(&socket, 1, 0) == 1 && (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+        connectionLost();
+        return true;
+    }
+    return false;
+}
+
+bool X11Connection::windowIsGone(std::uint64_t xWindow) const {
+    std::lock_guard lock(goneMutex_);
+    return gone_.contains(xWindow);
+}
+
+void X11Connection::connectionLost() const {
+    if (!lost_.exchange(true)) {
+        log().error("The connection to the X display %{public}s is lost",
+                    std::string(DisplayString(static_cast<Display*>(display_))));
+    }
+}
+
+bool X11Connection::windowGone(std::uint64_t xWindow, const char* how) {
+    {
+        std::lock_guard lock(goneMutex_);
+        if (gone_.contains(xWindow)) {
+            return true;
+        }
+        if (!windows_.contains(xWindow)) {
+            return false;
+        }
+        gone_.insert(xWindow);
+    }
+    log().notice("The X window 0x%llx is gone (%{public}s)",
+                 static_cast<unsigned long long>(xWindow), how);
+    return true;
 }
 
 std::shared_ptr<CGImage> X11Connection::captureScreen(const NSScreen& screen) const {
@@ -577,6 +691,17 @@ std::shared_ptr<X11Connection> X11Connection::open(const std::string& displayNam
     }
     gpu::useX11DisplayForGpu(display);
     auto connection = std::make_shared<X11Connection>(display);
+    {
+        std::lock_guard lock(connectionsMutex);
+        connections()[display] = connection;
+    }
+    static const bool handlers = [] {
+        XSetErrorHandler(onXError);
+        XSetIOErrorHandler(onXIOError);
+        return true;
+    }();
+    (void)handlers;
+    XSetIOErrorExitHandler(display, onXIOErrorExit, nullptr);
     std::weak_ptr<X11Connection> weak = connection;
     NSScreen::setDisplayImageProvider([weak](const NSScreen& screen) -> std::shared_ptr<CGImage> {
         auto c = weak.lock();
@@ -590,6 +715,10 @@ std::shared_ptr<X11Connection> X11Connection::open(const std::string& displayNam
 }
 
 X11Connection::~X11Connection() {
+    {
+        std::lock_guard lock(connectionsMutex);
+        connections().erase(static_cast<Display*>(display_));
+    }
     if (timer_) {
         timer_->invalidate();
     }
@@ -714,7 +843,7 @@ std::shared_ptr<X11WindowPresenter> X11WindowPresenter::makeForWindow(
         return nullptr;
     }
     auto compositor = std::make_unique<X11Compositor>(
-        eglDisplay, static_cast<EGLContext>(worker.eglContext()), surface);
+        eglDisplay, static_cast<EGLContext>(worker.eglContext()), surface, connection, xWindow);
     auto p = std::make_shared<X11WindowPresenter>(window, std::move(device), std::move(compositor),
                                                   std::move(connection), xWindow, false);
     p->connection_->addWindow(xWindow, window);
@@ -818,8 +947,9 @@ X11WindowPresenter::make(const std::shared_ptr<NSWindow>& window, std::shared_pt
         XDestroyWindow(display, xWindow);
         return nullptr;
     }
-    auto compositor = std::make_unique<X11Compositor>(
-        eglDisplay, static_cast<EGLContext>(worker.eglContext()), surface);
+    auto compositor =
+        std::make_unique<X11Compositor>(eglDisplay, static_cast<EGLContext>(worker.eglContext()),
+                                        surface, connection, static_cast<std::uint64_t>(xWindow));
     auto p = std::make_shared<X11WindowPresenter>(window, std::move(device), std::move(compositor),
                                                   std::move(connection), xWindow);
     p->connection_->addWindow(xWindow, window);
@@ -980,10 +1110,13 @@ X11WindowPresenter::~X11WindowPresenter() {
     const auto w = static_cast<Window>(xWindow_);
     // Ask the base to drop GL objects now, so the window outlives its surface.
     device()->worker().runSync([this] { compositor().release(); });
+    connection_->removeWindow(xWindow_);
+    if (connection_->isLost()) {
+        return;
+    }
     if (grabsPointer_) {
         XUngrabPointer(display, CurrentTime);
     }
-    connection_->removeWindow(xWindow_);
     if (ownsWindow_) {
         XDestroyWindow(display, w);
     }

@@ -23,6 +23,12 @@
 // line up and down (left and right); entering and leaving the window give entered and exited
 // events. Locations are in the window's points, y up.
 //
+// Loss. A presenter's X window that another client destroys (a DestroyNotify, or a BadWindow or
+// BadDrawable error naming it) is gone: it is drawn no more and windowIsGone() says so, with one
+// log line. A connection whose X server ends (an I/O error of Xlib) is lost: Xlib's default of
+// ending the process is replaced, every presenter of the connection stops drawing, and isLost()
+// says so, with one log line. Other X errors are logged and the program goes on.
+//
 // Window management: the NSWindow's title is the X window's name (a sheet is named after its
 // parent); closable windows take WM_DELETE_WINDOW, which asks the NSWindow to performClose; a
 // window that is not resizable gets equal minimum and maximum size hints; a sheet's X window is
@@ -30,11 +36,14 @@
 // manager to give it), once its window is viewable; focus changes from elsewhere make the
 // NSWindow key or resign it.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +87,15 @@ public:
     // The pixel size of an existing X window; std::nullopt when there is no such window.
     std::optional<CGSize> windowPixelSize(std::uint64_t xWindow) const;
 
+    // Any thread. The X server's end, seen by Xlib or in the socket; from then on no X request
+    // is sent.
+    bool isLost() const;
+    // Any thread. A presenter's X window destroyed by another client.
+    bool windowIsGone(std::uint64_t xWindow) const;
+    // From the X error handlers and events: true when the window is a presenter's.
+    void connectionLost() const;
+    bool windowGone(std::uint64_t xWindow, const char* how);
+
     // For presenters: key events of the X window go to the window.
     void addWindow(std::uint64_t xWindow, const std::shared_ptr<NSWindow>& window);
     void removeWindow(std::uint64_t xWindow);
@@ -110,6 +128,10 @@ private:
     std::uint64_t sourceID_ = 0;
     std::shared_ptr<Timer> timer_;
     std::weak_ptr<RunLoop> loop_;
+    // An observation of the server's end, made by any thread.
+    mutable std::atomic<bool> lost_{false};
+    mutable std::mutex goneMutex_;
+    std::set<std::uint64_t> gone_;
 };
 
 enum class X11WindowKind {
@@ -139,6 +161,11 @@ public:
 
     std::uint64_t xWindow() const { return xWindow_; }
     const std::shared_ptr<X11Connection>& connection() const { return connection_; }
+    // The X window was destroyed by another client, or the connection is lost: nothing more is
+    // drawn; the owner of the window should end it.
+    bool windowIsGone() const {
+        return connection_->isLost() || connection_->windowIsGone(xWindow_);
+    }
 
     void windowTitleChanged() override;
     void windowFrameChanged() override;

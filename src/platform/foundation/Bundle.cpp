@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 
+#include "platform/foundation/FileHandle.hpp"
 #include "platform/foundation/StringsTable.hpp"
 #include "platform/log/Logger.hpp"
 
@@ -23,14 +22,8 @@ const Logger& bundleLog() {
     return logger;
 }
 
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
+Data readFile(const fs::path& path, std::uint64_t limit) {
+    return readData(URL::fileURLWithPath(path.string(), false), limit);
 }
 
 bool isDirectory(const fs::path& path) {
@@ -137,15 +130,13 @@ Bundle::Bundle(PrivateTag, fs::path path, bool isPlainProgramFolder)
     const fs::path infoFile = flat_ ? path_ / "Info.plist" : path_ / "Contents" / "Info.plist";
     if (!pathExists(infoFile))
         return;
-    const auto bytes = readFile(infoFile);
     try {
-        if (!bytes)
-            throw PropertyListSerialization::Error("The file could not be read.");
-        PropertyListValue root = PropertyListSerialization::propertyList(Data::fromString(*bytes));
+        PropertyListValue root =
+            PropertyListSerialization::propertyList(readFile(infoFile, maximumInfoFileSize));
         if (!root.isDictionary())
             throw PropertyListSerialization::Error("The property list is not a dictionary.");
         info_ = std::move(*root.dictionary());
-    } catch (const PropertyListSerialization::Error& error) {
+    } catch (const std::exception& error) {
         bundleLog().error("The information property list %{public}s is damaged: %{public}s",
                           infoFile.string(), error.what());
     }
@@ -393,9 +384,17 @@ const std::map<std::string, std::string>& Bundle::table(const fs::path& file) co
     if (auto it = tables_.find(file); it != tables_.end())
         return it->second;
     std::map<std::string, std::string> entries;
-    if (auto bytes = readFile(file)) {
-        const Data data = Data::fromString(*bytes);
-        const bool isPropertyList = bytes->starts_with("bplist00") || bytes->starts_with("<?xml");
+    std::optional<Data> bytes;
+    try {
+        bytes = readFile(file, maximumStringsFileSize);
+    } catch (const FileError& error) {
+        bundleLog().error("The strings table %{public}s is damaged: %{public}s", file.string(),
+                          error.what());
+    }
+    if (bytes) {
+        const Data& data = *bytes;
+        const std::string_view text = data.asStringView();
+        const bool isPropertyList = text.starts_with("bplist00") || text.starts_with("<?xml");
         if (isPropertyList) {
             try {
                 PropertyListValue root = PropertyListSerialization::propertyList(data);

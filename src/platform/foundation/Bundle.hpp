@@ -18,6 +18,7 @@
 //   a key missing in one is looked up in the next. Tables are text files (see StringsTable.hpp)
 //   or property lists of strings, read once and kept.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,6 +37,11 @@ class Bundle final {
 public:
     struct PrivateTag {};
     Bundle(PrivateTag, std::filesystem::path path, bool isPlainProgramFolder);
+
+    // Far above the files a bundle carries (an information list under a kilobyte, strings
+    // tables of some ten kilobytes); a larger one is refused as damaged.
+    static constexpr std::uint64_t maximumInfoFileSize = std::uint64_t{1} << 20;
+    static constexpr std::uint64_t maximumStringsFileSize = std::uint64_t{4} << 20;
 
     static std::shared_ptr<Bundle> main();
     // Replaces the main bundle (the host's bundle); nullptr goes back to the executable's.

@@ -6,14 +6,19 @@
 namespace plat {
 namespace {
 
-std::string message(int code, const std::string& path, const std::string& operation) {
-    return "Couldn't " + operation + " \u201C" + path + "\u201D: " + std::strerror(code) + ".";
+std::string message(const std::string& path, const std::string& operation,
+                    const std::string& reason) {
+    return "Couldn't " + operation + " \u201C" + path + "\u201D: " + reason + ".";
 }
 
 } // namespace
 
 FileError::FileError(int code, std::string path, const std::string& operation)
-    : std::runtime_error(message(code, path, operation))
+    : FileError(code, std::move(path), operation, std::strerror(code)) {}
+
+FileError::FileError(int code, std::string path, const std::string& operation,
+                     const std::string& reason)
+    : std::runtime_error(message(path, operation, reason))
     , code_(code)
     , path_(std::move(path)) {}
 

@@ -10,6 +10,8 @@ namespace plat {
 class FileError : public std::runtime_error {
 public:
     FileError(int code, std::string path, const std::string& operation);
+    // With a reason of its own in place of the error number's text.
+    FileError(int code, std::string path, const std::string& operation, const std::string& reason);
 
     int code() const { return code_; }
     const std::string& path() const { return path_; }

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Unicode.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -29,6 +30,27 @@ void writeAll(int fd, const std::uint8_t* bytes, std::size_t count, const std::s
     }
 }
 
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "no file";
+}
+
+[[noreturn]] void throwTooLarge(const std::string& path, std::uint64_t limit,
+                                const std::string& detail) {
+    throw FileError(EFBIG, path, "read",
+                    "it is larger than the " + std::to_string(limit) +
+                        " bytes this kind of file may have (" + detail + ")");
+}
+
 } // namespace
 
 std::shared_ptr<FileHandle> FileHandle::open(const URL& url, int flags, const char* operation) {
@@ -42,6 +64,17 @@ std::shared_ptr<FileHandle> FileHandle::open(const URL& url, int flags, const ch
 std::shared_ptr<FileHandle> FileHandle::forReadingFrom(const URL& url) {
     return open(url, O_RDONLY, "open for reading");
 }
+std::shared_ptr<FileHandle> FileHandle::forReadingRegularFile(const URL& url) {
+    auto handle = open(url, O_RDONLY | O_NONBLOCK, "open for reading");
+    struct stat status {};
+    if (::fstat(handle->fd_, &status) != 0)
+        throwFileError(handle->path_, "read");
+    if (!S_ISREG(status.st_mode))
+        throw FileError(S_ISDIR(status.st_mode) ? EISDIR : EINVAL, handle->path_, "read",
+                        "it is " + std::string(kindOf(status.st_mode)) + ", not a regular file");
+    return handle;
+}
+
 std::shared_ptr<FileHandle> FileHandle::forWritingTo(const URL& url) {
     return open(url, O_WRONLY, "open for writing");
 }
@@ -152,12 +185,29 @@ void FileHandle::close() {
         throwFileError(path_, "close the file");
 }
 
-Data readData(const URL& url) {
-    return FileHandle::forReadingFrom(url)->readToEnd();
+Data readData(const URL& url, std::uint64_t limit) {
+    const auto handle = FileHandle::forReadingRegularFile(url);
+    struct stat status {};
+    if (::fstat(handle->fileDescriptor(), &status) != 0)
+        throwFileError(url.path(), "read");
+    if (static_cast<std::uint64_t>(status.st_size) > limit)
+        throwTooLarge(url.path(), limit, std::to_string(status.st_size) + " bytes");
+    // One byte past the limit tells a file that grew while it was read.
+    constexpr std::uint64_t chunk = 65536;
+    Data all;
+    while (true) {
+        const std::uint64_t room = limit + 1 - all.size();
+        Data part = handle->read(static_cast<std::size_t>(std::min(chunk, room)));
+        if (part.empty())
+            return all;
+        all.append(part);
+        if (all.size() > limit)
+            throwTooLarge(url.path(), limit, "it grew while it was read");
+    }
 }
 
-std::string readString(const URL& url) {
-    Data data = readData(url);
+std::string readString(const URL& url, std::uint64_t limit) {
+    Data data = readData(url, limit);
     std::string text(data.asStringView());
     if (!plat::unicode::isValidUtf8(text))
         throw FileError(EILSEQ, url.path(), "read the text of");

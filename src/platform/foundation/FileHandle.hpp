@@ -16,6 +16,9 @@ namespace plat {
 class FileHandle final {
 public:
     static std::shared_ptr<FileHandle> forReadingFrom(const URL& url);
+    // A file the program did not make for itself: the open never waits (a FIFO cannot hang
+    // it), and anything but a regular file is refused with FileError.
+    static std::shared_ptr<FileHandle> forReadingRegularFile(const URL& url);
     // An existing file, written from its start without being truncated.
     static std::shared_ptr<FileHandle> forWritingTo(const URL& url);
     static std::shared_ptr<FileHandle> forUpdating(const URL& url);
@@ -64,8 +67,13 @@ private:
     std::shared_ptr<FileHandle> writing_;
 };
 
-Data readData(const URL& url);
-std::string readString(const URL& url); // throws FileError(EILSEQ) for text that is not UTF-8
+// The whole of a regular file of at most `limit` bytes, opened as forReadingRegularFile()
+// does: a FIFO, a device, a folder, a file beyond the limit (also one that grows past it while
+// it is read) and a failed read each throw FileError naming the file and the reason, so no
+// file left in the user's folders can hang the program or fill its memory.
+Data readData(const URL& url, std::uint64_t limit);
+// Throws FileError(EILSEQ) for text that is not UTF-8.
+std::string readString(const URL& url, std::uint64_t limit);
 // Atomically: into a temporary file in the same folder, flushed to disk, then renamed over
 // the target, so a reader sees the old or the new content and never a part.
 void writeData(const Data& data, const URL& url, bool atomically);

@@ -1,12 +1,15 @@
 #include "platform/foundation/FileManager.hpp"
 
+#include "platform/foundation/FileHandle.hpp"
+#include "platform/log/Logger.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -343,7 +346,19 @@ std::optional<std::string> userDirsValue(std::string_view raw, const std::string
 
 std::optional<std::string> userDirsEntry(const std::string& configDir, const std::string& key,
                                          const std::string& home) {
-    std::ifstream file(join(configDir, "user-dirs.dirs"));
+    // A file of a few lines; anything that is no such file is read as no file, the folder's
+    // default then standing.
+    constexpr std::uint64_t maximumSize = std::uint64_t{1} << 20;
+    std::string text;
+    try {
+        text =
+            readString(URL::fileURLWithPath(join(configDir, "user-dirs.dirs"), false), maximumSize);
+    } catch (const FileError& error) {
+        static const Logger log("floxwyn.platform", "FileManager");
+        if (error.code() != ENOENT)
+            log.error("%{public}s The folder's default is used.", error.what());
+    }
+    std::istringstream file(text);
     std::string line;
     std::optional<std::string> found;
     while (std::getline(file, line)) {
@@ -472,14 +487,17 @@ bool FileManager::isWritableFile(const std::string& path) const {
     return ::access(path.c_str(), W_OK) == 0;
 }
 
-void FileManager::createDirectory(const URL& url, bool withIntermediateDirectories) const {
-    createDirectory(url.path(), withIntermediateDirectories);
+void FileManager::createDirectory(const URL& url, bool withIntermediateDirectories,
+                                  int posixPermissions) const {
+    createDirectory(url.path(), withIntermediateDirectories, posixPermissions);
 }
 
-void FileManager::createDirectory(const std::string& path, bool withIntermediateDirectories) const {
+void FileManager::createDirectory(const std::string& path, bool withIntermediateDirectories,
+                                  int posixPermissions) const {
     const std::string target = withoutTrailingSlashes(path);
+    const auto mode = static_cast<mode_t>(posixPermissions & 07777);
     if (!withIntermediateDirectories) {
-        if (::mkdir(target.c_str(), 0777) != 0)
+        if (::mkdir(target.c_str(), mode) != 0)
             throwFileError(target, "create the folder");
         return;
     }
@@ -489,7 +507,7 @@ void FileManager::createDirectory(const std::string& path, bool withIntermediate
         const std::string prefix = target.substr(0, position);
         if (prefix.empty())
             continue;
-        if (::mkdir(prefix.c_str(), 0777) == 0)
+        if (::mkdir(prefix.c_str(), mode) == 0)
             continue;
         const int saved = errno;
         const auto status = statItem(prefix, true);

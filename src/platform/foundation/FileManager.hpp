@@ -138,9 +138,12 @@ public:
     bool isReadableFile(const std::string& path) const;
     bool isWritableFile(const std::string& path) const;
 
-    // With intermediates an existing folder is no error; without, it is (EEXIST).
-    void createDirectory(const URL& url, bool withIntermediateDirectories) const;
-    void createDirectory(const std::string& path, bool withIntermediateDirectories) const;
+    // With intermediates an existing folder is no error; without, it is (EEXIST). Each folder
+    // made gets the permissions (less the umask); folders that exist keep theirs.
+    void createDirectory(const URL& url, bool withIntermediateDirectories,
+                         int posixPermissions = 0777) const;
+    void createDirectory(const std::string& path, bool withIntermediateDirectories,
+                         int posixPermissions = 0777) const;
     // A folder is removed with everything below it; a link is removed, not its target. The walk
     // goes by descriptors and never through a link, even one swapped in for a folder meanwhile.
     void removeItem(const URL& url) const;

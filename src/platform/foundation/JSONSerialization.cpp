@@ -1,6 +1,8 @@
 #include "platform/foundation/JSONSerialization.hpp"
 
 #include "platform/runtime/JSONCoding.hpp"
+#include "platform/runtime/JSONText.hpp"
+#include "platform/runtime/Unicode.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,9 @@
 namespace plat {
 
 namespace {
+
+static_assert(static_cast<std::size_t>(JSONSerialization::maximumDepth) == kJSONMaximumDepth,
+              "one depth limit for every JSON reader");
 
 constexpr std::int64_t readErrorCode = 3840;
 constexpr std::int64_t writeErrorCode = 3852;
@@ -173,7 +178,10 @@ struct Writer {
         out.append(static_cast<std::size_t>(depth) * 2, ' ');
     }
 
-    void appendText(std::string_view text) {
+    void appendText(std::string_view text, const char* refusal) {
+        // JSON is UTF-8 text: other bytes would make a file no reader takes.
+        if (!unicode::isValidUtf8(text))
+            throwWriteError(refusal);
         out += '"';
         out += jsonEscaped(text, escapeSlashes);
         out += '"';
@@ -205,7 +213,7 @@ struct Writer {
             }
             number->appendStringValue(out);
         } else if (const auto* text = object.string()) {
-            appendText(*text);
+            appendText(*text, "Invalid string (not UTF-8) in JSON write.");
         } else if (object.isNull()) {
             out += "null";
         } else if (const auto* array = object.array()) {
@@ -261,7 +269,7 @@ struct Writer {
             first = false;
             if (pretty)
                 newline(depth + 1);
-            appendText(member->first);
+            appendText(member->first, "Invalid (non-UTF-8) key in JSON dictionary.");
             out += pretty ? " : " : ":";
             writeElement(member->second, depth + 1);
         }
@@ -283,6 +291,9 @@ AnyObject JSONSerialization::jsonObject(const Data& data, ReadingOptions options
         ++start;
     if (start == text.size())
         throwReadError("the text is empty", start);
+    // The parser would end the text at a NUL and take what follows for nothing.
+    if (auto nul = jsonNulByteError(text))
+        throwReadError(nul->reason, nul->offset);
     if (!contains(options, ReadingOptions::fragmentsAllowed) && text[start] != '[' &&
         text[start] != '{')
         throwReadError("the text does not start with an array or an object and fragments are "

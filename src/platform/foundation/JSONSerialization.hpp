@@ -10,13 +10,15 @@
 //   nothing: every container read is a value its owner may change.
 // - Failures throw NSError (NSCocoaErrorDomain, code 3840) whose description names the byte
 //   offset: malformed text, trailing garbage, invalid UTF-8, lone surrogate escapes, control
-//   characters inside strings, a number beyond the range of a double, nesting deeper than
-//   maximumDepth, and input longer than maximumLength. Nothing deeper than the limit is built.
+//   characters inside strings, a NUL byte anywhere, a number beyond the range of a double,
+//   nesting deeper than maximumDepth (the limit every JSON reader of the program shares), and
+//   input longer than maximumLength. Nothing deeper than the limit is built.
 //
 // Writing takes arrays, text-keyed dictionaries, texts, finite numbers and null objects, with an
 // array or a dictionary at the top unless fragmentsAllowed; anything else (a foreign object, an
-// absent element, NaN or an infinity, a dictionary with a key that is not text, nesting deeper
-// than maximumDepth) throws NSError (NSCocoaErrorDomain, code 3852). The layout is that of the
+// absent element, NaN or an infinity, a text or a key that is not UTF-8, a dictionary with a key
+// that is not text, nesting deeper than maximumDepth) throws NSError (NSCocoaErrorDomain, code
+// 3852). The layout is that of the
 // JSON encoder: compact, or two spaces per level with " : " after keys; "/" written "\/" unless
 // withoutEscapingSlashes; sortedKeys orders members by the bytes of their names (code point
 // order); numbers as NSNumber.stringValue, Boolean numbers as true and false.

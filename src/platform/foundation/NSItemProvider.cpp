@@ -1,6 +1,7 @@
 #include "platform/foundation/NSItemProvider.hpp"
 
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/FileHandle.hpp"
 #include "platform/uti/UTType.hpp"
 
 #include <cstdio>
@@ -42,15 +43,15 @@ NSError failedWith(const std::exception_ptr& error) {
     }
 }
 
+// Far above any item a user shares, far below what would harm the process.
+constexpr std::uint64_t maximumItemFileSize = std::uint64_t{256} << 20;
+
 std::optional<Data> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    try {
+        return readData(URL::fileURLWithPath(path, false), maximumItemFileSize);
+    } catch (const FileError&) {
         return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return Data(std::move(bytes));
+    }
 }
 
 // The content as data: the loader's, the file's or an item's that is data, text or a file URL.

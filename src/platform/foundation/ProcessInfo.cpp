@@ -19,6 +19,9 @@ namespace plat {
 
 namespace {
 
+std::atomic<bool> terminationRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 struct StoredArguments {
     std::mutex mutex;
     std::optional<std::vector<std::string>> values;
@@ -50,6 +53,14 @@ std::string lastPathComponent(const std::string& path) {
 }
 
 } // namespace
+
+void ProcessInfo::setTerminationRequested(bool requested) {
+    terminationRequested.store(requested);
+}
+
+bool ProcessInfo::isTerminationRequested() {
+    return terminationRequested.load();
+}
 
 ProcessInfo& ProcessInfo::processInfo() {
     static ProcessInfo* shared = new ProcessInfo();

@@ -22,6 +22,12 @@ public:
     // Called once by main with its arguments.
     static void setArguments(int argc, const char* const* argv);
 
+    // The program has been asked to end (the host's stop signals): long work such as a texture
+    // build may give up early, keeping nothing half-done. Safe in a signal handler; it stays
+    // asked for the rest of the process (tests take it back with false).
+    static void setTerminationRequested(bool requested = true);
+    static bool isTerminationRequested();
+
     std::map<std::string, std::string> environment() const;
     std::vector<std::string> arguments() const;
     int processIdentifier() const;

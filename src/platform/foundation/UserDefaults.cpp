@@ -14,8 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -23,6 +21,7 @@
 #include <string_view>
 
 #include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/FileHandle.hpp"
 #include "platform/log/Logger.hpp"
 #include "platform/runtime/Fatal.hpp"
 
@@ -45,10 +44,14 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-std::optional<FileStamp> stampOf(const fs::path& path) {
+// Nothing when there is no file, or it cannot be looked at (the error number in `error`).
+std::optional<FileStamp> stampOf(const fs::path& path, int* error = nullptr) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::stat(path.c_str(), &info) != 0) {
+        if (error)
+            *error = errno;
         return std::nullopt;
+    }
     return FileStamp{info.st_dev, info.st_ino, info.st_size,
                      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                          info.st_mtim.tv_nsec};
@@ -142,19 +145,44 @@ public:
 
     // Reads the file; a damaged file leaves the values as they are unless asked to clear.
     void load(bool keepValuesOnDamage) {
-        stamp = stampOf(path);
-        if (!stamp) {
+        int statError = 0;
+        stamp = stampOf(path, &statError);
+        unreadable = false;
+        if (!stamp && (statError == ENOENT || statError == ENOTDIR)) {
             values.clear();
             return;
         }
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const bool readFailed = !in.good() && !in.eof();
+        const auto readAsEmpty = [&] {
+            if (!keepValuesOnDamage)
+                values.clear();
+        };
+        Data bytes;
         try {
-            if (readFailed)
-                throw PropertyListSerialization::Error("The file could not be read.");
-            PropertyListValue root =
-                PropertyListSerialization::propertyList(Data::fromString(bytes));
+            if (!stamp)
+                throw FileError(statError, path.string(), "read");
+            bytes =
+                readData(URL::fileURLWithPath(path.string(), false), UserDefaults::maximumFileSize);
+        } catch (const FileError& error) {
+            if (error.code() != EFBIG) {
+                // A folder, a FIFO, a device, no permission, a failing disk: nothing there is
+                // ours to replace.
+                defaultsLog().error("The defaults file cannot be read: %{public}s The defaults "
+                                    "are used, and nothing is written over what is there.",
+                                    error.what());
+                unreadable = true;
+                refusalLogged = false;
+                readAsEmpty();
+                return;
+            }
+            defaultsLog().error("The defaults file %{public}s is damaged (%{public}s); it is read "
+                                "as empty and kept aside before the next write.",
+                                path.string(), error.what());
+            damaged = true;
+            readAsEmpty();
+            return;
+        }
+        try {
+            PropertyListValue root = PropertyListSerialization::propertyList(bytes);
             if (!root.isDictionary())
                 throw PropertyListSerialization::Error("The property list is not a dictionary.");
             values = std::move(*root.dictionary());
@@ -164,35 +192,63 @@ public:
                                 "as empty and kept aside before the next write.",
                                 path.string(), error.what());
             damaged = true;
-            if (!keepValuesOnDamage)
-                values.clear();
+            readAsEmpty();
         }
+    }
+
+    // Renames the file to "<file>.damaged-<UTC date and time>" (a number added when that name is
+    // taken); the new name, or nothing when the file is missing or stays (logged).
+    std::optional<std::string> moveFileAside() {
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(path, error)))
+            return std::nullopt;
+        const std::string base = path.string() + ".damaged-" + utcStamp();
+        std::string target = base;
+        for (int n = 1; fs::exists(fs::symlink_status(target, error)); ++n)
+            target = base + "-" + std::to_string(n);
+        if (::rename(path.c_str(), target.c_str()) != 0) {
+            defaultsLog().error("The defaults file %{public}s could not be moved aside "
+                                "(%{public}s); it is left as it is.",
+                                path.string(), std::strerror(errno));
+            return std::nullopt;
+        }
+        stamp.reset();
+        return target;
     }
 
     bool moveDamagedFileAside() {
         if (!damaged)
             return true;
-        damaged = false;
-        if (!fs::exists(path))
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(path, error))) {
+            damaged = false;
             return true;
-        const std::string base = path.string() + ".damaged-" + utcStamp();
-        std::string target = base;
-        for (int n = 1; fs::exists(target); ++n)
-            target = base + "-" + std::to_string(n);
-        if (::rename(path.c_str(), target.c_str()) != 0) {
-            defaultsLog().error("The damaged defaults file %{public}s could not be moved aside "
-                                "(%{public}s); it is left as it is.",
-                                path.string(), std::strerror(errno));
-            damaged = true;
-            return false;
         }
-        defaultsLog().notice("Moved the damaged defaults file to %{public}s.", target);
+        const auto target = moveFileAside();
+        if (!target)
+            return false;
+        damaged = false;
+        defaultsLog().notice("Moved the damaged defaults file to %{public}s.", *target);
+        return true;
+    }
+
+    // While the file cannot be read, nothing replaces or removes it.
+    bool refuseWhileUnreadable() {
+        if (!unreadable)
+            return false;
+        if (!refusalLogged)
+            defaultsLog().error("The defaults of %{public}s are not written: %{public}s cannot "
+                                "be read, and is left as it is.",
+                                name, path.string());
+        refusalLogged = true;
         return true;
     }
 
     // Writes the values to a temporary file next to the domain's file, then renames it over.
     bool save() {
         writeFailed = true;
+        if (refuseWhileUnreadable())
+            return false;
         std::error_code error;
         fs::create_directories(path.parent_path(), error);
         if (error) {
@@ -277,6 +333,8 @@ public:
 
     bool removeFile() {
         writeFailed = false;
+        if (refuseWhileUnreadable())
+            return false;
         if (!moveDamagedFileAside())
             return false;
         std::error_code error;
@@ -291,6 +349,8 @@ public:
     PropertyListValue::Dictionary values;
     std::optional<FileStamp> stamp;
     bool damaged = false;
+    bool unreadable = false;
+    bool refusalLogged = false;
     bool writeFailed = false;
     bool staleTemporariesRemoved = false;
 };
@@ -381,6 +441,16 @@ UserDefaults::UserDefaults(std::string_view suiteName)
 }
 
 UserDefaults::~UserDefaults() = default;
+
+std::optional<std::string> UserDefaults::keepFileAside() {
+    std::lock_guard lock(store_->mutex);
+    if (store_->unreadable)
+        return std::nullopt;
+    auto target = store_->moveFileAside();
+    if (target)
+        store_->damaged = false;
+    return target;
+}
 
 std::optional<PropertyListValue> UserDefaults::object(std::string_view forKey) const {
     for (const auto& store : {store_, global_}) {
@@ -601,6 +671,9 @@ bool UserDefaults::synchronize() {
         if (!store)
             continue;
         std::lock_guard lock(store->mutex);
+        // A file that could not be read may have been mended since.
+        if (store->unreadable && stampOf(store->path) != store->stamp)
+            store->load(true);
         if (store->writeFailed)
             ok = store->save() && ok;
         else if (stampOf(store->path) != store->stamp)

@@ -7,7 +7,12 @@
 //   in the same folder, then a rename), so a value survives any end of the process once the
 //   setter has returned. synchronize() re-reads the file when another process has changed it.
 // - A damaged file is logged and read as an empty domain; before the next write it is renamed
-//   to "<name>.plist.damaged-<UTC date and time>", never overwritten.
+//   to "<name>.plist.damaged-<UTC date and time>", never overwritten. A file larger than
+//   maximumFileSize counts as damaged.
+// - A path that cannot be read (a folder, a FIFO, a device, no permission, an I/O error) is
+//   logged and read as an empty domain too, but nothing is written, renamed or removed there
+//   while it stays so: the values set meanwhile live in memory only, and synchronize() answers
+//   false. The file is read again once it changes.
 // - Every object of the same domain name shares one store; all operations are thread-safe.
 // - A lookup searches the object's own domain, then the global domain ("NSGlobalDomain"), then
 //   the registration domain (registerDefaults; process-wide, never persisted).
@@ -53,7 +58,15 @@ public:
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
+    // Settings files are a few kilobytes; far above that, a file is no settings file.
+    static constexpr std::uint64_t maximumFileSize = std::uint64_t{8} << 20;
+
     const std::string& domainName() const { return name_; }
+
+    // Keeps the own domain's file as a damaged file is kept, renamed beside itself, before a
+    // caller throws its values away; the values in memory stay. The new path, or nothing when
+    // there is no file or it cannot be moved (logged).
+    std::optional<std::string> keepFileAside();
 
     std::optional<PropertyListValue> object(std::string_view forKey) const;
 

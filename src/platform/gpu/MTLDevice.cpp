@@ -5,12 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <mutex>
-#include <sstream>
 
 #include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/FileHandle.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/gpu/GlFormats.hpp"
 #include "platform/gpu/GpuWorker.hpp"
@@ -151,14 +150,15 @@ void MTLDevice::compileAll(const MTLLibrary& library) {
 }
 
 std::shared_ptr<MTLLibrary> MTLDevice::makeLibrary(const URL& url) {
-    std::ifstream file(url.path(), std::ios::binary);
-    if (!file) {
-        throw MTLLibraryError("shader library not readable: " + url.path());
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
+    std::string text;
     try {
-        auto library = MTLLibrary::parse(shared_from_this(), text.str(), true);
+        text = readString(url, maximumLibraryFileSize);
+    } catch (const FileError& error) {
+        throw MTLLibraryError("shader library not readable: " + url.path() + " (" + error.what() +
+                              ")");
+    }
+    try {
+        auto library = MTLLibrary::parse(shared_from_this(), text, true);
         compileAll(*library);
         return library;
     } catch (const MTLLibraryError& error) {

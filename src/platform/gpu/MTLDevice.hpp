@@ -3,6 +3,7 @@
 // and owns the GPU thread (GpuWorker) on which every command buffer of its queues executes.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,7 +58,10 @@ public:
     // compiled now, as a compiled library on the platform is. Throw MTLLibraryError when the
     // file cannot be read, is malformed, or a function does not compile (with the compiler's
     // log, naming the file's lines).
+    // A file larger than maximumLibraryFileSize, or anything but a regular file, cannot be
+    // read.
     std::shared_ptr<MTLLibrary> makeLibrary(const URL& url);
+    static constexpr std::uint64_t maximumLibraryFileSize = std::uint64_t{16} << 20;
     std::shared_ptr<MTLLibrary> makeLibrary(std::string_view source);
     // The main bundle's resource "default.metallib"; nullptr (with a log line) when it is
     // missing or malformed.

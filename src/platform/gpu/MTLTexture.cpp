@@ -134,11 +134,11 @@ void MTLTexture::replace(MTLRegion region, std::size_t mipmapLevel, std::size_t 
     upload(region, mipmapLevel, slice, 1, Data(std::move(packed)));
 }
 
-void MTLTexture::replaceSlices(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
-                               std::size_t sliceCount, Data bytes, std::size_t bytesPerRow,
-                               std::size_t bytesPerImage) {
+bool MTLTexture::checkSlices(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
+                             std::size_t sliceCount, std::size_t size, std::size_t bytesPerRow,
+                             std::size_t bytesPerImage) const {
     if (sliceCount == 0) {
-        return;
+        return false;
     }
     checkRegion(region, mipmapLevel, firstSlice, "replaceSlices");
     precondition(sliceCount <= descriptor_.arrayLength - firstSlice,
@@ -151,40 +151,83 @@ void MTLTexture::replaceSlices(MTLRegion region, std::size_t mipmapLevel, std::s
     precondition(bytesPerRow >= rowBytes && bytesPerRow % pixel == 0,
                  "replaceSlices: bytesPerRow shorter than a row or not whole pixels");
     if (region.size.width == 0 || region.size.height == 0) {
-        return;
+        return false;
     }
     precondition(bytesPerImage >= bytesPerRow * region.size.height,
                  "replaceSlices: bytesPerImage shorter than its rows");
     // The last image needs only its rows, not its whole pitch.
     const std::size_t lastImage = bytesPerRow * (region.size.height - 1) + rowBytes;
-    precondition(bytes.size() / bytesPerImage >= sliceCount - 1 &&
-                     bytes.size() - (sliceCount - 1) * bytesPerImage >= lastImage,
-                 format("replaceSlices: %zu bytes are fewer than %zu images need", bytes.size(),
-                        sliceCount));
+    precondition(
+        size / bytesPerImage >= sliceCount - 1 &&
+            size - (sliceCount - 1) * bytesPerImage >= lastImage,
+        format("replaceSlices: %zu bytes are fewer than %zu images need", size, sliceCount));
+    return true;
+}
+
+Data MTLTexture::packed(MTLRegion region, std::size_t rowBytes, std::size_t sliceCount,
+                        const std::uint8_t* bytes, std::size_t bytesPerRow,
+                        std::size_t bytesPerImage) {
+    const std::size_t imageBytes = rowBytes * region.size.height;
+    std::vector<std::uint8_t> tight(imageBytes * sliceCount);
+    for (std::size_t image = 0; image < sliceCount; ++image) {
+        for (std::size_t row = 0; row < region.size.height; ++row) {
+            std::memcpy(tight.data() + image * imageBytes + row * rowBytes,
+                        bytes + image * bytesPerImage + row * bytesPerRow, rowBytes);
+        }
+    }
+    return Data(std::move(tight));
+}
+
+void MTLTexture::replaceSlices(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
+                               std::size_t sliceCount, Data bytes, std::size_t bytesPerRow,
+                               std::size_t bytesPerImage) {
+    if (!checkSlices(region, mipmapLevel, firstSlice, sliceCount, bytes.size(), bytesPerRow,
+                     bytesPerImage)) {
+        return;
+    }
+    const std::size_t rowBytes = region.size.width * bytesPerPixel(descriptor_.pixelFormat);
     const std::size_t imageBytes = rowBytes * region.size.height;
     if (bytesPerRow != rowBytes || bytesPerImage != imageBytes) {
-        std::vector<std::uint8_t> packed(imageBytes * sliceCount);
-        for (std::size_t image = 0; image < sliceCount; ++image) {
-            for (std::size_t row = 0; row < region.size.height; ++row) {
-                std::memcpy(packed.data() + image * imageBytes + row * rowBytes,
-                            bytes.data() + image * bytesPerImage + row * bytesPerRow, rowBytes);
-            }
-        }
-        bytes = Data(std::move(packed));
+        bytes = packed(region, rowBytes, sliceCount, bytes.data(), bytesPerRow, bytesPerImage);
     } else {
         bytes.bytes().resize(imageBytes * sliceCount);
     }
     upload(region, mipmapLevel, firstSlice, sliceCount, std::move(bytes));
 }
 
+void MTLTexture::replaceSlices(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
+                               std::size_t sliceCount, std::shared_ptr<const void> owner,
+                               std::span<const std::uint8_t> bytes, std::size_t bytesPerRow,
+                               std::size_t bytesPerImage) {
+    if (!checkSlices(region, mipmapLevel, firstSlice, sliceCount, bytes.size(), bytesPerRow,
+                     bytesPerImage)) {
+        return;
+    }
+    const std::size_t rowBytes = region.size.width * bytesPerPixel(descriptor_.pixelFormat);
+    if (bytesPerRow != rowBytes || bytesPerImage != rowBytes * region.size.height) {
+        upload(region, mipmapLevel, firstSlice, sliceCount,
+               packed(region, rowBytes, sliceCount, bytes.data(), bytesPerRow, bytesPerImage));
+        return;
+    }
+    upload(region, mipmapLevel, firstSlice, sliceCount, std::move(owner), bytes.data(), 0);
+}
+
 void MTLTexture::upload(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
                         std::size_t sliceCount, Data packed) {
+    const std::size_t size = packed.size();
+    auto owner = std::make_shared<const Data>(std::move(packed));
+    const std::uint8_t* bytes = owner->data();
+    upload(region, mipmapLevel, firstSlice, sliceCount, std::move(owner), bytes, size);
+}
+
+void MTLTexture::upload(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
+                        std::size_t sliceCount, std::shared_ptr<const void> owner,
+                        const std::uint8_t* bytes, std::size_t reserved) {
     gpu::GpuWorker& worker = device_->worker();
     const bool onGpuThread = worker.isCurrentThread();
-    const std::size_t bytes = packed.size();
     // The upload holds the texture, so a texture dropped right after replace is still there.
     auto work = [self = shared_from_this(), region, mipmapLevel, firstSlice, sliceCount,
-                 packed = std::move(packed), bytes, onGpuThread]() mutable {
+                 owner = std::move(owner), bytes, reserved, onGpuThread]() mutable {
         const gpu::GlFormat format = gpu::glFormat(self->descriptor_.pixelFormat);
         const GLuint name = self->gpuName();
         if (self->descriptor_.textureType == MTLTextureType::type2DArray) {
@@ -192,24 +235,25 @@ void MTLTexture::upload(MTLRegion region, std::size_t mipmapLevel, std::size_t f
                 name, static_cast<GLint>(mipmapLevel), static_cast<GLint>(region.origin.x),
                 static_cast<GLint>(region.origin.y), static_cast<GLint>(firstSlice),
                 static_cast<GLsizei>(region.size.width), static_cast<GLsizei>(region.size.height),
-                static_cast<GLsizei>(sliceCount), format.format, format.type, packed.data());
+                static_cast<GLsizei>(sliceCount), format.format, format.type, bytes);
         } else {
             glTextureSubImage2D(
                 name, static_cast<GLint>(mipmapLevel), static_cast<GLint>(region.origin.x),
                 static_cast<GLint>(region.origin.y), static_cast<GLsizei>(region.size.width),
-                static_cast<GLsizei>(region.size.height), format.format, format.type,
-                packed.data());
+                static_cast<GLsizei>(region.size.height), format.format, format.type, bytes);
         }
         // Freed before the bound lets the poster go on, so the bound holds for memory too.
-        packed = Data();
-        if (!onGpuThread) {
-            self->device_->worker().finishUpload(bytes);
+        owner.reset();
+        if (!onGpuThread && reserved > 0) {
+            self->device_->worker().finishUpload(reserved);
         }
     };
     if (onGpuThread) {
         work();
     } else {
-        worker.reserveUpload(bytes);
+        if (reserved > 0) {
+            worker.reserveUpload(reserved);
+        }
         worker.post(std::move(work));
     }
 }

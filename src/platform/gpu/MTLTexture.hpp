@@ -4,13 +4,16 @@
 //
 // The texels live on the GPU thread. Storage is allocated when the device makes the texture.
 // replace copies the bytes and uploads them there after all work committed before it;
-// replaceSlices takes the bytes over instead of copying them. Both wait while the bytes already
-// queued for upload reach the GPU worker's bound. getBytes waits for all work committed before
-// it and then reads, so all three are consistent with command-buffer order.
+// replaceSlices takes the bytes over instead of copying them, or borrows bytes that an owner
+// keeps until they are uploaded. Copies and taken bytes wait while the bytes already queued for
+// upload reach the GPU worker's bound (borrowed ones take no memory of their own). getBytes waits
+// for all work committed before it and then reads, so all three are consistent with command-buffer
+// order.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/gpu/MTLTypes.hpp"
 #include "platform/runtime/Data.hpp"
@@ -70,6 +73,12 @@ public:
     void replaceSlices(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
                        std::size_t sliceCount, Data bytes, std::size_t bytesPerRow,
                        std::size_t bytesPerImage);
+    // The same from borrowed bytes, which must not change before the upload: owner is held
+    // until then (for a file mapping, say). Rows or images that are not tight are copied first.
+    void replaceSlices(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
+                       std::size_t sliceCount, std::shared_ptr<const void> owner,
+                       std::span<const std::uint8_t> bytes, std::size_t bytesPerRow,
+                       std::size_t bytesPerImage);
     void getBytes(void* bytes, std::size_t bytesPerRow, std::size_t bytesPerImage, MTLRegion region,
                   std::size_t mipmapLevel, std::size_t slice) const;
     void getBytes(void* bytes, std::size_t bytesPerRow, MTLRegion region,
@@ -85,7 +94,19 @@ public:
                      const char* operation) const;
 
 private:
-    // Uploads rows that are already tight, on the GPU thread or posted to it.
+    // The checks of both replaceSlices; false when there is nothing to upload.
+    bool checkSlices(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
+                     std::size_t sliceCount, std::size_t size, std::size_t bytesPerRow,
+                     std::size_t bytesPerImage) const;
+    // The images packed tight, when they are not.
+    static Data packed(MTLRegion region, std::size_t rowBytes, std::size_t sliceCount,
+                       const std::uint8_t* bytes, std::size_t bytesPerRow,
+                       std::size_t bytesPerImage);
+    // Uploads rows that are already tight, on the GPU thread or posted to it; owner holds the
+    // bytes until then. Reserved bytes count against the worker's bound.
+    void upload(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
+                std::size_t sliceCount, std::shared_ptr<const void> owner,
+                const std::uint8_t* bytes, std::size_t reserved);
     void upload(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
                 std::size_t sliceCount, Data packed);
 

@@ -22,11 +22,12 @@ constexpr std::uint32_t tagValue(const char (&tag)[5]) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(tag[3]));
 }
 
-// An open file read at any position; every read is checked against the file's size.
+// An open regular file read at any position; every read is checked against the file's size.
+// The open never waits, so a FIFO in a font's place cannot hang it.
 class FileBytes {
 public:
     explicit FileBytes(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
         struct stat status {};
         if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode))
             size_ = static_cast<std::uint64_t>(status.st_size);
@@ -255,6 +256,9 @@ std::vector<CTFontDescriptor> CTFontManagerCreateFontDescriptorsFromURL(const UR
     if (!fileURL.isFileURL())
         return faces;
     const std::string path = fileURL.path();
+    // The font library opens with a waiting open and reads devices as files.
+    if (!FileBytes(path).isOpen())
+        return faces;
     const FreeTypeLibrary freeType;
     if (!freeType.library)
         return faces;

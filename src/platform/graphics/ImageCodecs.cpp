@@ -384,10 +384,15 @@ std::optional<DecodedImage> decodeJPEG(std::span<const std::uint8_t> bytes, bool
         return std::nullopt;
     }
     if (pixels) {
-        info.out_color_space = JCS_RGB;
+        // libjpeg turns no four-channel file into RGB: CMYK and YCCK come as CMYK, converted
+        // here. The inks are stored inverted (255 for none), as Photoshop writes them; other
+        // readers take every such file so, with an Adobe marker or without.
+        const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+        info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
         jpeg_start_decompress(&info);
         const std::size_t width = info.output_width, height = info.output_height;
-        line.resize(width * 3);
+        const std::size_t channels = cmyk ? 4 : 3;
+        line.resize(width * channels);
         rgba.resize(width * height * 4);
         while (info.output_scanline < info.output_height) {
             JSAMPROW row = line.data();
@@ -395,7 +400,16 @@ std::optional<DecodedImage> decodeJPEG(std::span<const std::uint8_t> bytes, bool
             jpeg_read_scanlines(&info, &row, 1);
             for (std::size_t x = 0; x < width; ++x) {
                 std::uint8_t* p = rgba.data() + (y * width + x) * 4;
-                p[0] = line[3 * x], p[1] = line[3 * x + 1], p[2] = line[3 * x + 2], p[3] = 255;
+                const std::uint8_t* q = line.data() + channels * x;
+                if (cmyk) {
+                    // What is left of white under each ink, darkened by the black.
+                    const unsigned k = q[3];
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = static_cast<std::uint8_t>((q[c] * k + 127) / 255);
+                } else {
+                    p[0] = q[0], p[1] = q[1], p[2] = q[2];
+                }
+                p[3] = 255;
             }
         }
         jpeg_finish_decompress(&info);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/foundation/FileHandle.hpp"
 #include "platform/graphics/ImageCodecs.hpp"
 
 namespace plat {
@@ -168,14 +169,11 @@ std::shared_ptr<CGImageSource> CGImageSource::createWithData(Data data) {
 std::shared_ptr<CGImageSource> CGImageSource::createWithURL(const URL& url) {
     if (!url.isFileURL())
         return nullptr;
-    std::ifstream in(url.path(), std::ios::binary);
-    if (!in)
+    try {
+        return createWithData(readData(url, kImageFileMaximumBytes));
+    } catch (const FileError&) {
         return nullptr;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad())
-        return nullptr;
-    return createWithData(Data(std::move(bytes)));
+    }
 }
 
 std::string_view CGImageSource::type() const {

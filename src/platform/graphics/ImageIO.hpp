@@ -1,6 +1,8 @@
 #pragma once
 // Image files: destinations that encode images as PNG, JPEG or GIF into data or a file, and
-// sources that read PNG and JPEG with their metadata. A failed finalize writes no file.
+// sources that read PNG and JPEG with their metadata (a CMYK or YCCK JPEG as RGB, its inks
+// taken as inverted, as Photoshop writes them and other readers take them). A failed finalize
+// writes no file.
 //
 // A PNG destination for more than one image, or whose image carries APNG properties, writes an
 // animated PNG: every frame the full size of the first, drawn over nothing (blend "source"), its
@@ -47,6 +49,10 @@ inline constexpr std::size_t kImageDecodingMaximumPixels = 64'000'000;
 // profiles); a longer one is skipped, the rest of the file still read. A chunk that claims more
 // bytes than the file has makes the file damaged.
 inline constexpr std::size_t kPngChunkMaximumBytes = 8u << 20;
+
+// The largest image file a source reads from a URL; a larger one, or anything but a regular
+// file (a FIFO, a device, a folder), gives no source, like a damaged file.
+inline constexpr std::uint64_t kImageFileMaximumBytes = std::uint64_t{256} << 20;
 
 // The JPEG quality when none is given.
 inline constexpr double kDefaultJPEGQuality = 0.9;

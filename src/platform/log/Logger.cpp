@@ -24,7 +24,9 @@ constexpr std::string_view mismatchMarker = "<mismatch>";
 
 struct Settings {
     std::atomic<int> minimumLevel{static_cast<int>(LogLevel::info)};
-    std::atomic<bool> revealPrivate{false};
+    // The log is the user's own standard error, not a shared system log: values are shown
+    // unless asked otherwise.
+    std::atomic<bool> revealPrivate{true};
 
     Settings() {
         if (const char* level = std::getenv("FLOXWYN_LOG_LEVEL"); level && *level) {
@@ -36,8 +38,16 @@ struct Settings {
                              "default, error, fault; using info\n",
                              level);
         }
-        if (const char* reveal = std::getenv("FLOXWYN_LOG_PRIVATE"))
-            revealPrivate = std::string_view(reveal) == "1";
+        if (const char* reveal = std::getenv("FLOXWYN_LOG_PRIVATE"); reveal && *reveal) {
+            const std::string_view value(reveal);
+            if (value == "0")
+                revealPrivate = false;
+            else if (value != "1")
+                std::fprintf(stderr,
+                             "floxwyn: FLOXWYN_LOG_PRIVATE \"%s\" is neither 0 nor 1; private "
+                             "values are shown\n",
+                             reveal);
+        }
     }
 };
 

@@ -4,8 +4,8 @@
 //
 // Format strings follow printf with the log's annotations in braces after the "%":
 // - "%{public}s", "%{private}s"; a text ("%s", "%@") is private unless marked public, numbers,
-//   Booleans and characters are public unless marked private. A private value is shown as
-//   "<private>" unless private values are revealed (FLOXWYN_LOG_PRIVATE=1, for local debugging).
+//   Booleans and characters are public unless marked private. Private values are shown (the log
+//   is the user's own standard error); FLOXWYN_LOG_PRIVATE=0 hides each as "<private>".
 // - "%{bool}d" shows "true" or "false".
 // - Flags, width and precision as printf, "*" taking them from an int argument; a text's width
 //   and precision count characters, not bytes. Numbers never follow the locale.

@@ -1,19 +1,19 @@
 #include "platform/runtime/JSONCoding.hpp"
 
+#include "platform/runtime/JSONText.hpp"
 #include "platform/runtime/TextForms.hpp"
+#include "platform/runtime/Unicode.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <variant>
 
 namespace plat {
 
 namespace {
-
-// Deeper documents are refused rather than risking the stack on a damaged file.
-constexpr int maximumDepth = 512;
 
 bool isUpper(char ch) {
     return ch >= 'A' && ch <= 'Z';
@@ -45,6 +45,23 @@ struct Writer {
     bool sorted;
     bool escapeSlashes;
     std::string out;
+    // Where the writer is, for an error: a member's key or an element's position per level.
+    std::vector<std::variant<const std::string*, std::size_t>> trail;
+
+    // JSON is UTF-8 text: other bytes would make a file no reader takes.
+    void requireUtf8(std::string_view text, const char* what) const {
+        if (unicode::isValidUtf8(text))
+            return;
+        CodingPath path;
+        for (const auto& step : trail) {
+            if (const auto* position = std::get_if<std::size_t>(&step))
+                path.push_back(CodingKey::index(static_cast<int>(*position)));
+            else
+                path.push_back(CodingKey::named(*std::get<const std::string*>(step)));
+        }
+        throw EncodingError(std::move(path), std::string("Unable to encode ") + what +
+                                                 " that is not UTF-8 in JSON.");
+    }
 
     void newline(int depth) {
         out += '\n';
@@ -62,7 +79,10 @@ struct Writer {
     void writeValue(std::uint64_t v, int) { out += std::to_string(v); }
     void writeValue(float v, int) { out += withoutWholeSuffix(describe(v)); }
     void writeValue(double v, int) { out += withoutWholeSuffix(describe(v)); }
-    void writeValue(const std::string& v, int) { appendEscaped(out, v, escapeSlashes); }
+    void writeValue(const std::string& v, int) {
+        requireUtf8(v, "a string");
+        appendEscaped(out, v, escapeSlashes);
+    }
     void writeValue(const Data& v, int) {
         appendEscaped(out, v.base64EncodedString(), escapeSlashes);
     }
@@ -81,7 +101,9 @@ struct Writer {
                 out += ',';
             if (pretty)
                 newline(depth + 1);
+            trail.emplace_back(i);
             write(*array[i], depth + 1);
+            trail.pop_back();
         }
         if (pretty)
             newline(depth);
@@ -109,9 +131,12 @@ struct Writer {
             first = false;
             if (pretty)
                 newline(depth + 1);
+            requireUtf8(member->first, "a key");
             appendEscaped(out, member->first, escapeSlashes);
             out += pretty ? " : " : ":";
+            trail.emplace_back(&member->first);
             write(*member->second, depth + 1);
+            trail.pop_back();
         }
         if (pretty)
             newline(depth);
@@ -121,10 +146,8 @@ struct Writer {
 
 using ParsedJSON = nlohmann::ordered_json;
 
-std::shared_ptr<CodingValue> convert(const ParsedJSON& json, int depth) {
-    if (depth > maximumDepth)
-        throw DecodingError(DecodingError::Kind::dataCorrupted, {},
-                            "The given data was not valid JSON: nesting too deep.");
+// The parser has bounded the depth, so the recursion is bounded too.
+std::shared_ptr<CodingValue> convert(const ParsedJSON& json) {
     auto node = std::make_shared<CodingValue>();
     switch (json.type()) {
     case ParsedJSON::value_t::null:
@@ -149,7 +172,7 @@ std::shared_ptr<CodingValue> convert(const ParsedJSON& json, int depth) {
         CodingValue::Array array;
         array.reserve(json.size());
         for (const auto& element : json)
-            array.push_back(convert(element, depth + 1));
+            array.push_back(convert(element));
         node->storage = std::move(array);
         break;
     }
@@ -157,7 +180,7 @@ std::shared_ptr<CodingValue> convert(const ParsedJSON& json, int depth) {
         CodingValue::Object object;
         object.reserve(json.size());
         for (const auto& [key, value] : json.items())
-            object.emplace_back(key, convert(value, depth + 1));
+            object.emplace_back(key, convert(value));
         node->storage = std::move(object);
         break;
     }
@@ -353,6 +376,7 @@ Data JSONEncoder::write(const CodingValue& root) const {
     Writer writer{contains(outputFormatting, OutputFormatting::prettyPrinted),
                   contains(outputFormatting, OutputFormatting::sortedKeys),
                   !contains(outputFormatting, OutputFormatting::withoutEscapingSlashes),
+                  {},
                   {}};
     writer.write(root, 0);
     return Data::fromString(writer.out);
@@ -439,12 +463,12 @@ std::shared_ptr<const EncodingOptions> JSONEncoder::makeOptions() const {
 }
 
 std::shared_ptr<const CodingValue> JSONDecoder::parse(const Data& data) {
-    const auto text = data.asStringView();
-    const auto json = ParsedJSON::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded())
+    JSONTextError error;
+    const auto json = parseJSONText<ParsedJSON>(data.asStringView(), &error);
+    if (!json)
         throw DecodingError(DecodingError::Kind::dataCorrupted, {},
-                            "The given data was not valid JSON.");
-    return convert(json, 0);
+                            "The given data was not valid JSON: " + error.reason + ".");
+    return convert(*json);
 }
 
 std::shared_ptr<const DecodingOptions> JSONDecoder::makeOptions() const {

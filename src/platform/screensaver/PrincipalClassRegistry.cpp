@@ -11,8 +11,12 @@ namespace plat {
 namespace {
 
 struct Registry {
+    struct Entry {
+        ScreenSaverViewFactory factory;
+        std::string bundleIdentifier;
+    };
     std::mutex mutex;
-    std::map<std::string, ScreenSaverViewFactory, std::less<>> classes;
+    std::map<std::string, Entry, std::less<>> classes;
 };
 
 // Made on first use: modules register from their static initialisers.
@@ -23,7 +27,8 @@ Registry& registry() {
 
 } // namespace
 
-bool PrincipalClassRegistry::registerClass(std::string name, ScreenSaverViewFactory factory) {
+bool PrincipalClassRegistry::registerClass(std::string name, ScreenSaverViewFactory factory,
+                                           std::string bundleIdentifier) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     if (name.empty() || !factory || r.classes.contains(name)) {
@@ -32,8 +37,18 @@ bool PrincipalClassRegistry::registerClass(std::string name, ScreenSaverViewFact
                    name.c_str());
         return false;
     }
-    r.classes.emplace(std::move(name), std::move(factory));
+    r.classes.emplace(std::move(name),
+                      Registry::Entry{std::move(factory), std::move(bundleIdentifier)});
     return true;
+}
+
+std::optional<std::string> PrincipalClassRegistry::bundleIdentifier(std::string_view name) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.classes.find(name);
+    if (it == r.classes.end() || it->second.bundleIdentifier.empty())
+        return std::nullopt;
+    return it->second.bundleIdentifier;
 }
 
 bool PrincipalClassRegistry::contains(std::string_view name) {
@@ -46,7 +61,7 @@ std::vector<std::string> PrincipalClassRegistry::names() {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     std::vector<std::string> result;
-    for (const auto& [name, factory] : r.classes) {
+    for (const auto& [name, entry] : r.classes) {
         result.push_back(name);
     }
     return result;
@@ -62,7 +77,7 @@ PrincipalClassRegistry::make(std::string_view name, const CGRect& frame, bool is
         if (it == r.classes.end()) {
             return std::nullopt;
         }
-        factory = it->second;
+        factory = it->second.factory;
     }
     // Outside the lock: a view's initialiser may look at the registry.
     return factory(frame, isPreview);

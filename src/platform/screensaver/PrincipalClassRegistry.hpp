@@ -5,6 +5,10 @@
 //
 // The registry lives in the platform library, which the host and every module share, so a
 // class registered by a module is seen by the host. Thread-safe.
+//
+// A module whose code finds its own bundle by identifier registers its class with that
+// identifier; the host refuses a bundle whose Info.plist names another, which the module could
+// never find.
 
 #include <functional>
 #include <memory>
@@ -26,8 +30,11 @@ using ScreenSaverViewFactory =
 class PrincipalClassRegistry final {
 public:
     // Registering a name twice keeps the first class and returns false (with a log line).
-    static bool registerClass(std::string name, ScreenSaverViewFactory factory);
+    static bool registerClass(std::string name, ScreenSaverViewFactory factory,
+                              std::string bundleIdentifier = {});
     static bool contains(std::string_view name);
+    // The identifier the class was registered with; nothing without one or without the class.
+    static std::optional<std::string> bundleIdentifier(std::string_view name);
     static std::vector<std::string> names();
     // std::nullopt when no class of that name is registered; otherwise the factory's result.
     static std::optional<std::shared_ptr<ScreenSaverView>>
@@ -39,11 +46,15 @@ public:
 } // namespace plat
 
 // Registers the class TYPE (constructible from (frame, isPreview)) under its own name.
-#define FLOXWYN_REGISTER_SAVER(TYPE)                                                               \
+#define FLOXWYN_REGISTER_SAVER(TYPE) FLOXWYN_REGISTER_SAVER_OF_BUNDLE(TYPE, "")
+// The same for a class whose code finds its bundle by the identifier IDENTIFIER.
+#define FLOXWYN_REGISTER_SAVER_OF_BUNDLE(TYPE, IDENTIFIER)                                         \
     namespace {                                                                                    \
     const bool floxwynRegistered_##TYPE = ::plat::PrincipalClassRegistry::registerClass(           \
-        #TYPE, [](const ::plat::CGRect& frame, bool isPreview) {                                   \
+        #TYPE,                                                                                     \
+        [](const ::plat::CGRect& frame, bool isPreview) {                                          \
             return std::shared_ptr<::plat::ScreenSaverView>(                                       \
                 std::make_shared<TYPE>(frame, isPreview));                                         \
-        });                                                                                        \
+        },                                                                                         \
+        IDENTIFIER);                                                                               \
     }

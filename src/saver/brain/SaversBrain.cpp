@@ -118,8 +118,17 @@ void SaversBrain::startUp() {
         log().notice("💛💛 Did reset Floxwyn settings..");
     } else if (const auto stored = tz::tzIntForKey(defaults, "buildNumber");
                !stored || *stored < 48) {
-        log().notice("💛💛 Found buildNumber %s saver in settings. Resetting.",
-                     stored ? std::to_string(*stored) : std::string("nil"));
+        const std::string found = stored ? std::to_string(*stored) : std::string("nil");
+        // Whatever the file held (a hand-written one, one of another build) stays readable.
+        std::optional<std::string> kept;
+        if (!defaults.dictionaryRepresentation().empty())
+            kept = saverSettings->defaults()->keepFileAside();
+        if (kept)
+            log().notice("💛💛 Found buildNumber %s saver in settings. Resetting. The settings "
+                         "are kept in %{public}s.",
+                         found, *kept);
+        else
+            log().notice("💛💛 Found buildNumber %s saver in settings. Resetting.", found);
         saverSettings->reset();
     }
     const auto bundle = saverBundle();

@@ -11,6 +11,8 @@
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainThread.hpp"
+#include "platform/foundation/FileError.hpp"
+#include "platform/foundation/FileManager.hpp"
 #include "platform/runtime/Date.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/Random.hpp"
@@ -54,9 +56,15 @@ std::vector<CanvasViewRef> nonPreviewCanvases(SaversBrain& brain) {
 }
 
 // Writes the data to a new file in the folder, named with the date and time, never replacing a
-// file that is there: a numeric suffix makes the name new. The path, or the error's text.
+// file that is there: a numeric suffix makes the name new. The folder is made when missing (a
+// new account has none), private to the user. The path, or the error's text.
 std::pair<std::optional<std::string>, std::string> writeScreenshot(const std::string& folder,
                                                                    const plat::Data& data) {
+    try {
+        plat::FileManager::defaultManager()->createDirectory(folder, true, 0700);
+    } catch (const plat::FileError& error) {
+        return {std::nullopt, folder + ": " + error.what()};
+    }
     const std::string stem =
         folder + "/FloxwynScreenshot-" + tz::qYyyyMmDdHhMmSs(plat::Date::now());
     for (int attempt = 1; attempt < 1000; ++attempt) {

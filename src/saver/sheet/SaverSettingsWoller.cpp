@@ -1,7 +1,9 @@
 #include "saver/sheet/SaverSettingsWoller.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/appkit/NSScreen.hpp"
 #include "platform/appkit/NSWorkspace.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/TextServices.hpp"
@@ -19,6 +21,8 @@ namespace floxwyn {
 namespace {
 
 constexpr const char* noCoder = "init(coder:) has not been implemented";
+// The platform's standard distance between two controls side by side.
+constexpr plat::CGFloat standardSpacing = 8;
 
 plat::NSButtonRef makeButton(const std::string& titleKey, const std::string& keyEquivalent) {
     auto button = tz::disableAutoresizingMasks(std::make_shared<plat::NSButton>());
@@ -58,8 +62,9 @@ SettingsVoller::SettingsVoller(emojis::EmojiManagers emojiManagers,
     cancelButton_ = makeButton("Cancel", "\x1b");
     aboutButton_ = makeButton("About\u2026", "");
     donateButton_ = makeButton("Donate\u2026", "");
-    containerView_ =
-        tz::disableAutoresizingMasks(std::make_shared<plat::NSView>(plat::CGRect(0, 0, 300, 300)));
+    containerView_ = tz::disableAutoresizingMasks(
+        std::make_shared<plat::NSScrollView>(plat::CGRect(0, 0, 300, 300)));
+    containerView_->setDrawsBackground(false);
     tz::tzbRequireMinSize(*containerView_, plat::CGSize(100, 100));
 
     struct Named {
@@ -107,6 +112,11 @@ void SettingsVoller::loadView() {
     tz::tzbPlaceBottom(*view, donateButton_, 15);
     tz::tzbSpreadHorizontally(*view, {aboutButton_, donateButton_}, 15, 10, true, std::nullopt,
                               std::nullopt);
+    // The flexible gap: a narrow page widens the sheet rather than letting the pairs meet.
+    plat::NSLayoutConstraint::make(cancelButton_, tz::LayoutAttribute::left,
+                                   tz::LayoutRelation::greaterThanOrEqual, donateButton_,
+                                   tz::LayoutAttribute::right, 1, standardSpacing)
+        ->setActive(true);
 
     auto self = shared_from_this();
     okButton_->setTarget(self);
@@ -143,8 +153,7 @@ void SettingsVoller::setContainerView(std::int64_t index,
                                                      description->settingsLines(emojiManagers_),
                                                      std::move(linesDataFromPrevious));
     currentContainerIndex_ = index;
-    for (auto subviews = containerView_->subviews(); const auto& subview : subviews)
-        subview->removeFromSuperview();
+    containerView_->setDocumentView(nullptr);
     while (!children().empty())
         children().front()->removeFromParent();
     auto pageView = page->view();
@@ -152,8 +161,54 @@ void SettingsVoller::setContainerView(std::int64_t index,
     pageView->setLayerContentsRedrawPolicy(
         plat::NSViewLayerContentsRedrawPolicy::onSetNeedsDisplay);
     addChild(page);
-    containerView_->addSubview(pageView);
-    tz::tzbPlace(*containerView_, pageView, tz::PlaceInsets{0, 0, 0, 0});
+    // The page scrolls as a whole: its frame is the scroll view's to place, as wide as the
+    // container and as tall as its rows.
+    pageSize_ = pageView->fittingSize();
+    pageView->setTranslatesAutoresizingMaskIntoConstraints(true);
+    pageView->setAutoresizingMask(plat::NSAutoresizingMask::width);
+    pageView->setFrame(plat::CGRect(plat::CGPoint::zero, pageSize_));
+    // The page's constraints meet a document at least as wide as they need from the first
+    // layout on; narrower, they would be left out of it.
+    const plat::CGSize shown = containerView_->frame().size;
+    containerView_->setFrameSize(plat::CGSize(
+        std::max(shown.width, pageSize_.width + plat::NSScroller::scrollerWidth()), shown.height));
+    containerView_->setDocumentView(pageView);
+    fitFormToScreen();
+}
+
+std::optional<plat::CGFloat> SettingsVoller::formHeightLimit() {
+    const auto window = view()->window();
+    const auto parent = window ? window->sheetParent() : nullptr;
+    const auto screen =
+        parent ? parent->screen() : (window ? window->screen() : plat::NSScreen::main());
+    if (!screen)
+        return std::nullopt;
+    const plat::CGRect area = screen->visibleFrame();
+    // A sheet hangs from its parent's top edge.
+    const plat::CGFloat top = parent ? std::min(area.maxY(), parent->frame().maxY()) : area.maxY();
+    const plat::CGFloat around = 15 + popUp_->intrinsicContentSize().height + 15 + 20 +
+                                 okButton_->intrinsicContentSize().height + 15;
+    return std::max<plat::CGFloat>(100, std::floor(top - area.minY() - around));
+}
+
+void SettingsVoller::fitFormToScreen() {
+    formLimit_ = formHeightLimit();
+    const bool scrolls = formLimit_ && pageSize_.height > *formLimit_;
+    containerView_->setHasVerticalScroller(scrolls);
+    tz::deactivate(formSizeConstraints_);
+    formSizeConstraints_ = {
+        tz::tzbRequireMinWidth(*containerView_,
+                               pageSize_.width + (scrolls ? plat::NSScroller::scrollerWidth() : 0)),
+        tz::tzActivate(tz::setPriority(tz::pccConstrainHeight(*containerView_, pageSize_.height),
+                                       tz::LayoutPriorityDefaultHigh))};
+    if (formLimit_)
+        formSizeConstraints_.push_back(tz::tzbLimitHeightTo(*containerView_, *formLimit_));
+}
+
+void SettingsVoller::viewWillAppear() {
+    // Only now is the screen known that the sheet opens on.
+    if (currentPage() && formHeightLimit() != formLimit_)
+        fitFormToScreen();
 }
 
 std::shared_ptr<SettingsDataVoller> SettingsVoller::currentPage() const {

@@ -6,6 +6,10 @@
 //
 // A sheet window shown alone (without a sheet parent) is closed by OK and Cancel instead of
 // being ended as a sheet.
+//
+// The page sits in a scroll view: a form taller than the screen it opens on leaves room for the
+// pop-up and the buttons and scrolls (the wheel, and Tab bringing the focused control into
+// sight). A form lower than the container's minimum stays at its top.
 
 #include <memory>
 #include <optional>
@@ -14,6 +18,7 @@
 #include "emojis/sources/EmojiManagers.hpp"
 #include "platform/appkit/NSButton.hpp"
 #include "platform/appkit/NSPopUpButton.hpp"
+#include "platform/appkit/NSScrollView.hpp"
 #include "platform/appkit/NSViewController.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/appkit/NSWindowController.hpp"
@@ -47,6 +52,7 @@ public:
     explicit SettingsVoller(plat::Decoder& coder);
 
     void loadView() override;
+    void viewWillAppear() override;
     void setContainerView(std::int64_t toScreenSaveratIndex,
                           std::optional<SaverSettingsLinesData> linesDataFromPrevious);
 
@@ -65,13 +71,17 @@ public:
     const plat::NSButtonRef& cancelButton() const { return cancelButton_; }
     const plat::NSButtonRef& aboutButton() const { return aboutButton_; }
     const plat::NSButtonRef& donateButton() const { return donateButton_; }
-    const plat::NSViewRef& containerView() const { return containerView_; }
+    const plat::NSScrollViewRef& containerView() const { return containerView_; }
     std::optional<std::int64_t> currentContainerIndex() const { return currentContainerIndex_; }
     // The page shown, or nullptr.
     std::shared_ptr<SettingsDataVoller> currentPage() const;
 
 private:
     std::shared_ptr<SettingsDataVoller> forcedPage(const char* action) const;
+    // The tallest the form may be for the sheet to fit its screen; none without a screen.
+    std::optional<plat::CGFloat> formHeightLimit();
+    // Sizes the container for the shown page within that limit.
+    void fitFormToScreen();
 
     emojis::EmojiManagers emojiManagers_;
     std::shared_ptr<Repertory> repertory_;
@@ -82,8 +92,13 @@ private:
     plat::NSButtonRef cancelButton_;
     plat::NSButtonRef aboutButton_;
     plat::NSButtonRef donateButton_;
-    plat::NSViewRef containerView_;
+    plat::NSScrollViewRef containerView_;
     std::optional<std::int64_t> currentContainerIndex_;
+    // The shown page's fitting size, the limit the container was last sized for and the
+    // constraints that size it.
+    plat::CGSize pageSize_;
+    std::optional<plat::CGFloat> formLimit_;
+    std::vector<plat::NSLayoutConstraintRef> formSizeConstraints_;
 };
 
 // The display name of a saver code: the text of "SaverName_" + code.

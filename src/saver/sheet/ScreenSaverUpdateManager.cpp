@@ -167,9 +167,12 @@ ScreenSaverUpdateManager::progressOfAnswer(const plat::Data& body, const tz::Ver
         return Progress::failed("Error deserializing JSON: " + description + ": " + received);
     }
     const auto server = tz::Version::fromString(answer.version);
-    if (!server)
+    if (!server) {
+        logger().error("🦁🦁 Cannot parse version string in json struct: '%s'",
+                       loggableValue(answer.version, 200));
         return Progress::failed("Cannot parse version string in json struct: '" + answer.version +
                                 "'");
+    }
     logger().log("🦁🦁 %s update check result: Server %s, installed %s", productName,
                  server->description(), installed.description());
     return installed < *server ? Progress::updateAvailable(answer.version)

@@ -60,6 +60,15 @@ plat::CGSize boxSize(const SettingsLine& line) {
     return plat::CGSize(line.width.value_or(350), line.height.value_or(200));
 }
 
+// A check list or text view keeps the line's height and, unless another row of the form needs
+// a wider column (a checkbox pair, a long pop-up item), the line's width.
+void constrainBox(plat::NSView& box, const SettingsLine& line) {
+    const plat::CGSize size = boxSize(line);
+    tz::tzbConstrainHeight(box, size.height);
+    tz::tzbRequireMinWidth(box, size.width);
+    tz::tzActivate(tz::setPriority(tz::pccConstrainWidth(box, size.width), 500));
+}
+
 template <class V>
 V& as(const plat::NSViewRef& view) {
     auto* typed = dynamic_cast<V*>(view.get());
@@ -109,7 +118,7 @@ plat::NSViewRef SettingsDataVoller::makeControl(const SettingsLine& line) const 
     case T::multiSelect: {
         auto list = tz::disableAutoresizingMasks(tzmac::MultiSelectView::make({}));
         list->setEntries(line.multiSelect_entries);
-        tz::tzbConstrainSize(*list, boxSize(line));
+        constrainBox(*list, line);
         return list;
     }
     case T::checkboxBool: {
@@ -211,7 +220,7 @@ plat::NSViewRef SettingsDataVoller::makeControl(const SettingsLine& line) const 
         // Our text views hold plain text only.
         auto text = std::make_shared<plat::NSTextView>(plat::CGRect(0, 0, 333, 10));
         scroll->setDocumentView(text);
-        tz::tzbConstrainSize(*scroll, boxSize(line));
+        constrainBox(*scroll, line);
         return scroll;
     }
     case T::textField: {

@@ -96,6 +96,9 @@ std::shared_ptr<WombrelCheckboxPair> WombrelCheckboxPair::make(const plat::CGRec
     tz::tzbPlaceRight(c, right, 0);
     tz::tzbAdjacentHorizontally(c, row, 5);
     tz::tzbSame(c, tz::LayoutAttribute::width, tz::Views{left, right});
+    // A row narrower than the two buttons widens the form instead of pushing them out of it.
+    for (const auto& filler : {left, right})
+        tz::tzbRequireMinWidth(*filler, 0);
     for (const auto& button : {control->button0_, control->button1_}) {
         button->setTarget(control);
         button->setAction(plat::Selector("valueChangedActionWithSender:",

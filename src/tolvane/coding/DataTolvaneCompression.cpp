@@ -1,5 +1,6 @@
 #include "tolvane/coding/DataTolvaneCompression.hpp"
 
+#include "tolvane/coding/FeskCodable.hpp"
 #include "tolvane/system/TolvaneLog.hpp"
 
 #include "platform/compression/Compression.hpp"
@@ -21,7 +22,7 @@ constexpr std::size_t bufferSize = 4096;
 // A file that exists: its bytes, or nothing with an error line.
 std::optional<plat::Data> readExisting(const plat::URL& url) {
     try {
-        return plat::readData(url);
+        return plat::readData(url, maximumJsonFileSize);
     } catch (const std::exception& error) {
         logger().error("Could not read %{public}s: %{public}s", url.path(), error.what());
         return std::nullopt;

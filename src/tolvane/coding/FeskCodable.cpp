@@ -106,8 +106,8 @@ JSONDecoder makeJSONDecoder(JSONDecoder::DateDecodingStrategy dateDecodingStrate
 
 namespace detail {
 
-plat::Data readWholeFile(const plat::URL& url) {
-    return plat::readData(url);
+plat::Data readWholeFile(const plat::URL& url, std::uint64_t limit) {
+    return plat::readData(url, limit);
 }
 
 void writeWholeFile(const plat::Data& data, const plat::URL& url) {

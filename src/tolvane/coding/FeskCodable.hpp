@@ -18,6 +18,7 @@
 #include "platform/runtime/Data.hpp"
 #include "platform/runtime/JSONCoding.hpp"
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <source_location>
@@ -85,9 +86,12 @@ plat::JSONEncoder makeJSONEncoder(plat::JSONEncoder::DateEncodingStrategy dateEn
                                   plat::JSONEncoder::OutputFormatting outputFormatting);
 plat::JSONDecoder makeJSONDecoder(plat::JSONDecoder::DateDecodingStrategy dateDecodingStrategy);
 
+// The largest JSON file read by URL when the caller names no smaller limit of its kind.
+inline constexpr std::uint64_t maximumJsonFileSize = std::uint64_t{64} << 20;
+
 namespace detail {
-// Reads the whole file; throws the platform's file error.
-plat::Data readWholeFile(const plat::URL& url);
+// Reads the whole of a regular file of at most `limit` bytes; throws the platform's file error.
+plat::Data readWholeFile(const plat::URL& url, std::uint64_t limit = maximumJsonFileSize);
 // Atomically replaces the file; throws the platform's file error.
 void writeWholeFile(const plat::Data& data, const plat::URL& url);
 // The text's bytes; throws FeskDecodableLrror for text that is not UTF-8.

@@ -179,6 +179,9 @@ void JsonWriter::writeDictionary(const plat::NSDictionary& dictionary) {
     }
     const std::size_t count = members.size();
     for (std::size_t i = 0; i < count; ++i) {
+        // A key that is not UTF-8 is no text.
+        if (!plat::unicode::isValidUtf8(members[i]->first))
+            throw Lrror::dictionaryWithNoStringKey(dictionary);
         if (indentString_)
             dest_ += linePrefix_;
         appendText(members[i]->first);
@@ -210,6 +213,9 @@ void JsonWriter::writeElement(const std::optional<plat::AnyObject>& element) {
             throw Lrror::invalidValue(*element);
         number->appendStringValue(dest_);
     } else if (const auto* text = element->string()) {
+        // JSON is UTF-8 text: other bytes would make a file no reader takes.
+        if (!plat::unicode::isValidUtf8(*text))
+            throw Lrror::invalidValue(*element);
         appendText(*text);
     } else if (element->isNull()) {
         dest_ += "null";

@@ -9,8 +9,9 @@
 //   are written as NSNumber.stringValue, numbers made from a Boolean as true and false, absent
 //   elements as null.
 // - The root must be an array or a dictionary. Failures throw Lrror and return nothing: a value
-//   of another kind (a foreign object), NaN or an infinity, a dictionary with a key that is not
-//   text, or nesting deeper than 512 containers.
+//   of another kind (a foreign object), NaN or an infinity, a text that is not UTF-8
+//   (invalidValue), a dictionary with a key that is not text or not UTF-8
+//   (dictionaryWithNoStringKey), or nesting deeper than 512 containers.
 // - dest is never cleared: a second write on one writer appends to the first.
 
 #include "tolvane/system/Error.hpp"

@@ -3,6 +3,13 @@
 // observers are being told) must not be changed or assigned to, from one of its own observers
 // say; that stops the program, since the caller would see the value change under its feet.
 // A copy starts unmarked.
+//
+// An observer may destroy the value it is told about (the object holding it, say). The change
+// then goes on with a copy of the value as it was when it was destroyed: the value's destructor
+// leaves one to the running Scope (bequeath), the observers after that one are given the copy
+// (Scope::current), and the operation touches nothing of the destroyed value (Scope::valueGone).
+
+#include <memory>
 
 namespace tz::detail {
 
@@ -11,16 +18,32 @@ public:
     class Scope {
     public:
         explicit Scope(ExclusiveAccess& access)
-            : access_(access) {
-            access_.require();
-            access_.active_ = true;
+            : access_(&access) {
+            access.require();
+            access.active_ = true;
+            access.scope_ = this;
         }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
-        ~Scope() { access_.active_ = false; }
+        ~Scope() {
+            if (access_) {
+                access_->active_ = false;
+                access_->scope_ = nullptr;
+            }
+        }
+
+        // Whether an observer destroyed the value during this change.
+        bool valueGone() const { return access_ == nullptr; }
+        // The value observers are to be given: itself, or the copy it left.
+        template <class Value>
+        const Value& current(const Value* value) const {
+            return heir_ ? *static_cast<const Value*>(heir_.get()) : *value;
+        }
 
     private:
-        ExclusiveAccess& access_;
+        friend class ExclusiveAccess;
+        ExclusiveAccess* access_;
+        std::shared_ptr<const void> heir_;
     };
 
     // The value's type with its article ("an Urray"), for the stop message.
@@ -32,12 +55,27 @@ public:
         require();
         return *this;
     }
+    ~ExclusiveAccess() {
+        if (scope_)
+            scope_->access_ = nullptr;
+    }
 
     void require() const;
+
+    // The change under way, if any.
+    const Scope* scope() const { return scope_; }
+
+    // Called by the value's destructor: a change under way goes on with a copy of the value.
+    template <class Value>
+    void bequeath(const Value& dying) {
+        if (scope_ && !scope_->heir_)
+            scope_->heir_ = std::make_shared<const Value>(dying);
+    }
 
 private:
     const char* typeName_;
     bool active_ = false;
+    Scope* scope_ = nullptr;
 };
 
 } // namespace tz::detail

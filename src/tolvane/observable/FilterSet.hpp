@@ -7,7 +7,9 @@
 // The set holds an element once: an element equal to one in either part is refused, and an
 // update moves an element between the parts as its filter result says. Observers get the value
 // itself, after the change, as a const reference; a copy shares the observers registered
-// before it was made. Changing the value while its observers are being told stops the program.
+// before it was made. Changing the value while its observers are being told stops the program;
+// destroying it then (its holder, say) lets the change finish on a copy, which the later
+// observers are given.
 
 #include "tolvane/observable/CollectionIterators.hpp"
 #include "tolvane/observable/ElementDescriptions.hpp"
@@ -91,6 +93,11 @@ public:
                 partFor(element).insert(element);
         }
     }
+    FilterSet(const FilterSet&) = default;
+    FilterSet(FilterSet&&) = default;
+    FilterSet& operator=(const FilterSet&) = default;
+    FilterSet& operator=(FilterSet&&) = default;
+    ~FilterSet() { access_.bequeath(*this); }
 
     WeaklyOwnedObjectsSphere<Observer> observers;
 
@@ -159,8 +166,8 @@ public:
     void insert(const std::vector<T>& elements) {
         const detail::ExclusiveAccess::Scope changing(access_);
         const std::vector<T> copy = elements;
-        for (const T& e : copy)
-            insertOne(e);
+        for (std::size_t i = 0; i < copy.size() && !changing.valueGone(); ++i)
+            insertOne(copy[i]);
     }
 
     // Puts the element in place of the equal member, in the part the filter now chooses; a
@@ -247,20 +254,26 @@ private:
             report(e, &Observer::outSetInserted, &Observer::inserted);
     }
 
+    // These touch nothing of the value once an observer has destroyed it.
     void report(std::function<void(const FilterSet&)> Observer::*kind) const {
-        observers.notify(kind, *this);
+        const detail::ExclusiveAccess::Scope* scope = access_.scope();
+        const FilterSet* self = this;
+        observers.forEachLive([&](Observer& observer) {
+            if (const auto call = observer.*kind)
+                call(scope ? scope->current(self) : *self);
+        });
     }
 
     // Per observer, each of the closures in turn, before the next observer.
     template <class... Kinds>
     void report(const T& element, Kinds... kinds) const {
-        observers.forEachLive(
-            [&](Observer& observer) { (callIfSet(observer.*kinds, element), ...); });
-    }
-
-    void callIfSet(const typename Observer::Closure& closure, const T& element) const {
-        if (const auto call = closure)
-            call(*this, element);
+        const detail::ExclusiveAccess::Scope* scope = access_.scope();
+        const FilterSet* self = this;
+        const auto callIfSet = [&](const typename Observer::Closure& closure) {
+            if (const auto call = closure)
+                call(scope ? scope->current(self) : *self, element);
+        };
+        observers.forEachLive([&](Observer& observer) { (callIfSet(observer.*kinds), ...); });
     }
 
     Set inElements_;

@@ -144,6 +144,11 @@ public:
 
     bool contains(const T& element) const { return dictionary_.contains(element.key()); }
     bool containsWith(const Key& key) const { return dictionary_.contains(key); }
+    // How many elements carry the key (more than one only after an unchecked insertion).
+    std::int64_t countWith(const Key& key) const {
+        const auto found = dictionary_.find(key);
+        return found == dictionary_.end() ? 0 : found->second;
+    }
 
     // The first position whose element has the element's key.
     std::optional<std::int64_t> indexOf(const T& element) const {

@@ -9,6 +9,10 @@
 // apply (an element it must hold is missing), makes it rebuild from the base and report
 // replacedContent once instead.
 //
+// A base that holds one key more than once (its unchecked insertions allow it) gives the view
+// several equal elements: a removal or update of one of them is placed by its base position
+// while the view follows the base's order, and rebuilds the view while it is sorted.
+//
 // Sorting is stable (tz::stableSortBy): elements the sort block ranks level keep the base's
 // relative order when the content is rebuilt.
 
@@ -455,7 +459,8 @@ private:
             }
             if (!passes(element))
                 return true;
-            const auto p = storedPosition(element);
+            // Another element of the key left in the base: the view held two.
+            const auto p = storedPosition(element, index, 1);
             if (!p)
                 return false;
             content_->erase(content_->begin() + *p);
@@ -475,7 +480,8 @@ private:
             for (const T& e : elements) {
                 if (!passes(e))
                     continue;
-                const auto p = storedPosition(e);
+                // The base positions name the base before the batch: equal elements rebuild.
+                const auto p = storedPosition(e, std::nullopt, 1);
                 if (!p)
                     return false;
                 leaving.push_back(e);
@@ -518,7 +524,10 @@ private:
 
     // The element at base position `index` is now `element`.
     bool updateOne(std::int64_t index, const T& element) {
-        const auto p = storedPosition(element);
+        const auto found = locate(element, index, 2);
+        if (found.ambiguous)
+            return false;
+        const auto p = found.position;
         if (!passes(element)) {
             if (p) {
                 content_->erase(content_->begin() + *p);
@@ -541,7 +550,7 @@ private:
                     const T& before = base[static_cast<std::size_t>(j)];
                     if (!passes(before))
                         continue;
-                    const auto s = storedPosition(before);
+                    const auto s = storedPosition(before, j, 2);
                     if (!s)
                         return false;
                     q = *s + 1;
@@ -580,7 +589,7 @@ private:
             }
             if (sortBlock_ || !passes(element))
                 return true;
-            const auto p = storedPosition(element);
+            const auto p = storedPosition(element, std::nullopt, 2);
             const auto& base = baseArray();
             if (!p || to > static_cast<std::int64_t>(base.size()))
                 return false;
@@ -615,12 +624,48 @@ private:
         });
     }
 
-    // The first position whose element is equal to the element.
-    std::optional<std::int64_t> storedPosition(const T& element) const {
-        const auto found = std::find(content_->begin(), content_->end(), element);
-        if (found == content_->end())
-            return std::nullopt;
-        return static_cast<std::int64_t>(found - content_->begin());
+    struct Located {
+        std::optional<std::int64_t> position; // nothing: the view holds no equal element
+        bool ambiguous = false;               // several equal ones, and no way to tell them apart
+    };
+
+    // Where the view holds the element that the base holds at basePosition (counted in the base
+    // as the change left it, which leaves the positions before it as they were). Unless the base
+    // now holds `several` elements of its key, there is one equal element; of several, the base
+    // position tells them apart while the view follows the base's order, and nothing does while
+    // it is sorted or without a base position.
+    Located locate(const T& element, std::optional<std::int64_t> basePosition,
+                   std::int64_t several) const {
+        const auto& content = *content_;
+        const auto first = std::find(content.begin(), content.end(), element);
+        if (first == content.end())
+            return {};
+        const auto position = static_cast<std::int64_t>(first - content.begin());
+        if (baseKerray_->countWith(element.key()) < several ||
+            std::find(first + 1, content.end(), element) == content.end())
+            return {position};
+        if (sortBlock_ || !basePosition)
+            return {std::nullopt, true};
+        const auto& base = baseArray();
+        const auto end =
+            std::min<std::size_t>(static_cast<std::size_t>(*basePosition), base.size());
+        std::int64_t p = 0;
+        for (std::size_t j = 0; j < end; ++j) {
+            if (passes(base[j]))
+                ++p;
+        }
+        if (p < static_cast<std::int64_t>(content.size()) &&
+            content[static_cast<std::size_t>(p)] == element)
+            return {p};
+        return {std::nullopt, true};
+    }
+
+    // The element's position in the view; nothing when it holds none or cannot tell which.
+    std::optional<std::int64_t> storedPosition(const T& element,
+                                               std::optional<std::int64_t> basePosition,
+                                               std::int64_t several) const {
+        const auto found = locate(element, basePosition, several);
+        return found.ambiguous ? std::nullopt : found.position;
     }
 
     // Rebuilds the filtered content from the base; returns the content positions of those of

@@ -121,6 +121,11 @@ public:
         if (sortBlock_)
             stableSortBy(sortedArray_, sortBlock_->sortBlock());
     }
+    OptionallySortedUrray(const OptionallySortedUrray&) = default;
+    OptionallySortedUrray(OptionallySortedUrray&&) = default;
+    OptionallySortedUrray& operator=(const OptionallySortedUrray&) = default;
+    OptionallySortedUrray& operator=(OptionallySortedUrray&&) = default;
+    ~OptionallySortedUrray() { access_.bequeath(*this); }
 
     WeaklyOwnedObjectsSphere<Observer> observers;
 
@@ -205,8 +210,8 @@ public:
     void append(const std::vector<T>& elements) {
         const detail::ExclusiveAccess::Scope changing(access_);
         const std::vector<T> copy = elements;
-        for (const T& e : copy)
-            appendOne(e);
+        for (std::size_t i = 0; i < copy.size() && !changing.valueGone(); ++i)
+            appendOne(copy[i]);
     }
 
     // At a natural position; while sorted, the element finds its own visible position.
@@ -266,12 +271,12 @@ public:
         if (j == i) {
             report(&Observer::updated, i, updated);
         } else {
-            const OptionallySortedUrray& self = *this;
+            const OptionallySortedUrray* self = this;
             observers.forEachLive([&](Observer& observer) {
                 if (const auto call = observer.updated)
-                    call(self, j, updated);
+                    call(changing.current(self), j, updated);
                 if (const auto call = observer.moved)
-                    call(self, i, j, updated);
+                    call(changing.current(self), i, j, updated);
             });
         }
         return before;
@@ -368,9 +373,15 @@ private:
         return removed;
     }
 
+    // Touches nothing of the value once an observer has destroyed it.
     template <class Closure, class... Args>
     void report(Closure Observer::*kind, const Args&... args) const {
-        observers.notify(kind, *this, args...);
+        const detail::ExclusiveAccess::Scope* scope = access_.scope();
+        const OptionallySortedUrray* self = this;
+        observers.forEachLive([&](Observer& observer) {
+            if (const Closure call = observer.*kind)
+                call(scope ? scope->current(self) : *self, args...);
+        });
     }
 
     std::vector<T> naturallySortedArray_;

@@ -5,7 +5,8 @@
 //
 // Observers get the value itself, after the change, as a const reference. A copy of the value
 // shares the observers registered before it was made and reports its own later changes to
-// them. Changing the value while its observers are being told stops the program.
+// them. Changing the value while its observers are being told stops the program; destroying it
+// then (its holder, say) lets the change finish on a copy, which the later observers are given.
 
 #include "tolvane/observable/CollectionIterators.hpp"
 #include "tolvane/observable/ElementDescriptions.hpp"
@@ -103,6 +104,11 @@ public:
         : array_(std::ranges::begin(elements), std::ranges::end(elements)) {
         rebuildKeys();
     }
+    Urray(const Urray&) = default;
+    Urray(Urray&&) = default;
+    Urray& operator=(const Urray&) = default;
+    Urray& operator=(Urray&&) = default;
+    ~Urray() { access_.bequeath(*this); }
 
     WeaklyOwnedObjectsSphere<Observer> observers;
 
@@ -161,7 +167,7 @@ public:
     void insert(const std::vector<T>& elements, std::int64_t atIndex) {
         const detail::ExclusiveAccess::Scope changing(access_);
         const std::vector<T> copy = elements;
-        for (std::size_t i = 0; i < copy.size(); ++i)
+        for (std::size_t i = 0; i < copy.size() && !changing.valueGone(); ++i)
             insertOne(copy[i], atIndex + static_cast<std::int64_t>(i));
     }
 
@@ -266,9 +272,15 @@ private:
             ++keys_[e];
     }
 
+    // Touches nothing of the value once an observer has destroyed it.
     template <class Closure, class... Args>
     void report(Closure Observer::*kind, const Args&... args) const {
-        observers.notify(kind, *this, args...);
+        const detail::ExclusiveAccess::Scope* scope = access_.scope();
+        const Urray* self = this;
+        observers.forEachLive([&](Observer& observer) {
+            if (const Closure call = observer.*kind)
+                call(scope ? scope->current(self) : *self, args...);
+        });
     }
 
     std::vector<T> array_;

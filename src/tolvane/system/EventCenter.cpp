@@ -126,7 +126,7 @@ void EventCenter::log(const Event& event) {
         line += payload;
         line += '\n';
         try {
-            logFileHandle_->write(std::string_view(line));
+            eventlog::appendLine(*logFileHandle_, logFileUrl_.path(), line, tailUnchecked_);
         } catch (const std::exception& error) {
             lok().error("Could not write to %{public}s: %s", logFileUrl_.path(),
                         properDescription(error));
@@ -161,21 +161,23 @@ void EventCenter::announce() {
 
 std::vector<EventCenter::Event>
 EventCenter::events(const std::optional<std::string>& category) const {
-    std::string text;
+    plat::Data data;
     try {
-        const plat::Data data = plat::FileHandle::forReadingFrom(logFileUrl_)->readToEnd();
-        auto decoded = utf8Text(data);
-        if (!decoded)
-            throw plat::FileError(EILSEQ, logFileUrl_.path(), "read the file as UTF-8 text");
-        text = std::move(*decoded);
+        data = plat::FileHandle::forReadingFrom(logFileUrl_)->readToEnd();
     } catch (const std::exception& error) {
         lok().error("Can't open log file: %s", properDescription(error));
         return {};
     }
     std::vector<Event> result;
-    for (const std::string_view line : eventlog::splitAtNewlines(eventlog::completeLines(text))) {
+    for (const std::string_view line :
+         eventlog::splitAtNewlines(eventlog::completeLines(data.asStringView()))) {
         if (line.empty())
             continue;
+        // A line a failed write cut inside a character costs only itself.
+        if (!plat::unicode::isValidUtf8(line)) {
+            printLine("Invalid log line: \"" + plat::unicode::repairUtf8(line) + "\"", "\n");
+            continue;
+        }
         const std::size_t first = line.find(',');
         const std::size_t second =
             first == std::string_view::npos ? first : line.find(',', first + 1);

@@ -105,6 +105,8 @@ private:
     plat::URL logFileUrl_;
     std::shared_ptr<plat::FileHandle> logFileHandle_;
     std::shared_ptr<plat::DispatchQueue> writeQueue_;
+    // Whether the file may end inside a line (see eventlog::appendLine); on writeQueue_ only.
+    bool tailUnchecked_ = true;
     const std::shared_ptr<plat::DateFormatter> dateFormatter_;
     const std::shared_ptr<MulticastDelegate3<EventCenterDelegate>> delegates_;
     std::mutex announceMutex_;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tz::eventlog {
@@ -130,6 +131,46 @@ Opened openForAppending(const std::string& path) {
         opened.handle.reset();
     }
     return opened;
+}
+
+namespace {
+
+// Whether the file's last byte is something other than a line feed; false for an empty file or
+// one that cannot be read.
+bool endsInsideLine(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool inside = false;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+        char last = '\n';
+        inside = ::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n';
+    }
+    ::close(fd);
+    return inside;
+}
+
+} // namespace
+
+void appendLine(plat::FileHandle& handle, const std::string& path, std::string_view line,
+                bool& tailUnchecked) {
+    std::string ended;
+    if (tailUnchecked) {
+        if (endsInsideLine(path)) {
+            ended.reserve(line.size() + 1);
+            ended += '\n';
+            ended += line;
+            line = ended;
+        }
+        tailUnchecked = false;
+    }
+    try {
+        handle.write(line);
+    } catch (...) {
+        tailUnchecked = true;
+        throw;
+    }
 }
 
 } // namespace tz::eventlog

@@ -1,6 +1,11 @@
 #pragma once
 // What the two event logs share: the line date, the newline characters of their readers, the
 // tail a reader leaves alone, the one-write append and the check that keeps a line one line.
+//
+// A write a full disk cuts short leaves a piece of a line, perhaps ending inside a multi-byte
+// character. Readers take the text up to its last line feed before decoding anything, and decode
+// line by line, so such a piece costs only itself; the next append ends it first, so it does not
+// swallow the line written after it.
 
 #include "platform/foundation/DateFormatter.hpp"
 #include "platform/foundation/FileHandle.hpp"
@@ -35,5 +40,12 @@ struct Opened {
     bool failedToCreate = false;
 };
 Opened openForAppending(const std::string& path);
+
+// Writes the line (which ends in a line feed) in one write. While tailUnchecked is set (after
+// opening, and after a write that failed and may have left part of a line), a file whose last
+// byte is no line feed first gets one, in the same write; the flag is then cleared, and set again
+// when the write throws. Throws what the write throws.
+void appendLine(plat::FileHandle& handle, const std::string& path, std::string_view line,
+                bool& tailUnchecked);
 
 } // namespace tz::eventlog

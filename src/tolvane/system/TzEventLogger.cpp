@@ -7,8 +7,6 @@
 
 #include "platform/runtime/Unicode.hpp"
 
-#include <cerrno>
-
 namespace tz {
 
 namespace {
@@ -104,7 +102,7 @@ bool TzEventLogger::write(std::string_view category, std::string_view text, plat
         line += text;
         line += '\n';
         try {
-            logFileHandle_->write(std::string_view(line));
+            eventlog::appendLine(*logFileHandle_, logFileUrl_.path(), line, tailUnchecked_);
         } catch (const std::exception& error) {
             lok().error("Could not write to %{public}s: %s", logFileUrl_.path(),
                         properDescription(error));
@@ -128,20 +126,22 @@ TzEventLoggerEvent TzEventLogger::log(const TzEventLoggerEventConvertible& conve
 }
 
 std::vector<TzEventLoggerEvent> TzEventLogger::events(const std::string& category) const {
-    std::string text;
+    plat::Data data;
     try {
-        const plat::Data data = plat::FileHandle::forReadingFrom(logFileUrl_)->readToEnd();
-        auto decoded = plat::unicode::decodeUtf8(
-            std::span<const std::uint8_t>(data.bytes().data(), data.size()));
-        if (!decoded)
-            throw plat::FileError(EILSEQ, logFileUrl_.path(), "read the file as UTF-8 text");
-        text = std::move(*decoded);
+        data = plat::FileHandle::forReadingFrom(logFileUrl_)->readToEnd();
     } catch (const std::exception& error) {
         lok().error("Can't open log file: %s", properDescription(error));
         return {};
     }
     std::vector<TzEventLoggerEvent> result;
-    for (const std::string_view piece : eventlog::splitAtNewlines(eventlog::completeLines(text))) {
+    std::size_t notText = 0;
+    for (const std::string_view piece :
+         eventlog::splitAtNewlines(eventlog::completeLines(data.asStringView()))) {
+        // A line a failed write cut inside a character costs only itself.
+        if (!plat::unicode::isValidUtf8(piece)) {
+            ++notText;
+            continue;
+        }
         std::vector<std::string_view> parts;
         std::size_t start = 0;
         for (;;) {
@@ -159,6 +159,9 @@ std::vector<TzEventLoggerEvent> TzEventLogger::events(const std::string& categor
         std::vector<std::string> fields(parts.begin() + 2, parts.end());
         result.push_back(TzEventLoggerEvent{*date, category, std::move(fields)});
     }
+    if (notText > 0)
+        lok().error("Skipped lines of %{public}s that are not UTF-8 text: %zu", logFileUrl_.path(),
+                    notText);
     return result;
 }
 

@@ -84,8 +84,10 @@ TEST(EmojiBagManager, BadFilesAreLoggedAndSkipped) {
     // Per refused file, the reason follows.
     EXPECT_TRUE(catalogue_tests::anyLineStartsWith(
         lines, "☢️ Bag file " + folder.file("capital.json") + " skipped: "));
-    // One unreadable, four refused with their reasons, one duplicate line.
-    EXPECT_EQ(lines.size(), 10u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(catalogue_tests::anyLineStartsWith(
+        lines, "☢️ Bag file " + folder.file("broken.json") + " skipped: "));
+    // One unreadable and four refused, each with its reason, one duplicate line.
+    EXPECT_EQ(lines.size(), 11u) << ::testing::PrintToString(lines);
 
     // Repetitions and unknown emojis are kept as listed.
     EXPECT_EQ(emojis::emojisStringC(bm[EmojiBagCode("twice")]->emojis()), "🐵,🐒,🐵");

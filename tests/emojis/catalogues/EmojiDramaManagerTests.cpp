@@ -55,6 +55,9 @@ TEST(EmojiDramaManager, BadFilesAreLoggedAndSkipped) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
     EXPECT_TRUE(has("Could not load data from: " + folder.file("broken.json")));
+    // The file that cannot be read is skipped with the reason too.
+    EXPECT_TRUE(catalogue_tests::anyLineStartsWith(
+        lines, "☢️ Drama file " + folder.file("broken.json") + " skipped: "));
     for (const char* name : {"b_nine.json", "c_nocomma.json", "g_truncated.json"}) {
         const plat::URL url = plat::URL::fileURLWithPath(folder.file(name), false);
         EXPECT_TRUE(has("Could not parse contents of " + url.absoluteString())) << name;
@@ -62,7 +65,7 @@ TEST(EmojiDramaManager, BadFilesAreLoggedAndSkipped) {
                                                                   folder.file(name) + " skipped: "))
             << name;
     }
-    EXPECT_EQ(lines.size(), 7u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines.size(), 8u) << ::testing::PrintToString(lines);
 }
 
 TEST(EmojiDramaManager, NoDramaGivesThunder) {

@@ -35,6 +35,10 @@ struct HeaderCase {
 
 const std::string tail = R"(, "letters": {}})";
 
+std::string arrays(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
 std::vector<HeaderCase> headerCases() {
     return {
         {"spacings absent default to 1", R"({"name": "Tiny", "height": 5)" + tail, true, 5},
@@ -69,6 +73,13 @@ std::vector<HeaderCase> headerCases() {
         {"top level an array", R"([{"name": "T", "height": 3, "letters": {}}])", false},
         {"truncated", R"({"name": "T", "height": 3, "letters": {)", false},
         {"not JSON", "name=T", false},
+        // The limits of every JSON reader: 512 levels in all, and no NUL.
+        {"a member 511 levels deep", R"({"name": "T", "height": 3, "x": )" + arrays(511) + tail,
+         true, 3},
+        {"a member 512 levels deep", R"({"name": "T", "height": 3, "x": )" + arrays(512) + tail,
+         false},
+        {"a NUL after the font", R"({"name": "T", "height": 3)" + tail + std::string(1, '\0'),
+         false},
     };
 }
 

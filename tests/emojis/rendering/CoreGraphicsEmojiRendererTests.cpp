@@ -1,6 +1,6 @@
 // The CoreGraphics renderer painting real Twemoji pictures (the 64 px PNGs of the emoji
 // package) into offscreen drawings: cells outside, the placeholder, rotations, clearing; and
-// the pictures written for looking under the build folder's test output.
+// the pictures written for looking under the build folder's test output, checked tile by tile.
 
 #include "LetterFonts.hpp"
 #include "RecordingRenderer.hpp"
@@ -10,13 +10,20 @@
 #include "emojis/rendering/DrawingCommand.hpp"
 #include "emojis/rendering/EmojiFontManager.hpp"
 #include "emojis/rendering/EmojiImageCacher.hpp"
+#include "emojis/rendering/MatrixExtensions.hpp"
 #include "emojis/sources/AssetSourzeDir.hpp"
 #include "tolvane/graphics/CGImageTolvane.hpp"
 #include "tolvane/graphics/ImageDrawing.hpp"
+#include "tolvane/values/EndlessSequences.hpp"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace emojis {
 namespace {
@@ -177,43 +184,207 @@ TEST_F(CoreGraphicsEmojiRendererTest, AMissingEmojiIsTheStopSignAskedForRetinaOn
     EXPECT_EQ(keys(), (std::vector<std::string>{"41-", "41-@2x"}));
 }
 
+// The tile of a cell: its pixels, rows top first.
+using Tile = std::vector<std::uint8_t>;
+
+Tile tileOf(const std::vector<std::uint8_t>& rgba, std::size_t width, std::int64_t column,
+            std::int64_t row, std::size_t side) {
+    Tile tile;
+    tile.reserve(side * side * 4);
+    for (std::size_t y = 0; y < side; ++y) {
+        const std::size_t start = ((static_cast<std::size_t>(row) * side + y) * width +
+                                   static_cast<std::size_t>(column) * side) *
+                                  4;
+        tile.insert(tile.end(), rgba.begin() + std::ptrdiff_t(start),
+                    rgba.begin() + std::ptrdiff_t(start + side * 4));
+    }
+    return tile;
+}
+
+Tile tileOf(const plat::CGImage& image, std::int64_t column, std::int64_t row, std::size_t side) {
+    return tileOf(image.premultipliedRGBA(), image.width(), column, row, side);
+}
+
+// Every tile of a grid picture.
+std::vector<std::vector<Tile>> tilesOf(const plat::CGImage& image, std::int64_t columns,
+                                       std::int64_t rows, std::size_t side) {
+    const std::vector<std::uint8_t> rgba = image.premultipliedRGBA();
+    std::vector<std::vector<Tile>> tiles(static_cast<std::size_t>(rows));
+    for (std::int64_t y = 0; y < rows; ++y)
+        for (std::int64_t x = 0; x < columns; ++x)
+            tiles[static_cast<std::size_t>(y)].push_back(tileOf(rgba, image.width(), x, y, side));
+    return tiles;
+}
+
+int largestDifference(const Tile& a, const Tile& b) {
+    int largest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+// The cells at which a picture differs from an earlier one, each with the name of the
+// reference tile it shows ("?" for none of them).
+std::map<std::pair<std::int64_t, std::int64_t>, std::string>
+changedCells(const std::vector<std::vector<Tile>>& before,
+             const std::vector<std::vector<Tile>>& after,
+             const std::map<std::string, Tile>& references) {
+    std::map<std::pair<std::int64_t, std::int64_t>, std::string> changed;
+    for (std::size_t y = 0; y < after.size(); ++y)
+        for (std::size_t x = 0; x < after[y].size(); ++x) {
+            if (!before.empty() && before[y][x] == after[y][x])
+                continue;
+            // Painted at another place of the drawing, a picture may differ in the rounding.
+            std::string shown = "?";
+            for (const auto& [name, tile] : references)
+                if (largestDifference(tile, after[y][x]) <= 3)
+                    shown = name;
+            changed[{std::int64_t(x), std::int64_t(y)}] = shown;
+        }
+    return changed;
+}
+
+// The cells relative to the top left corner of their bounding box.
+std::set<std::pair<std::int64_t, std::int64_t>>
+shapeOf(const std::set<std::pair<std::int64_t, std::int64_t>>& cells) {
+    std::int64_t left = INT64_MAX, top = INT64_MAX;
+    for (const auto& [x, y] : cells) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+    }
+    std::set<std::pair<std::int64_t, std::int64_t>> shape;
+    for (const auto& [x, y] : cells)
+        shape.insert({x - left, y - top});
+    return shape;
+}
+
+// The pictures are written to the test output for looking; each shows what it should, tile by
+// tile: every tile is the picture of its emoji painted alone in a grid of one cell (the row of
+// rotations exactly, the grid within the rounding of the place it is painted at).
 TEST_F(CoreGraphicsEmojiRendererTest, PicturesForLooking) {
     // A row of the eight rotations of the pointing hand, on white.
     {
         CoreGraphicsEmojiRenderer er(context(8, 1, 64, 1), twemoji64(), 1);
-        save(paint(er,
-                   [](CoreGraphicsEmojiRenderer& r) {
-                       r.fill(plat::CGRect(0, 0, 512, 64), plat::NSColor::white());
-                       std::int64_t x = 0;
-                       for (const auto rotation : tz::allImageRotations)
-                           r.drawPixel(pointRight, {x++, 0}, rotation);
-                   }),
-             "rotations.png");
+        const auto row = paint(er, [](CoreGraphicsEmojiRenderer& r) {
+            r.fill(plat::CGRect(0, 0, 512, 64), plat::NSColor::white());
+            std::int64_t x = 0;
+            for (const auto rotation : tz::allImageRotations)
+                r.drawPixel(pointRight, {x++, 0}, rotation);
+        });
+        save(row, "rotations.png");
+        ASSERT_EQ(row->width(), 512u);
+        ASSERT_EQ(row->height(), 64u);
+        CoreGraphicsEmojiRenderer alone(context(1, 1, 64, 1), twemoji64(), 1);
+        std::set<Tile> distinct;
+        std::int64_t x = 0;
+        for (const auto rotation : tz::allImageRotations) {
+            const auto one = paint(alone, [&](CoreGraphicsEmojiRenderer& r) {
+                r.fill(plat::CGRect(0, 0, 64, 64), plat::NSColor::white());
+                r.drawPixel(pointRight, {0, 0}, rotation);
+            });
+            const Tile tile = tileOf(*row, x++, 0, 64);
+            EXPECT_EQ(tile, tileOf(*one, 0, 0, 64)) << "rotation " << x - 1;
+            distinct.insert(tile);
+        }
+        EXPECT_EQ(distinct.size(), 8u) << "the eight rotations look different";
     }
     // A 1920 x 1080 grid of 48 x 27 cells, one frame after each command of a pipe.
     EmojiFontManager fonts(
         plat::URL::fileURLWithPath(std::string(FLOXWYN_EMOJIS_JSONS_DIR) + "/fonts", true));
     const BitmapFont bold = fonts.codeForcedSetup("basefontbold");
+    const Emoji wave = Emoji::fromString("🌊"), whale = Emoji::fromString("🐳"),
+                fish = Emoji::fromString("🐠"), fire = Emoji::fromString("🔥"),
+                black = Emoji::fromString("⬛"), star = Emoji::fromString("⭐");
+    std::map<std::string, Tile> references;
+    {
+        CoreGraphicsEmojiRenderer alone(context(1, 1, 40, 1), twemoji64(), 1);
+        for (const auto& [name, emoji] :
+             std::vector<std::pair<std::string, Emoji>>{{"wave", wave},
+                                                        {"whale", whale},
+                                                        {"fish", fish},
+                                                        {"fire", fire},
+                                                        {"black", black},
+                                                        {"star", star}})
+            references[name] = tileOf(*paint(alone,
+                                             [&](CoreGraphicsEmojiRenderer& r) {
+                                                 r.drawPixelCb(emoji, {0, 0});
+                                             }),
+                                      0, 0, 40);
+    }
     CoreGraphicsEmojiRenderer er(context(48, 27, 40, 1, bold), twemoji64(), 1);
     tz::ImageDrawing drawing(plat::CGSize{1920, 1080}, 1, false);
     drawing.startDrawing();
     std::vector<std::pair<AnyDrawingCommand, std::string>> pipe{
-        {FillDrawingCommand(
-             {Emoji::fromString("🌊"), Emoji::fromString("🐳"), Emoji::fromString("🐠")},
-             tz::ImageRotation::nune, std::nullopt, tz::CoordinateIteratorType2::spiral(true)),
+        {FillDrawingCommand({wave, whale, fish}, tz::ImageRotation::nune, std::nullopt,
+                            tz::CoordinateIteratorType2::spiral(true)),
          "grid-1-spiral-fill.png"},
-        {TextDrawingCommand("FLOXWYN", {Emoji::fromString("🔥"), Emoji::fromString("⬛")}, bold,
-                            std::nullopt),
-         "grid-2-text.png"},
-        {RandomRectDrawingCommand(1, {Emoji::fromString("⭐")}, {8, 5}, {20, 12}, false),
-         "grid-3-random-rect.png"},
+        {TextDrawingCommand("FLOXWYN", {fire, black}, bold, std::nullopt), "grid-2-text.png"},
+        {RandomRectDrawingCommand(1, {star}, {8, 5}, {20, 12}, false), "grid-3-random-rect.png"},
     };
+    std::vector<std::map<std::pair<std::int64_t, std::int64_t>, std::string>> changes;
+    std::vector<std::vector<Tile>> before;
     for (auto& [command, name] : pipe) {
         command.reset();
         command.drawCompletely(er);
-        save(drawing.snapshotAsCgImage(), name);
+        const auto frame = drawing.snapshotAsCgImage();
+        save(frame, name);
+        ASSERT_EQ(frame->width(), 1920u);
+        ASSERT_EQ(frame->height(), 1080u);
+        auto tiles = tilesOf(*frame, 48, 27, 40);
+        changes.push_back(changedCells(before, tiles, references));
+        before = std::move(tiles);
     }
     drawing.endDrawing();
+
+    const auto cellsShowing = [](const auto& change, const std::string& name) {
+        std::set<std::pair<std::int64_t, std::int64_t>> cells;
+        for (const auto& [cell, shown] : change)
+            if (shown == name)
+                cells.insert(cell);
+        return cells;
+    };
+    // The fill: every cell is the wave, the whale or the fish, and each of them shows.
+    ASSERT_EQ(changes[0].size(), 48u * 27u);
+    std::size_t filled = 0;
+    for (const char* name : {"wave", "whale", "fish"}) {
+        const auto cells = cellsShowing(changes[0], name);
+        EXPECT_FALSE(cells.empty()) << name;
+        filled += cells.size();
+    }
+    EXPECT_EQ(filled, 48u * 27u);
+    // The text: fire where the lettering lights a cell, black squares around it.
+    tz::Matrix<bool> lettering(7 * bold.maxWidth(), bold.height, std::nullopt);
+    testing::internal::CaptureStdout();
+    render(lettering, "FLOXWYN", bold, {0, 0}, tz::ConstantSequence<bool>(true));
+    (void)testing::internal::GetCapturedStdout();
+    std::set<std::pair<std::int64_t, std::int64_t>> lit;
+    for (std::int64_t y = 0; y < lettering.size().height; ++y)
+        for (std::int64_t x = 0; x < lettering.size().width; ++x)
+            if (lettering.get({x, y}).value_or(false))
+                lit.insert({x, y});
+    ASSERT_FALSE(lit.empty());
+    EXPECT_EQ(shapeOf(cellsShowing(changes[1], "fire")), shapeOf(lit));
+    EXPECT_EQ(cellsShowing(changes[1], "fire").size() + cellsShowing(changes[1], "black").size(),
+              changes[1].size())
+        << "the text painted only fire and black squares";
+    // The rectangle: the outline of 8 to 20 by 5 to 12 cells, in stars.
+    const auto stars = cellsShowing(changes[2], "star");
+    EXPECT_EQ(stars.size(), changes[2].size()) << "the rectangle painted only stars";
+    std::int64_t width = 0, height = 0;
+    for (const auto& [x, y] : shapeOf(stars)) {
+        width = std::max(width, x + 1);
+        height = std::max(height, y + 1);
+    }
+    EXPECT_GE(width, 8);
+    EXPECT_LE(width, 20);
+    EXPECT_GE(height, 5);
+    EXPECT_LE(height, 12);
+    std::set<std::pair<std::int64_t, std::int64_t>> outline;
+    for (std::int64_t y = 0; y < height; ++y)
+        for (std::int64_t x = 0; x < width; ++x)
+            if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
+                outline.insert({x, y});
+    EXPECT_EQ(shapeOf(stars), outline);
 }
 
 TEST(CoreGraphicsEmojiRendererDeathTest, PaintingBeforeAnyImageCacherExistsStops) {

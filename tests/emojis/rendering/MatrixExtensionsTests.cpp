@@ -78,6 +78,15 @@ std::vector<StoredCase> storedCases() {
          "☢️ Stored grid row line000 is wider than 9999 characters; no grid"},
         {"not JSON", "line000: X", std::nullopt},
         {"not an object", R"(["line000"])", std::nullopt},
+        // The limits of every JSON reader: 512 levels in all, and no NUL.
+        {"a member 511 levels deep",
+         R"({"line000": "X", "deep": )" + std::string(511, '[') + std::string(511, ']') + "}",
+         Rows{"X"}, R"(☢️ Stored grid members "deep" are no rows; ignored)"},
+        {"a member 512 levels deep",
+         R"({"line000": "X", "deep": )" + std::string(512, '[') + std::string(512, ']') + "}",
+         std::nullopt},
+        {"a NUL after the grid", std::string(R"({"line000": "X"})") + std::string(1, '\0'),
+         std::nullopt},
     };
 }
 

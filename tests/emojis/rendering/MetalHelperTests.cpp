@@ -10,6 +10,9 @@
 #include "emojis/sources/FontTestSupport.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileHandle.hpp"
+#include "platform/foundation/MappedFile.hpp"
+#include "platform/foundation/XXH3.hpp"
+#include "platform/foundation/ProcessInfo.hpp"
 
 #include "TextureTestSupport.hpp"
 
@@ -73,6 +76,7 @@ TEST(MetalHelper, ChunksOf1875SlicesWithAFilePerTexture) {
         EXPECT_EQ(lengths, c.lengths) << c.count;
         EXPECT_TRUE(tuple.missing.empty());
         EXPECT_FALSE(tuple.persistFailure);
+        EXPECT_FALSE(tuple.abandoned);
         std::vector<std::int64_t> indices;
         for (std::size_t k = 0; k < c.lengths.size(); ++k) {
             indices.push_back(static_cast<std::int64_t>(k));
@@ -212,22 +216,28 @@ TEST(MetalHelper, TheDataRoadRebuildsTheTexturesOfTheSliceFiles) {
         device(), tiny, false, file, 1900,
         [](std::int64_t p) { return p % 7 == 0 ? nullptr : colourTile(p); });
     const auto wanted = slicesOf(drawn.textures);
-    const auto whole = MetalHelper::create2DTextureArray_data(
-        device(), tiny, 1900, [&](std::int64_t k) { return plat::readData(file(k)); });
-    EXPECT_TRUE(slicesOf(whole) == wanted);
-    // Blocks of 64 end inside both textures.
-    std::vector<std::array<std::int64_t, 3>> asked;
-    const auto blocks = MetalHelper::create2DTextureArray_dataBlocks(
-        device(), tiny, 1900, 64, [&](std::int64_t k, std::int64_t first, std::int64_t n) {
-            asked.push_back({k, first, n});
-            const plat::Data all = plat::readData(file(k));
-            return all.subdata(static_cast<std::size_t>(first * 16),
-                               static_cast<std::size_t>((first + n) * 16));
+    const auto whole =
+        MetalHelper::create2DTextureArray_data(device(), tiny, 1900, [&](std::int64_t k) {
+            return plat::readData(file(k), std::uint64_t{1} << 30);
         });
-    EXPECT_TRUE(slicesOf(blocks) == wanted);
-    ASSERT_EQ(asked.size(), 30u + 1u);
-    EXPECT_EQ(asked[29], (std::array<std::int64_t, 3>{0, 1856, 19}));
-    EXPECT_EQ(asked[30], (std::array<std::int64_t, 3>{1, 0, 25}));
+    EXPECT_TRUE(slicesOf(whole) == wanted);
+    // The files mapped and uploaded as they are; each mapping is held until its upload.
+    std::vector<std::weak_ptr<const plat::MappedFile>> mappings;
+    const auto borrowed = MetalHelper::create2DTextureArray_borrowed(
+        device(), tiny, 1900, [&](std::int64_t k) -> std::optional<MetalHelper::BorrowedSlices> {
+            auto mapped = plat::MappedFile::map(file(k));
+            mappings.push_back(mapped);
+            return MetalHelper::BorrowedSlices{mapped, mapped->bytes()};
+        });
+    EXPECT_TRUE(slicesOf(borrowed) == wanted);
+    ASSERT_EQ(mappings.size(), 2u);
+    EXPECT_TRUE(mappings[0].expired() && mappings[1].expired());
+    // The digests of the files as written.
+    ASSERT_EQ(drawn.sliceFileDigests.size(), 2u);
+    for (std::int64_t k = 0; k < 2; ++k)
+        EXPECT_EQ(drawn.sliceFileDigests[static_cast<std::size_t>(k)],
+                  plat::xxh3(plat::readData(file(k), std::uint64_t{1} << 30).span()))
+            << k;
 }
 
 TEST(MetalHelper, TooFewBytesThrowWithoutReadingPastThem) {
@@ -252,21 +262,19 @@ TEST(MetalHelper, TooFewBytesThrowWithoutReadingPastThem) {
             EXPECT_EQ(error.textureIndex(), 1) << c.what;
         }
         try {
-            MetalHelper::create2DTextureArray_dataBlocks(
-                device(), tiny, 1899, 10,
-                [&](std::int64_t k, std::int64_t first,
-                    std::int64_t n) -> std::optional<plat::Data> {
+            MetalHelper::create2DTextureArray_borrowed(
+                device(), tiny, 1899,
+                [&](std::int64_t k) -> std::optional<MetalHelper::BorrowedSlices> {
                     auto all = provide(k);
                     if (!all)
                         return std::nullopt;
-                    const auto from = std::min(all->size(), static_cast<std::size_t>(first * 16));
-                    const auto to =
-                        std::min(all->size(), static_cast<std::size_t>((first + n) * 16));
-                    return all->subdata(from, to);
+                    auto held = std::make_shared<const plat::Data>(std::move(*all));
+                    return MetalHelper::BorrowedSlices{held, held->span()};
                 });
-            ADD_FAILURE() << c.what << ": no error from blocks";
+            ADD_FAILURE() << c.what << ": no error from borrowed bytes";
         } catch (const MetalHelper::Lrror& error) {
             EXPECT_EQ(error.kind(), MetalHelper::Lrror::Case::sliceDataMissing) << c.what;
+            EXPECT_EQ(error.textureIndex(), 1) << c.what;
         }
     }
 }
@@ -291,6 +299,40 @@ TEST(MetalHelper, AFileThatCannotBeWrittenLeavesTheTexturesWhole) {
         logged |= entry.level == plat::LogLevel::error &&
                   entry.revealedMessage.starts_with("Cannot write the slice file");
     EXPECT_TRUE(logged);
+}
+
+// A program asked to end gives up a build of thousands of images: few more are drawn, and the
+// result says that the slices and files are incomplete.
+TEST(MetalHelper, ABuildGivesUpWhenTheProgramIsAskedToEnd) {
+    ScratchFolder scratch;
+    testing::TerminationRequestReset reset;
+    std::atomic<std::int64_t> calls{0};
+    const std::int64_t count = 4000;
+    const auto tuple = MetalHelper::create2DTextureArray_cgImages(
+        device(), tiny, false,
+        [&](std::int64_t index) {
+            return plat::URL::fileURLWithPath(
+                (scratch.path() / ("slices" + std::to_string(index))).string(), false);
+        },
+        count,
+        [&](std::int64_t position) {
+            if (++calls == 100)
+                plat::ProcessInfo::setTerminationRequested();
+            return colourTile(position);
+        });
+    EXPECT_TRUE(tuple.abandoned);
+    EXPECT_FALSE(tuple.persistFailure);
+    // What the workers had in hand, and the ring of drawn slices ahead of the uploads.
+    EXPECT_LT(calls.load(), 1000);
+    EXPECT_LT(std::filesystem::file_size(scratch.path() / "slices0"), 1875u * 16);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "slices1"));
+
+    // Taken back, the same build is whole.
+    plat::ProcessInfo::setTerminationRequested(false);
+    const auto whole = MetalHelper::create2DTextureArray_cgImages(device(), tiny, false, nullptr,
+                                                                  count, colourTile);
+    EXPECT_FALSE(whole.abandoned);
+    EXPECT_EQ(slicesOf(whole.textures).size(), static_cast<std::size_t>(count));
 }
 
 TEST(MetalHelper, ATextureTheDeviceCannotMakeThrowsBeforeAnythingIsWritten) {

@@ -2,16 +2,22 @@
 
 #include "emojis/rendering/MetalManager.hpp"
 #include "emojis/rendering/TextureCacheFiles.hpp"
+#include "emojis/sources/AssetSourzeDir.hpp"
 #include "platform/foundation/SHA512.hpp"
+#include "platform/foundation/XXH3.hpp"
 
 #include "TextureTestSupport.hpp"
+#include "support/HostileFiles.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +51,18 @@ std::string versionFor(const std::vector<EmojiIdentifier>& list, std::int64_t as
                        const std::string& font = "NOAPPLE") {
     return "Floxwyn-V" + std::to_string(assets) + "-Count" + std::to_string(list.size()) +
            "-Apple" + font + "-Eids" +
-           plat::hexString(plat::sha512(TextureCacheFiles::listLine(list))).substr(0, 16);
+           plat::hexString(plat::sha512(TextureCacheFiles::listLine(list))).substr(0, 16) +
+           "-Format2";
+}
+
+// The digest of a file as the list file writes it.
+std::string digestOf(const fs::path& path) {
+    const std::string bytes = readFile(path);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx",
+                  static_cast<unsigned long long>(plat::xxh3(std::span(
+                      reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))));
+    return text;
 }
 
 // Drops the seconds of the timing line.
@@ -67,15 +84,17 @@ TEST_F(MetalManagerTest, ASecondManagerReadsWhatTheFirstWroteWithoutAskingTheSou
     EXPECT_EQ(source.calls(), 3);
     const std::string dir = cacheDir().string();
     EXPECT_EQ(withoutSeconds(managerLines(capture)),
-              (std::vector<std::string>{"Cache dir url: " + dir, "No cache version found.",
-                                        "Cleaaring cached texture data files",
-                                        "🍤 Generating cached textures for Test",
-                                        "🍤 \"Test\" took <seconds>"}));
+              (std::vector<std::string>{
+                  "Cache dir url: " + dir, "No cache version found.",
+                  "Cleaaring cached texture data files", "🍤 Generating cached textures for Test",
+                  "🍤 Test has no picture of 1 of its 3 emoji (😁 [1F601]); they are left empty.",
+                  "🍤 \"Test\" took <seconds>"}));
     EXPECT_EQ(namesIn(cacheDir()),
               (std::vector<std::string>{"cache_version.txt", "sTest_texture0.bin",
                                         "sTest_textures.txt"}));
     EXPECT_EQ(readFile(cacheDir() / "cache_version.txt"), versionFor(list));
-    EXPECT_EQ(readFile(cacheDir() / "sTest_textures.txt"), "😀 😁 😂\n😁");
+    EXPECT_EQ(readFile(cacheDir() / "sTest_textures.txt"),
+              "1f600 1f601 1f602\n1f601\n" + digestOf(cacheDir() / "sTest_texture0.bin"));
     EXPECT_EQ(fs::file_size(cacheDir() / "sTest_texture0.bin"), 3u * 102400);
     EXPECT_FALSE(tz::TolvaneUserDefaults::boolForKey("CrashedOnCacheAccess"));
 
@@ -127,6 +146,34 @@ TEST_F(MetalManagerTest, BundlesNumberTheirIdentifiersByTheListRule) {
     EXPECT_EQ(m->textureBundleCache().size(), 2u);
 }
 
+// A brand folder of three pictures: the other identifiers are asked for nothing but whether
+// there is a picture, and the build says so in one line, not one per picture.
+TEST_F(MetalManagerTest, AFolderOfFewPicturesIsNamedInOneLine) {
+    const fs::path artwork = fs::path(FLOXWYN_EMOJI_ASSETS) / "Twemoji" / "160";
+    const auto list = eids(80);
+    fs::create_directories(scratch.path() / "Few" / "160");
+    for (const char* name : {"1f600.png", "1f601.png", "1f64f.png"})
+        fs::copy_file(artwork / name, scratch.path() / "Few" / "160" / name);
+    const AnyAssetSource few(AssetSourze::Dir(
+        plat::URL::fileURLWithPath((scratch.path() / "Few" / "160").string(), true)));
+    const Brand brand("Few");
+    for (const bool cacheOn : {true, false}) {
+        plat::LogCapture capture;
+        const auto bundle =
+            manager(configuration(list), {{brand, few}}, cacheOn)->textureBundle(brand);
+        EXPECT_EQ(bundle->eids_missing().size(), 77u);
+        std::vector<std::string> errors;
+        for (const auto& entry : capture.entries())
+            if (entry.level >= plat::LogLevel::error &&
+                (entry.category == "MetalManager" || entry.category == "AssetSourze.Dir"))
+                errors.push_back(entry.revealedMessage);
+        EXPECT_EQ(errors, std::vector<std::string>{"🍤 Few has no picture of 77 of its 80 emoji (😂 "
+                                                   "[1F602], 😃 [1F603], 😄 [1F604], 😅 [1F605], 😆 "
+                                                   "[1F606], ...); they are left empty."})
+            << cacheOn;
+    }
+}
+
 TEST(MtlEmojiBrandTextureBundle, PositionsAbove32767GetNoNumber) {
     const auto list = eids(32770, 0x10000);
     const MtlEmojiBrandTextureBundle bundle({}, test, list, {});
@@ -164,49 +211,153 @@ TEST_F(MetalManagerTest, WithTheCacheOffNothingIsReadOrWritten) {
     EXPECT_TRUE(namesIn(cacheDir("com.floxwyn.Other")).empty());
 }
 
+// The inode of a file: a file replaced through a temporary gets another one.
+ino_t inodeOf(const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
 TEST_F(MetalManagerTest, AnotherVersionEmptiesOnlyTheCachesOwnFiles) {
     const auto list = eids(3);
+    const std::string current = versionFor(list);
     struct Case {
         const char* what;
         std::optional<std::string> stored;
         bool emptied;
     };
     const std::vector<Case> cases{
-        {"same version", versionFor(list), false},
+        {"same version", current, false},
         {"assets version", versionFor(list, 81), true},
         {"count", versionFor(eids(4)), true},
         {"font text", versionFor(list, 82, "2023-01-01_00-00-00"), true},
         {"same count, other list", versionFor(eids(3, 0x1F680)), true},
+        {"the former file form", current.substr(0, current.size() - 8), true},
         {"the text without a digest", "Floxwyn-V82-Count3-AppleNOAPPLE", true},
         {"no version file", std::nullopt, true},
     };
-    // Temporaries of a process that runs (pid 1) stay unless the folder is emptied.
     const std::vector<std::string> own{"sTest_textures.txt", "sTest_texture0.bin",
-                                       "sOther_texture12.bin", "sTest_texture0.bin.tmp-1",
-                                       "cache_version.txt.tmp-1"};
+                                       "sOther_texture12.bin"};
+    // Temporaries of processes that run (pid 1, the parent, this one) are being written: they
+    // stay even when the folder is emptied.
+    const std::vector<std::string> living{
+        "sTest_texture0.bin.tmp-1", "cache_version.txt.tmp-1",
+        TextureCacheFiles::temporaryName("sTest_textures.txt", ::getppid()),
+        TextureCacheFiles::temporaryName("sTest_texture1.bin", ::getpid())};
     const std::vector<std::string> others{"notes.txt", "data.bin", "sTest_texture01.bin",
                                           "sTest_textures.txt.old", "cache_version.txt~"};
     for (const Case& c : cases) {
         fs::remove_all(cacheDir());
         fs::create_directories(cacheDir() / "sub");
-        for (const auto& name : own)
-            writeFile(cacheDir() / name, "x");
-        for (const auto& name : others)
-            writeFile(cacheDir() / name, "x");
+        for (const auto* names : {&own, &living, &others})
+            for (const auto& name : *names)
+                writeFile(cacheDir() / name, "x");
         writeFile(cacheDir() / "sub" / "sTest_textures.txt", "x");
         if (c.stored)
             writeFile(cacheDir() / "cache_version.txt", *c.stored);
+        const ino_t before = inodeOf(cacheDir() / "cache_version.txt");
         auto m = manager(configuration(list), {});
         EXPECT_TRUE(m->flag_useDiskCache()) << c.what;
         std::vector<std::string> expected = others;
+        expected.insert(expected.end(), living.begin(), living.end());
         expected.push_back("cache_version.txt");
         expected.push_back("sub");
         if (!c.emptied)
             expected.insert(expected.end(), own.begin(), own.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(namesIn(cacheDir()), expected) << c.what;
-        EXPECT_EQ(readFile(cacheDir() / "cache_version.txt"), versionFor(list)) << c.what;
+        EXPECT_EQ(readFile(cacheDir() / "cache_version.txt"), current) << c.what;
+        // Written only when it differs.
+        EXPECT_EQ(inodeOf(cacheDir() / "cache_version.txt") == before, !c.emptied) << c.what;
         EXPECT_TRUE(fs::exists(cacheDir() / "sub" / "sTest_textures.txt")) << c.what;
+    }
+}
+
+// The lines that hold the text and the reason.
+std::size_t linesNaming(const std::vector<std::string>& lines, const std::string& text,
+                        const char* reason) {
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
+        return l.find(text) != std::string::npos && l.find(reason) != std::string::npos;
+    }));
+}
+
+// The cache folder open to the unprivileged reader of the unreadable rows.
+void openToEveryone(const fs::path& top, const fs::path& folder) {
+    floxwyn::testing::AsUnprivilegedUser::openFolders(top, folder);
+    fs::permissions(folder, fs::perms::all);
+}
+
+// A version file that is no small regular file: one line names it with the reason, and the
+// cache starts afresh as without a version, at once.
+TEST_F(MetalManagerTest, AHostileVersionFileIsNamedAndTheCacheStartsAfresh) {
+    using floxwyn::testing::AsUnprivilegedUser;
+    using floxwyn::testing::HostileKind;
+    const auto list = eids(3);
+    const fs::path version = cacheDir() / "cache_version.txt";
+    for (const auto& hostile : floxwyn::testing::hostileFiles()) {
+        fs::remove_all(cacheDir());
+        fs::create_directories(cacheDir());
+        writeFile(cacheDir() / "sTest_texture0.bin", "x");
+        floxwyn::testing::makeHostileFile(hostile.kind, version,
+                                          TextureCacheFiles::maximumVersionFileSize);
+        openToEveryone(scratch.path(), cacheDir());
+        plat::LogCapture capture;
+        std::unique_ptr<MetalManager> m;
+        {
+            AsUnprivilegedUser unprivileged(hostile.kind == HostileKind::unreadable);
+            m = manager(configuration(list), {});
+        }
+        const auto lines = managerLines(capture);
+        EXPECT_EQ(linesNaming(lines, "🍤 The cache version is unusable: Couldn't ", hostile.reason),
+                  1u)
+            << hostile.name << ": " << ::testing::PrintToString(lines);
+        EXPECT_EQ(linesNaming(lines, version.string(), hostile.reason), 1u) << hostile.name;
+        EXPECT_FALSE(fs::exists(cacheDir() / "sTest_texture0.bin")) << hostile.name;
+        if (hostile.kind == HostileKind::folder) {
+            // Nothing of ours can take its place: no cache this time.
+            EXPECT_FALSE(m->flag_useDiskCache());
+            EXPECT_TRUE(fs::is_directory(version / "inside"));
+            continue;
+        }
+        EXPECT_TRUE(m->flag_useDiskCache()) << hostile.name;
+        EXPECT_EQ(readFile(version), versionFor(list)) << hostile.name;
+    }
+}
+
+// A list file that is no small regular file: the brand's cache is damaged, named with the
+// reason, and the brand is built again.
+TEST_F(MetalManagerTest, AHostileListFileIsNamedAndTheBrandBuiltAgain) {
+    using floxwyn::testing::AsUnprivilegedUser;
+    using floxwyn::testing::HostileKind;
+    const auto list = eids(3);
+    const CountingSource source(list, {});
+    const fs::path listFile = cacheDir() / "sTest_textures.txt";
+    for (const auto& hostile : floxwyn::testing::hostileFiles()) {
+        fs::remove_all(cacheDir());
+        (void)manager(configuration(list), {{test, AnyAssetSource(source)}})->textureBundle(test);
+        ASSERT_TRUE(fs::is_regular_file(listFile));
+        floxwyn::testing::makeHostileFile(hostile.kind, listFile,
+                                          TextureCacheFiles::maximumListFileSize);
+        openToEveryone(scratch.path(), cacheDir());
+        const int before = source.calls();
+        plat::LogCapture capture;
+        {
+            AsUnprivilegedUser unprivileged(hostile.kind == HostileKind::unreadable);
+            const auto bundle =
+                manager(configuration(list), {{test, AnyAssetSource(source)}})->textureBundle(test);
+            ASSERT_NE(bundle, nullptr) << hostile.name;
+        }
+        EXPECT_EQ(source.calls(), before + 3) << hostile.name;
+        const auto lines = managerLines(capture);
+        EXPECT_EQ(linesNaming(lines,
+                              "🍤 The texture cache of Test is damaged (the list file cannot be "
+                              "read: Couldn't ",
+                              hostile.reason),
+                  1u)
+            << hostile.name << ": " << ::testing::PrintToString(lines);
+        EXPECT_EQ(linesNaming(lines, listFile.string(), hostile.reason), 1u) << hostile.name;
+        if (hostile.kind != HostileKind::folder) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(listFile))) << hostile.name;
+        }
     }
 }
 
@@ -322,6 +473,60 @@ TEST_F(MetalManagerTest, AFileThatCannotBeWrittenLeavesNoCacheFilesBehind) {
     EXPECT_TRUE(logged);
 }
 
+// A stop signal during a cold start: the build gives up, nothing of it stays in the cache, and
+// what the cache held before is read as it was.
+TEST_F(MetalManagerTest, ABuildGivenUpForTheProgramsEndKeepsNothingOfIt) {
+    testing::TerminationRequestReset reset;
+    const Brand other("Other");
+    const auto list = eids(2000);
+    const CountingSource built(list);
+    CountingSource stopping(list);
+    stopping.whenCalled([](std::int64_t calls) {
+        if (calls == 50)
+            plat::ProcessInfo::setTerminationRequested();
+    });
+    const std::unordered_map<Brand, AnyAssetSource> sources{{other, AnyAssetSource(built)},
+                                                            {test, AnyAssetSource(stopping)}};
+    manager(configuration(list), sources)->textureBundle(other);
+    // The brand files by name with their times (the version file is another matter).
+    const auto brandFiles = [&] {
+        std::map<std::string, fs::file_time_type> files;
+        for (const auto& name : namesIn(cacheDir()))
+            if (name != "cache_version.txt")
+                files[name] = fs::last_write_time(cacheDir() / name);
+        return files;
+    };
+    const auto before = brandFiles();
+    ASSERT_EQ(before.size(), 3u);
+
+    plat::LogCapture capture;
+    auto m = manager(configuration(list), sources);
+    m->textureBundle(test);
+    EXPECT_LT(stopping.calls(), 1000);
+    EXPECT_EQ(brandFiles(), before) << "no file of Test, nothing of Other rewritten";
+    const auto lines = managerLines(capture);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "🍤 The textures of Test are not built: the program ends"),
+              1);
+    EXPECT_FALSE(tz::TolvaneUserDefaults::boolForKey("CrashedOnCacheAccess"));
+
+    // The next start reads Other and builds Test whole.
+    plat::ProcessInfo::setTerminationRequested(false);
+    capture.clear();
+    auto next = manager(configuration(list), sources);
+    next->textureBundle(other);
+    next->textureBundle(test);
+    EXPECT_EQ(built.calls(), 2000);
+    EXPECT_GE(stopping.calls(), 2000);
+    EXPECT_EQ(withoutSeconds(managerLines(capture)),
+              (std::vector<std::string>{
+                  "Cache dir url: " + cacheDir().string(),
+                  "Cache version \"" + versionFor(list) + "\" equals needed version!",
+                  "🍤 Loading cached textures for Other", "🍤 \"Other\" took <seconds>",
+                  "🍤 Generating cached textures for Test", "🍤 \"Test\" took <seconds>"}));
+    EXPECT_TRUE(fs::exists(cacheDir() / "sTest_textures.txt"));
+}
+
 TEST_F(MetalManagerTest, TemporariesOfEndedProcessesAreRemovedAtCreation) {
     fs::create_directories(cacheDir());
     // A pid that has ended: a child that has been waited for.
@@ -342,24 +547,45 @@ TEST_F(MetalManagerTest, TemporariesOfEndedProcessesAreRemovedAtCreation) {
     EXPECT_EQ(std::count(names.begin(), names.end(), parent), 1);
 }
 
-TEST(TextureCacheFiles, ListFilesWriteScalarsAsCharactersAndReadThemBack) {
-    const EmojiIdentifier germany({0x1F1E9, 0x1F1EA});
-    EXPECT_EQ(TextureCacheFiles::listFileText({germany, eid(0x1F600)}, {}), "🇩🇪 😀\n");
-    const auto back = TextureCacheFiles::parseListFile("🇩🇪 😀\n");
-    ASSERT_TRUE(back.list);
-    EXPECT_EQ(back.list->eids, (std::vector<EmojiIdentifier>{germany, eid(0x1F600)}));
-    EXPECT_TRUE(back.list->missing.empty());
-    // A value that is no scalar is written as U+1F41E and reads back as another identifier.
-    const EmojiIdentifier surrogate({0x1F600, 0xD800});
-    EXPECT_EQ(TextureCacheFiles::listFileText({surrogate}, {surrogate}), "😀🐞\n😀🐞");
-    const auto other = TextureCacheFiles::parseListFile("😀🐞\n😀🐞");
-    ASSERT_TRUE(other.list);
-    EXPECT_EQ(other.list->eids, std::vector<EmojiIdentifier>{EmojiIdentifier({0x1F600, 0x1F41E})});
-    // One line, and an empty list.
-    EXPECT_TRUE(TextureCacheFiles::parseListFile("😀").list);
-    const auto empty = TextureCacheFiles::parseListFile("\n");
+TEST(TextureCacheFiles, ListFilesHoldAnyIdentifierAndReadItBack) {
+    struct Case {
+        EmojiIdentifier eid;
+        std::string written;
+    };
+    const Case cases[] = {
+        {EmojiIdentifier({0x1F1E9, 0x1F1EA}), "1f1e9-1f1ea"},
+        // The keycaps of the space and of the line feed.
+        {EmojiIdentifier({0x20, 0x20E3}), "20-20e3"},
+        {EmojiIdentifier({0x0A, 0x20E3}), "a-20e3"},
+        {EmojiIdentifier({0x20}), "20"},
+        {EmojiIdentifier({0x0A}), "a"},
+        // Values that are no scalar keep their place.
+        {EmojiIdentifier({0x1F600, 0xD800, 0x110000}), "1f600-d800-110000"},
+        {EmojiIdentifier({0xFFFFFFFF, 0}), "ffffffff-0"},
+        {EmojiIdentifier(), "-"},
+    };
+    std::vector<EmojiIdentifier> all;
+    std::string line;
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextureCacheFiles::listLine({c.eid}), c.written) << c.eid.description();
+        all.push_back(c.eid);
+        line += (line.empty() ? "" : " ") + c.written;
+    }
+    const std::vector<EmojiIdentifier> missing{all[1], all[4], all[7]};
+    const std::vector<std::uint64_t> digests{0x0123456789ABCDEF, 0, 0xFFFFFFFFFFFFFFFF};
+    const std::string text = TextureCacheFiles::listFileText(all, missing, digests);
+    EXPECT_EQ(text, line + "\n20-20e3 a -\n0123456789abcdef 0000000000000000 ffffffffffffffff");
+    const auto back = TextureCacheFiles::parseListFile(text);
+    ASSERT_TRUE(back.list) << back.fault;
+    EXPECT_EQ(back.list->eids, all);
+    EXPECT_EQ(back.list->missing, missing);
+    EXPECT_EQ(back.list->digests, digests);
+    // Empty lists are empty lines.
+    EXPECT_EQ(TextureCacheFiles::listFileText({}, {}, {}), "\n\n");
+    const auto empty = TextureCacheFiles::parseListFile("\n\n");
     ASSERT_TRUE(empty.list);
-    EXPECT_TRUE(empty.list->eids.empty());
+    EXPECT_TRUE(empty.list->eids.empty() && empty.list->missing.empty() &&
+                empty.list->digests.empty());
 }
 
 TEST(TextureCacheFiles, DamagedListsAreRefusedWithTheirReason) {
@@ -368,12 +594,23 @@ TEST(TextureCacheFiles, DamagedListsAreRefusedWithTheirReason) {
         std::string fault;
     };
     for (const Case& c : std::vector<Case>{
-             {"😀\n\n", "the list file has 3 lines, not two"},
-             {"😀 \xF0\x9F\n", "the list file is not UTF-8"},
-             {"😀 😁 😀\n", "line 1 lists EID[1F600] twice"},
-             {"😀 😁\n😂", "the missing EID[1F602] is not among the identifiers"},
-             {"😀 😁\n😁 😁", "line 2 lists EID[1F601] twice"},
-             {"😀  😁\n", "line 1 has an empty identifier"},
+             {"1f600\n", "the list file has 2 lines, not three"},
+             {"1f600\n\n\n", "the list file has 4 lines, not three"},
+             {"1f600  1f601\n\n", "line 1 has an empty entry"},
+             {"1f600 \n\n", "line 1 has an empty entry"},
+             {"1f600 1F601\n\n", "line 1 holds \"1F601\", no identifier"},
+             {"1f600 01f601\n\n", "line 1 holds \"01f601\", no identifier"},
+             {"1f600-\n\n", "line 1 holds \"1f600-\", no identifier"},
+             {"1f600--20e3\n\n", "line 1 holds \"1f600--20e3\", no identifier"},
+             {"123456789\n\n", "line 1 holds \"123456789\", no identifier"},
+             // Text of the former list form.
+             {"😀 😁\n😁\n", "line 1 holds \"????\", no identifier"},
+             {"1f600 1f601 1f600\n\n", "line 1 lists EID[1F600] twice"},
+             {"1f600 1f601\n1f602\n", "the missing EID[1F602] is not among the identifiers"},
+             {"1f600 1f601\n1f601 1f601\n", "line 2 lists EID[1F601] twice"},
+             {"1f600\n\n0123", "line 3 holds \"0123\", no digest"},
+             {"1f600\n\n0123456789ABCDEF", "line 3 holds \"0123456789ABCDEF\", no digest"},
+             {"1f600\n\n0123456789abcdef ", "line 3 holds \"\", no digest"},
          }) {
         const auto parsed = TextureCacheFiles::parseListFile(c.text);
         EXPECT_FALSE(parsed.list) << c.text;
@@ -416,6 +653,18 @@ TEST_F(DamagedCacheTest, EveryDamageIsLoggedAndRebuiltInTheRequest) {
     const auto list = eids(4);
     const auto slices = [](const fs::path& dir) { return dir / "sTest_texture0.bin"; };
     const auto listFile = [](const fs::path& dir) { return dir / "sTest_textures.txt"; };
+    // The list file with other first two lines, its digest kept.
+    const auto listWith = [&](const fs::path& d, const std::string& lines) {
+        const std::string text = readFile(listFile(d));
+        writeFile(listFile(d), lines + text.substr(text.rfind('\n')));
+    };
+    // The slice file with other bytes of the same size.
+    const auto rewriteSlices = [&](const fs::path& d,
+                                   const std::function<void(std::string&)>& change) {
+        std::string bytes = readFile(slices(d));
+        change(bytes);
+        writeFile(slices(d), bytes);
+    };
     const auto error = plat::LogLevel::error;
     const std::vector<Damage> damages{
         {"slice file truncated",
@@ -425,26 +674,63 @@ TEST_F(DamagedCacheTest, EveryDamageIsLoggedAndRebuiltInTheRequest) {
          error, damaged("slice file 0 holds 409601 bytes, not 409600")},
         {"slice file missing", [&](const fs::path& d) { fs::remove(slices(d)); }, error,
          damaged("slice file 0 is missing")},
-        {"three lines", [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 😃\n😁\n"); }, error,
-         damaged("the list file has 3 lines, not two")},
-        {"bad UTF-8", [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 \xF0\x9F\n😁"); },
-         error, damaged("the list file is not UTF-8")},
-        {"a duplicate", [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 😀\n😁"); }, error,
-         damaged("line 1 lists EID[1F600] twice")},
+        {"slice file of random bytes",
+         [&](const fs::path& d) {
+             rewriteSlices(d, [](std::string& bytes) {
+                 for (std::size_t i = 0; i < bytes.size(); ++i)
+                     bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+             });
+         },
+         error, damaged("slice file 0 does not match its digest")},
+        {"slice file of 0xFF bytes",
+         [&](const fs::path& d) {
+             rewriteSlices(d, [](std::string& bytes) { bytes.assign(bytes.size(), '\xFF'); });
+         },
+         error, damaged("slice file 0 does not match its digest")},
+        {"one byte of the last slice changed",
+         [&](const fs::path& d) {
+             rewriteSlices(d, [](std::string& bytes) { bytes.back() ^= 1; });
+         },
+         error, damaged("slice file 0 does not match its digest")},
+        {"no digest",
+         [&](const fs::path& d) {
+             const std::string text = readFile(listFile(d));
+             writeFile(listFile(d), text.substr(0, text.rfind('\n') + 1));
+         },
+         error, damaged("the list holds 0 digests for 1 slice files")},
+        {"a digest too many",
+         [&](const fs::path& d) {
+             writeFile(listFile(d), readFile(listFile(d)) + " 0123456789abcdef");
+         },
+         error, damaged("the list holds 2 digests for 1 slice files")},
+        {"four lines",
+         [&](const fs::path& d) { writeFile(listFile(d), readFile(listFile(d)) + "\n"); }, error,
+         damaged("the list file has 4 lines, not three")},
+        {"the former list form", [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 😃\n😁"); },
+         error, damaged("the list file has 2 lines, not three")},
+        {"a duplicate", [&](const fs::path& d) { listWith(d, "1f600 1f601 1f602 1f600\n1f601"); },
+         error, damaged("line 1 lists EID[1F600] twice")},
         {"an unlisted missing one",
-         [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 😃\n🐳"); }, error,
+         [&](const fs::path& d) { listWith(d, "1f600 1f601 1f602 1f603\n1f433"); }, error,
          damaged("the missing EID[1F433] is not among the identifiers")},
         {"a count the files disagree with",
          [&](const fs::path& d) { writeFile(d / "sTest_texture1.bin", std::string(102400, 0)); },
          error, damaged("slice file 1 is one more than the list needs")},
-        {"a stale list", [&](const fs::path& d) { writeFile(listFile(d), "😀 😁 😂 🐳\n😁"); }, error,
-         damaged("the list is not the configured identifiers")},
+        {"a stale list", [&](const fs::path& d) { listWith(d, "1f600 1f601 1f602 1f433\n1f601"); },
+         error, damaged("the list is not the configured identifiers")},
         {"a list file that is a folder",
          [&](const fs::path& d) {
              fs::remove(listFile(d));
              fs::create_directories(listFile(d));
          },
          error, "🍤 The texture cache of Test is damaged (the list file cannot be read: "},
+        // Never waited for.
+        {"a slice file that is a pipe",
+         [&](const fs::path& d) {
+             fs::remove(slices(d));
+             ASSERT_EQ(::mkfifo(slices(d).c_str(), 0600), 0);
+         },
+         error, "🍤 The texture cache of Test is damaged (slice file 0 cannot be read: "},
         {"a version file of random bytes",
          [&](const fs::path& d) {
              std::string noise(200, '\0');
@@ -479,6 +765,12 @@ TEST_F(DamagedCacheTest, EveryDamageIsLoggedAndRebuiltInTheRequest) {
             logged |= entry.level == damage.level &&
                       entry.revealedMessage.find(damage.logged) != std::string::npos;
         EXPECT_TRUE(logged) << damage.what;
+        // One line names the damage.
+        std::size_t damageLines = 0;
+        for (const auto& line : managerLines(capture))
+            damageLines += line.find("is damaged") != std::string::npos;
+        EXPECT_EQ(damageLines, damage.logged.find("is damaged") != std::string::npos ? 1u : 0u)
+            << damage.what;
         EXPECT_EQ(m->flag_useDiskCache(), damage.cachedAgain) << damage.what;
         if (!damage.cachedAgain)
             continue;
@@ -541,6 +833,84 @@ TEST_F(MetalManagerTest, TwoProcessesBuildingOneBrandLeaveACompleteEntry) {
     const auto lines = managerLines(capture);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "🍤 Loading cached textures for Test"),
               lines.end());
+}
+
+// A cache another user made, valid, in a folder this process may not write to.
+constexpr const char* readerSwitch = "FLOXWYN_TEXTURE_CACHE_READER";
+
+// Runs only as a child of the test below.
+TEST(TextureCacheProcesses, DISABLED_ReadOnlyReader) {
+    if (!std::getenv(readerSwitch))
+        GTEST_SKIP();
+    const auto list = eids(6);
+    const fs::path dir = fs::path(std::getenv("XDG_CACHE_HOME")) / "floxwyn" / "com.floxwyn.Test";
+    ASSERT_NE(::access(dir.c_str(), W_OK), 0) << "the cache folder is writable";
+    const CountingSource source(list, {list[2]});
+    plat::LogCapture capture;
+    MetalManager m(testing::device(), nullptr, {82, "NOAPPLE", list},
+                   {{test, AnyAssetSource(source)}}, true, "com.floxwyn.Test");
+    const auto bundle = m.textureBundle(test);
+    EXPECT_TRUE(m.flag_useDiskCache());
+    EXPECT_EQ(source.calls(), 0);
+    EXPECT_EQ(bundle->eids(), list);
+    EXPECT_EQ(bundle->eids_missing(), std::unordered_set<EmojiIdentifier>{list[2]});
+    bool loaded = false;
+    for (const auto& entry : capture.entries()) {
+        if (entry.category != "MetalManager")
+            continue;
+        loaded |= entry.revealedMessage == "🍤 Loading cached textures for Test";
+        EXPECT_LT(entry.level, plat::LogLevel::error) << entry.revealedMessage;
+    }
+    EXPECT_TRUE(loaded);
+}
+
+TEST_F(MetalManagerTest, AValidCacheThatIsReadOnlyIsRead) {
+    const auto list = eids(6);
+    const CountingSource source(list, {list[2]});
+    const auto built =
+        manager(configuration(list), {{test, AnyAssetSource(source)}})->textureBundle(test);
+    std::map<std::string, ino_t> before;
+    for (const auto& name : namesIn(cacheDir()))
+        before[name] = inodeOf(cacheDir() / name);
+    // As root every folder is writable: the reader runs as nobody, in folders of its own but
+    // the cache's.
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t nobody = 65534;
+    for (const auto& own : {scratch.path() / "config", scratch.path() / "tmp"}) {
+        fs::create_directories(own);
+        if (root) {
+            ASSERT_EQ(::chown(own.c_str(), nobody, nobody), 0);
+        }
+    }
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+    if (!root)
+        fs::permissions(cacheDir(), fs::perms::owner_write, fs::perm_options::remove);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    ScopedEnvironment reader(readerSwitch, "1");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(126);
+        ::execl(self.c_str(), self.c_str(),
+                "--gtest_filter=TextureCacheProcesses.DISABLED_ReadOnlyReader",
+                "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (!root)
+        fs::permissions(cacheDir(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Nothing was written, and the bundle was the cache's.
+    std::map<std::string, ino_t> after;
+    for (const auto& name : namesIn(cacheDir()))
+        after[name] = inodeOf(cacheDir() / name);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(source.calls(), 6);
+    EXPECT_EQ(built->eids(), list);
 }
 
 // A process killed while it writes the cache: the next manager reads what stands as complete or

@@ -76,7 +76,8 @@ TEST(RealSpriteMap, TwemojiAt64PixelsMakesTwoPlanesThatReadBackTileForTile) {
         EXPECT_EQ(properties->png->at("Title"), "Twemoji") << p.name;
     }
     const auto images = TextureAtlasPlistHelper::parsePlist(
-        plat::readData(plat::URL::fileURLWithPath((atlas / "MoTwemoji_64.plist").string())));
+        plat::readData(plat::URL::fileURLWithPath((atlas / "MoTwemoji_64.plist").string()),
+                       std::uint64_t{1} << 30));
     ASSERT_TRUE(images);
     ASSERT_EQ(images->size(), 2u);
     EXPECT_EQ((*images)[1].size, (plat::CGSize{1600, 1600}));

@@ -8,6 +8,7 @@
 #include "emojis/rendering/MatrixExtensions.hpp"
 #include "emojis/rendering/RenderingTestSupport.hpp"
 #include "platform/foundation/FileHandle.hpp"
+#include "platform/graphics/ImageIO.hpp"
 #include "tolvane/graphics/CGImageTolvane.hpp"
 #include "tolvane/graphics/ImageDrawing.hpp"
 #include "tolvane/values/EndlessSequences.hpp"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,10 +205,36 @@ TEST(ShippedArtworks, EveryArtworkReadsBackToItsGrid) {
     EXPECT_EQ(manager.nameForced("Floxwyn").size().height, 10);
 }
 
+// The picture of each artwork shows its grid: the size of its cells, and at each cell's middle
+// the colour of its value.
 TEST(ShippedArtworks, Pictures) {
     const ArtworkManager manager(folderUrl("artworks"));
-    for (const char* name : {"Floxwyn", "HeartSmall", "Heart"})
-        keep(gridPicture(manager.nameForced(name)), std::string("artwork-") + name + ".png");
+    for (const char* name : {"Floxwyn", "HeartSmall", "Heart"}) {
+        SCOPED_TRACE(name);
+        const auto grid = manager.nameForced(name);
+        const plat::Data png = gridPicture(grid);
+        keep(png, std::string("artwork-") + name + ".png");
+        const auto source = plat::CGImageSource::createWithData(png);
+        ASSERT_TRUE(source);
+        const auto image = source->createImageAtIndex(0);
+        ASSERT_TRUE(image);
+        const tz::MatrixSize size = grid.size();
+        ASSERT_EQ(image->width(), std::size_t(size.width * 12 + 2));
+        ASSERT_EQ(image->height(), std::size_t(size.height * 12 + 2));
+        std::int64_t lit = 0;
+        for (std::int64_t y = 0; y < size.height; ++y)
+            for (std::int64_t x = 0; x < size.width; ++x) {
+                const auto& value = grid.get({x, y});
+                const std::array<int, 3> expected = !value   ? std::array<int, 3>{255, 255, 255}
+                                                    : *value ? std::array<int, 3>{26, 51, 153}
+                                                             : std::array<int, 3>{217, 217, 217};
+                lit += value.value_or(false) ? 1 : 0;
+                const auto pixel = image->pixel(std::size_t(x * 12 + 6), std::size_t(y * 12 + 7));
+                for (std::size_t c = 0; c < 3; ++c)
+                    EXPECT_NEAR(pixel[c], expected[c], 2) << "cell " << x << "," << y;
+            }
+        EXPECT_GT(lit, 0);
+    }
 }
 
 // Non-transparent pixels of an image: their count and bounding box.

@@ -193,8 +193,8 @@ TEST(SpriteMapGeneration, AtlasListsDescribeEveryPlaneAtTheTypesHeight) {
     const fs::path atlas = scratch.path() / "MoApple_4.atlasc";
     EXPECT_EQ(names(atlas),
               (std::vector<std::string>{"MoApple_4.0.png", "MoApple_4.1.png", "MoApple_4.plist"}));
-    const auto images =
-        TextureAtlasPlistHelper::parsePlist(plat::readData(fileURL(atlas / "MoApple_4.plist")));
+    const auto images = TextureAtlasPlistHelper::parsePlist(
+        plat::readData(fileURL(atlas / "MoApple_4.plist"), std::uint64_t{1} << 30));
     ASSERT_TRUE(images);
     ASSERT_EQ(images->size(), 2u);
     EXPECT_EQ((*images)[0].path, "MoApple_4.0.png");

@@ -4,6 +4,7 @@
 
 #include "emojis/rendering/MetalManager.hpp"
 #include "emojis/sources/AssetSource.hpp"
+#include "platform/foundation/ProcessInfo.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "platform/graphics/CGImage.hpp"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -64,8 +66,14 @@ inline std::array<std::uint8_t, 4> colourOf(std::uint32_t n) {
             static_cast<std::uint8_t>(n * 13 + 100), 255};
 }
 
+// Takes back a request to end the program that the test made.
+struct TerminationRequestReset {
+    ~TerminationRequestReset() { plat::ProcessInfo::setTerminationRequested(false); }
+};
+
 // Answers images for its identifiers (an identifier can be listed yet lack an image) and counts
-// every cgImage call, from any thread.
+// every hasImage call, from any thread: the texture manager asks it once per identifier it
+// draws, before asking for the image; whenCalled sees the count after each call.
 class CountingSource final : public AssetSource {
 public:
     explicit CountingSource(std::vector<EmojiIdentifier> listed,
@@ -83,12 +91,14 @@ public:
     std::int64_t count() const override { return static_cast<std::int64_t>(eids_.size()); }
     const std::vector<std::string>& excessFilenames() const override { return excess_; }
     bool hasImage(const EmojiIdentifier& e) const override {
-        return set_.contains(e) && !withoutImage_.contains(e);
+        const auto called = ++*calls_;
+        if (*whenCalled_)
+            (*whenCalled_)(called);
+        return has(e);
     }
     plat::NSImageRef image(const EmojiIdentifier&) const override { return nullptr; }
     plat::CGImageRef cgImage(const EmojiIdentifier& e) const override {
-        ++*calls_;
-        if (!hasImage(e))
+        if (!has(e))
             return nullptr;
         const std::uint32_t n = e.uint32s().back();
         return twoToneImage(8, 8, colourOf(n), colourOf(n + 1));
@@ -101,13 +111,19 @@ public:
     }
     // Shared by every copy.
     std::int64_t calls() const { return *calls_; }
+    void whenCalled(std::function<void(std::int64_t calls)> f) { *whenCalled_ = std::move(f); }
 
 private:
+    bool has(const EmojiIdentifier& e) const {
+        return set_.contains(e) && !withoutImage_.contains(e);
+    }
     std::vector<EmojiIdentifier> eids_;
     std::unordered_set<EmojiIdentifier> set_;
     std::unordered_set<EmojiIdentifier> withoutImage_;
     std::vector<std::string> excess_;
     std::shared_ptr<std::atomic<std::int64_t>> calls_;
+    std::shared_ptr<std::function<void(std::int64_t)>> whenCalled_ =
+        std::make_shared<std::function<void(std::int64_t)>>();
 };
 
 // Every slice of every texture, in order.

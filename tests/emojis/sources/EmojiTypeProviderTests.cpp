@@ -1,9 +1,12 @@
 // Expanding the type providers: the asset tree with its odd folders, the sprite-map folder with
 // its odd names, the emoji font, duplicates and order.
 
+#include "emojis/rendering/SpriteMapTestSupport.hpp"
 #include "emojis/sources/EmojiTypeProvider.hpp"
 #include "emojis/sources/FontTestSupport.hpp"
 #include "emojis/sources/SourceTestSupport.hpp"
+#include "emojis/sources/TypeManager.hpp"
+#include "support/HiddenPrivateValues.hpp"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,11 @@ struct OddTree {
               "MoTwemoji_72.0.PNG", "MoNoto_Emoji_56.0.png", "notes.png"})
             scratch.write(fs::path("EmojiAssets") / file, png);
         fs::create_directories(root / "Twemoji" / "40");
+        // Two sets the reader takes; the other plane-0 files hold no metadata.
+        writeOnePlaneSet(scratch, "EmojiAssets/MoTwemoji_72", someEids(3), "Twemoji");
+        writePlane(scratch, "EmojiAssets/MoTwemoji_72.1.png", planeImage(5, 5, 4, 4),
+                   planeTexts("5x5", someEids(2, 0x1F680), "Twemoji"));
+        writeOnePlaneSet(scratch, "EmojiAssets/MoNoto_Emoji_56", someEids(4), "Noto_Emoji");
     }
     plat::URL url() const { return folderURL(root); }
     std::string path(const std::string& relative) const {
@@ -113,6 +121,7 @@ TEST(EmojiTypeProviders, TheSpriteMapFolderGivesATypePerPlaneZero) {
 
 TEST(EmojiTypeProviders, OneFolderServesBothScansAndTheFirstOfEachCodeWins) {
     OddTree tree;
+    plat::testing::HiddenPrivateValues hidden;
     plat::LogCapture capture;
     const auto factored =
         EmojiTypeProviderContainer::fromDirs({tree.url()}, {}, std::nullopt).factor();
@@ -125,13 +134,39 @@ TEST(EmojiTypeProviders, OneFolderServesBothScansAndTheFirstOfEachCodeWins) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(),
                          "☢️ Found duplicate types! [\"Twemoji_72\", \"Twemoji_72\"]"),
               1);
-    // Shown only when private values are: the codes are plain text.
-    if (!plat::logRevealsPrivateValues()) {
-        bool hidden = false;
-        for (const auto& entry : capture.entries())
-            hidden = hidden || entry.message == "☢️ Found duplicate types! <private>";
-        EXPECT_TRUE(hidden);
-    }
+    // The codes are plain text, hidden when the log hides private values.
+    std::size_t shownHidden = 0;
+    for (const auto& entry : capture.entries())
+        shownHidden += entry.message == "☢️ Found duplicate types! <private>";
+    EXPECT_EQ(shownHidden, 1u);
+}
+
+// A sheet the reader refuses (no metadata) makes a source without pictures: its type is not
+// registered, so it can be no brand and no default, however its name sorts.
+TEST(EmojiTypeProviders, ATypeWithoutPicturesIsNotRegistered) {
+    ScratchFolder scratch;
+    folderOfPngs(scratch, "EmojiAssets/Twemoji/72", {"1f600.png"});
+    scratch.write("EmojiAssets/MoAaa_160.0.png", pngBytes(8, 8));
+    // A folder of other files makes no picture either.
+    scratch.write("EmojiAssets/Abc/72/notes.txt", "x");
+    writeOnePlaneSet(scratch, "EmojiAssets/MoZed_64", someEids(2), "Zed");
+    const auto root = folderURL(scratch.path() / "EmojiAssets");
+    plat::LogCapture capture;
+    const TypeManager tm(
+        {EmojiTypeProvider::emojiAssetsDirectory(root), EmojiTypeProvider::spriteMaps(root)}, {},
+        Brand::Apple());
+    EXPECT_EQ(codesOf(tm.types()), (Codes{"Twemoji_72", "Zed_64"}));
+    EXPECT_EQ(tm.brand_goodDefault(), Brand("Twemoji"));
+    const auto errors = typeManagerLines(capture, plat::LogLevel::error);
+    for (const auto& [code, info] :
+         {std::pair<std::string, std::string>{"Aaa_160",
+                                              "SpriteMap " + root.path() + "/MoAaa_160.0.png"},
+          {"Abc_72", "Dir " + folderURL(scratch.path() / "EmojiAssets" / "Abc" / "72").path()}})
+        EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                             "☢️ The type " + code + " has no picture (" + info +
+                                 "); it is not registered."),
+                  1)
+            << code;
 }
 
 TEST(EmojiTypeProviders, TheFontsTypesComeFirstAndWinTheirDuplicates) {

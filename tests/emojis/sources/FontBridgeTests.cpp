@@ -233,6 +233,7 @@ TEST(FontBridge, EveryEmojiOfTheDatabaseInTwoStrikes) {
 TEST(FontBridge, DamagedFontsGiveNoBridgeOrOneWithoutTheDroppedRecords) {
     const std::pair<const char*, bool> cases[] = {
         {"bad-head-magic.ttf", false},         {"no-sbix.ttf", false},
+        {"sbix-amplified.ttf", false},         {"sbix-overlapping-strikes.ttf", false},
         {"sbix-strike-count.ttf", false},      {"sbix-strike-past-end.ttf", false},
         {"sbix-decreasing-offsets.ttf", true}, {"sbix-four-byte-record.ttf", true},
         {"sbix-record-past-end.ttf", true},    {"sbix-same-ppem.ttf", true},

@@ -399,6 +399,10 @@ TEST(TrueTypeTables, DamagedFontsGiveNoTablesOrDropRecords) {
         {"sbix-strike-count.ttf", false,
          ": \"sbix\" table: the offsets of its 4294967295 strikes lie outside the table's "},
         {"sbix-strike-past-end.ttf", false, ": \"sbix\" table: strike 1 at byte "},
+        // One strike listed 16,000 times: 1 GB of strikes from a file of about 100 KB.
+        {"sbix-amplified.ttf", false, ": \"sbix\" table: strikes 0 and 1 share the offset 64008"},
+        {"sbix-overlapping-strikes.ttf", false,
+         ": \"sbix\" table: strike 1 at byte 24 overlaps strike 0 at byte 20"},
         {"sbix-decreasing-offsets.ttf", true,
          ": \"sbix\" table: dropped 1 glyph records that run backwards, lie outside the table or "
          "are shorter than their 8-byte header."},

@@ -7,6 +7,7 @@
 #include "emojis/rendering/SpriteMapMruCache.hpp"
 #include "emojis/sources/AssetSourzeVospel.hpp"
 #include "emojis/sources/FontTestSupport.hpp"
+#include "support/HiddenPrivateValues.hpp"
 
 #include <gtest/gtest.h>
 
@@ -162,15 +163,14 @@ TEST(TypeManager, KeepsTheDuplicatesTheBridgeAndSetsTheSharedCaches) {
 }
 
 TEST(TypeManager, LogsItsBrandsAndTypes) {
+    plat::testing::HiddenPrivateValues hidden;
     plat::LogCapture capture;
     const auto tm = managerOf({{"Twemoji", 160}, {"NotoEmoji", 64}});
     EXPECT_EQ(linesOf(capture, "TypeManager", plat::LogLevel::notice),
               (Codes{"2 Brands = [\"NotoEmoji\", \"Twemoji\"]",
                      "2 Types = [\"NotoEmoji_64\", \"Twemoji_160\"]"}));
-    if (!plat::logRevealsPrivateValues()) {
-        EXPECT_EQ(linesOf(capture, "TypeManager", plat::LogLevel::notice, false),
-                  (Codes{"2 Brands = <private>", "2 Types = <private>"}));
-    }
+    EXPECT_EQ(linesOf(capture, "TypeManager", plat::LogLevel::notice, false),
+              (Codes{"2 Brands = <private>", "2 Types = <private>"}));
 }
 
 TEST(TypeManager, RendersItsBrandsAndTypes) {

@@ -8,6 +8,7 @@
 
 #include "platform/appkit/NSScrollView.hpp"
 #include "platform/appkit/NSTableView.hpp"
+#include "platform/appkit/NSTextField.hpp"
 #include "platform/appkit/NSTextView.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/appkit/NSWorkspace.hpp"
@@ -99,6 +100,131 @@ TEST(ScrollView, ScrollRectToVisibleMovesJustEnough) {
     EXPECT_FALSE(s.table->scrollRectToVisible(s.table->rectOfRow(8)));
     EXPECT_TRUE(s.table->scrollRectToVisible(s.table->rectOfRow(2)));
     EXPECT_EQ(s.scroll->contentView()->scrollOffset().y, 40);
+}
+
+// A form taller than its scroll view: fields at its top and bottom, and a table in a scroll
+// view of its own near the bottom, out of sight at first.
+struct ScrolledForm {
+    std::shared_ptr<NSWindow> window;
+    std::shared_ptr<NSScrollView> outer;
+    std::shared_ptr<NSView> form;
+    std::shared_ptr<NSTextField> top;
+    std::shared_ptr<NSTextField> bottom;
+    Scrolled list;
+};
+
+ScrolledForm scrolledForm() {
+    ScrolledForm f;
+    f.window = std::make_shared<NSWindow>(CGRect(0, 0, 300, 200), NSWindowStyle::titled);
+    f.outer = std::make_shared<NSScrollView>(CGRect(0, 0, 300, 200));
+    f.window->contentView()->addSubview(f.outer);
+    f.outer->setHasVerticalScroller(true);
+    f.form = std::make_shared<NSView>(CGRect(0, 0, 120, 600));
+    f.form->setAutoresizingMask(NSAutoresizingMask::width);
+    f.top = std::make_shared<NSTextField>(CGRect(10, 560, 100, 22));
+    f.bottom = std::make_shared<NSTextField>(CGRect(10, 140, 100, 22));
+    f.list = scrolledTable(30);
+    f.list.scroll->setFrameOrigin(CGPoint{10, 20});
+    for (const auto& view : std::vector<std::shared_ptr<NSView>>{f.top, f.bottom, f.list.scroll})
+        f.form->addSubview(view);
+    f.outer->setDocumentView(f.form);
+    return f;
+}
+
+TEST(ScrollView, AFormKeepsTheClipViewsWidthItsListFillsRowsScrolledIntoSightAndPassesTheWheel) {
+    auto f = scrolledForm();
+    EXPECT_EQ(f.form->frame().size, (CGSize{285, 600})) << "the width follows, the height stays";
+    f.outer->setFrameSize(CGSize{400, 200});
+    EXPECT_EQ(f.form->frame().size.width, 385);
+    EXPECT_EQ(shownRows(*f.list.table, 30), std::vector<std::int64_t>{})
+        << "the list lies below the visible part of the form";
+    f.window->sendEvent(NSEvent::scrollEvent(centreOf(*f.outer), 0, -20));
+    EXPECT_EQ(f.outer->contentView()->scrollOffset().y, 400);
+    EXPECT_EQ(shownRows(*f.list.table, 30), (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
+    // Over the list at its top, the wheel upward moves the form; downward, the list.
+    f.window->sendEvent(NSEvent::scrollEvent(centreOf(*f.list.scroll), 0, 1));
+    EXPECT_EQ(f.list.scroll->contentView()->scrollOffset().y, 0);
+    EXPECT_EQ(f.outer->contentView()->scrollOffset().y, 370);
+    f.window->sendEvent(NSEvent::scrollEvent(centreOf(*f.list.scroll), 0, -1));
+    EXPECT_EQ(f.list.scroll->contentView()->scrollOffset().y, 30);
+    EXPECT_EQ(f.outer->contentView()->scrollOffset().y, 370);
+    // A document without the width in its mask keeps its own width.
+    auto fixed = std::make_shared<NSView>(CGRect(0, 0, 120, 600));
+    f.outer->setDocumentView(fixed);
+    EXPECT_EQ(fixed->frame().size.width, 120);
+}
+
+TEST(ScrollView, TabAndScrollRectToVisibleBringAViewIntoSightThroughEveryClipView) {
+    auto f = scrolledForm();
+    f.window->makeKeyAndOrderFront();
+    ASSERT_TRUE(f.window->makeFirstResponder(f.top));
+    auto seen = [&](const NSView& view, const CGRect& rect) {
+        const CGRect r = view.convertRect(rect, nullptr);
+        const CGRect clip =
+            f.outer->contentView()->convertRect(f.outer->contentView()->bounds(), nullptr);
+        return r.minY() >= clip.minY() && r.maxY() <= clip.maxY();
+    };
+    ASSERT_FALSE(seen(*f.bottom, f.bottom->bounds()));
+    keyDown(*f.window, "\t");
+    ASSERT_EQ(f.window->firstResponder(), f.bottom);
+    EXPECT_TRUE(seen(*f.bottom, f.bottom->bounds()));
+    keyDown(*f.window, "\x19");
+    ASSERT_EQ(f.window->firstResponder(), f.top);
+    EXPECT_TRUE(seen(*f.top, f.top->bounds())) << "Shift-Tab scrolls back up";
+
+    // Row 20 of the inner list: the list scrolls to it, and the form to the list.
+    const CGRect row = f.list.table->rectOfRow(20);
+    EXPECT_TRUE(f.list.table->scrollRectToVisible(row));
+    EXPECT_GT(f.list.scroll->contentView()->scrollOffset().y, 0);
+    EXPECT_GT(f.outer->contentView()->scrollOffset().y, 0);
+    EXPECT_TRUE(seen(*f.list.table, row));
+    ASSERT_TRUE(f.list.table->view(0, 20, false)) << "the row that came into sight has a cell";
+    EXPECT_FALSE(f.list.table->scrollRectToVisible(row)) << "already in sight";
+}
+
+// A constrained scroll view gets its size in a pass; the rows that size shows come in as
+// cells with constraints of their own, which the same layoutIfNeeded lays out.
+TEST(TableView, CellsThatComeInDuringAPassAreLaidOutByTheSameLayoutIfNeeded) {
+    struct Labelled final : NSTableViewDataSource, NSTableViewDelegate {
+        std::int64_t numberOfRows(NSTableView&) override { return 10; }
+        std::shared_ptr<NSView> tableView(NSTableView&, NSTableColumn*, std::int64_t) override {
+            auto cell = std::make_shared<NSTableCellView>();
+            auto label = NSTextField::labelWithString("Row");
+            label->setTranslatesAutoresizingMaskIntoConstraints(false);
+            cell->addSubview(label);
+            cell->setTextField(label);
+            using A = NSLayoutConstraint::Attribute;
+            using R = NSLayoutConstraint::Relation;
+            NSLayoutConstraint::activate({
+                NSLayoutConstraint::make(label, A::left, R::equal, cell, A::left, 1, 5),
+                NSLayoutConstraint::make(label, A::right, R::equal, cell, A::right, 1, -5),
+                NSLayoutConstraint::make(label, A::centerY, R::equal, cell, A::centerY, 1, 0),
+            });
+            return cell;
+        }
+    };
+    auto window = std::make_shared<NSWindow>(CGRect(0, 0, 200, 102), NSWindowStyle::titled);
+    auto scroll = std::make_shared<NSScrollView>();
+    scroll->setTranslatesAutoresizingMaskIntoConstraints(false);
+    window->contentView()->addSubview(scroll);
+    using A = NSLayoutConstraint::Attribute;
+    for (A edge : {A::left, A::top, A::right, A::bottom})
+        NSLayoutConstraint::make(scroll, edge, NSLayoutConstraint::Relation::equal,
+                                 window->contentView(), edge, 1, 0)
+            ->setActive(true);
+    auto table = std::make_shared<NSTableView>();
+    table->setRowHeight(20);
+    table->addTableColumn(std::make_shared<NSTableColumn>("c"));
+    auto rows = std::make_shared<Labelled>();
+    scroll->setDocumentView(table);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    EXPECT_EQ(shownRows(*table, 10), std::vector<std::int64_t>{}) << "no size, no rows yet";
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<NSTableCellView>(table->view(0, 4, false));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->textField()->frame().size.width, 190);
+    EXPECT_FALSE(window->needsLayout());
 }
 
 TEST(TableView, OnlyVisibleRowsHaveCellsAndReloadingSomeRowsRemakesThoseOnly) {

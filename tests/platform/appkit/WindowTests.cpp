@@ -237,6 +237,26 @@ TEST(Window, AContentViewControllerSizesTheWindowAndHearsItsLifeCycle) {
                                              "didDisappear"}));
 }
 
+TEST(Window, AControllersWindowFollowsConstraintsThatComeAndGoKeepingItsTopEdge) {
+    std::vector<std::string> log;
+    auto controller = std::make_shared<Lifecycle>(&log);
+    auto window = NSWindow::withContentViewController(controller);
+    window->setFrameOrigin(CGPoint{100, 300});
+    window->layoutIfNeeded();
+    const CGRect before = window->frame();
+    auto view = controller->view();
+    using A = NSLayoutConstraint::Attribute;
+    auto tall = NSLayoutConstraint::make(view, A::height, NSLayoutConstraint::Relation::equal,
+                                         nullptr, A::notAnAttribute, 1, 150);
+    tall->setActive(true);
+    window->layoutIfNeeded();
+    EXPECT_EQ(window->frame().size, CGSize(before.size.width, 150));
+    EXPECT_EQ(window->frame().maxY(), before.maxY()) << "the top edge stays";
+    tall->setActive(false);
+    window->layoutIfNeeded();
+    EXPECT_EQ(window->frame(), before);
+}
+
 TEST(Window, ViewControllersKeepTheirChildrenInOrder) {
     auto parent = std::make_shared<NSViewController>();
     auto a = std::make_shared<NSViewController>();

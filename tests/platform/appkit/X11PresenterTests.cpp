@@ -5,8 +5,14 @@
 #include <X11/Xutil.h>
 // clang-format on
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/appkit/NSScreen.hpp"
 #include "platform/appkit/NSView.hpp"
@@ -14,6 +20,7 @@
 #include "platform/appkit/X11Presenter.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "platform/graphics/Graphics.hpp"
+#include "platform/log/Logger.hpp"
 
 namespace plat {
 namespace {
@@ -84,6 +91,101 @@ TEST(X11Presenter, WindowShowsTheOffscreenPicture) {
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(expected->pixel(20, 20), (std::array<std::uint8_t, 4>{51, 102, 255, 255}));
     EXPECT_EQ(expected->pixel(100, 70), (std::array<std::uint8_t, 4>{255, 128, 0, 255}));
+}
+
+// The lines of the X layer's logger.
+std::vector<std::string> x11Lines(const LogCapture& capture) {
+    std::vector<std::string> lines;
+    for (const auto& entry : capture.entries()) {
+        if (entry.category == "X11") {
+            lines.push_back(entry.revealedMessage);
+        }
+    }
+    return lines;
+}
+
+// Another client (a screen-saver daemon, its settings preview) destroys the window a presenter
+// draws into: the presenter says it is gone, with one line, whichever news comes first.
+TEST(X11Presenter, AWindowDestroyedByAnotherClientIsGoneWithOneLine) {
+    if (!std::getenv("DISPLAY")) {
+        GTEST_SKIP() << "DISPLAY is not set";
+    }
+    auto connection = X11Connection::open();
+    ASSERT_NE(connection, nullptr);
+    auto device = MTLCreateSystemDefaultDevice();
+    ASSERT_NE(device, nullptr);
+    auto* own = static_cast<Display*>(connection->display());
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        const char* what;
+        // What reaches the presenter's connection first after the window went.
+        std::function<void(X11WindowPresenter&)> news;
+        const char* line;
+    };
+    const Case cases[] = {
+        // Read with the other events.
+        {"the DestroyNotify", [](X11WindowPresenter&) {}, "(destroyed)"},
+        // A request of ours on the window fails before the event is read.
+        {"a BadWindow",
+         [&](X11WindowPresenter& presenter) {
+             XSelectInput(own, static_cast<Window>(presenter.xWindow()), StructureNotifyMask);
+             XSync(own, False);
+         },
+         "(BadWindow)"},
+    };
+    for (const auto& c : cases) {
+        const Window foreign = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 64, 48, 0,
+                                                   0, BlackPixel(other, DefaultScreen(other)));
+        XMapWindow(other, foreign);
+        XSync(other, False);
+        auto window = std::make_shared<NSWindow>(CGRect(0, 0, 64, 48));
+        window->setBackingScaleFactor(1.0);
+        auto presenter = X11WindowPresenter::makeForWindow(window, device, connection, foreign);
+        ASSERT_NE(presenter, nullptr) << c.what;
+        presenter->present();
+        EXPECT_FALSE(presenter->windowIsGone()) << c.what;
+
+        LogCapture capture;
+        XDestroyWindow(other, foreign);
+        XSync(other, False);
+        c.news(*presenter);
+        for (int i = 0; i < 200 && !presenter->windowIsGone(); ++i) {
+            connection->dispatchPendingEvents();
+            usleep(5000);
+        }
+        EXPECT_TRUE(presenter->windowIsGone()) << c.what;
+        // Both pieces of news have come by now; the line is written once.
+        connection->dispatchPendingEvents();
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "The X window 0x%lx is gone %s",
+                      static_cast<unsigned long>(foreign), c.line);
+        EXPECT_EQ(x11Lines(capture), std::vector<std::string>{expected}) << c.what;
+        // Presenting on the gone window sends nothing and raises no error.
+        presenter->present();
+        XSync(own, False);
+        EXPECT_EQ(x11Lines(capture).size(), 1u) << c.what;
+        EXPECT_FALSE(connection->isLost()) << c.what;
+    }
+    XCloseDisplay(other);
+}
+
+// Xlib's default for an X error is to end the process; here it is a line and the program goes on.
+TEST(X11Presenter, OtherXErrorsAreLoggedAndTheProgramGoesOn) {
+    if (!std::getenv("DISPLAY")) {
+        GTEST_SKIP() << "DISPLAY is not set";
+    }
+    auto connection = X11Connection::open();
+    ASSERT_NE(connection, nullptr);
+    auto* display = static_cast<Display*>(connection->display());
+    LogCapture capture;
+    XFreePixmap(display, 0x7ffffff0);
+    XSync(display, False);
+    const auto lines = x11Lines(capture);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("X error BadPixmap")) << lines[0];
+    EXPECT_NE(lines[0].find("on 0x7ffffff0"), std::string::npos) << lines[0];
+    EXPECT_FALSE(connection->isLost());
 }
 
 } // namespace

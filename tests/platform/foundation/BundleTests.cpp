@@ -8,6 +8,7 @@
 
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/log/Logger.hpp"
+#include "support/HostileFiles.hpp"
 
 namespace plat {
 namespace {
@@ -163,6 +164,39 @@ TEST_F(BundleTest, DamagedFilesAreLoggedAndGiveNothing) {
     EXPECT_EQ(capture.entries().size(), 3u);
     for (const auto& entry : capture.entries())
         EXPECT_EQ(entry.level, LogLevel::error);
+}
+
+// An information list and a strings table that are no small regular files: each refused at
+// once with one error line naming it and the reason, the bundle read as without them.
+TEST_F(BundleTest, HostileInformationAndStringsFilesAreNamedAndGiveNothing) {
+    using floxwyn::testing::AsUnprivilegedUser;
+    using floxwyn::testing::HostileKind;
+    int row = 0;
+    for (const auto& hostile : floxwyn::testing::hostileFiles()) {
+        const fs::path folder = scratch.path() / ("Hostile" + std::to_string(++row) + ".bundle");
+        const fs::path info = folder / "Contents" / "Info.plist";
+        const fs::path strings = folder / "Contents" / "Resources" / "Localizable.strings";
+        floxwyn::testing::makeHostileFile(hostile.kind, info, Bundle::maximumInfoFileSize);
+        floxwyn::testing::makeHostileFile(hostile.kind, strings, Bundle::maximumStringsFileSize);
+        AsUnprivilegedUser::openFolders(scratch.path(), info.parent_path());
+        AsUnprivilegedUser::openFolders(scratch.path(), strings.parent_path());
+        LogCapture capture;
+        {
+            AsUnprivilegedUser unprivileged(hostile.kind == HostileKind::unreadable);
+            auto bundle = Bundle::forPath(folder);
+            ASSERT_TRUE(bundle) << hostile.name;
+            EXPECT_TRUE(bundle->infoDictionary().empty()) << hostile.name;
+            EXPECT_EQ(bundle->localizedString("a", "fallback"), "fallback") << hostile.name;
+            EXPECT_EQ(bundle->localizedString("a", "fallback"), "fallback") << hostile.name;
+        }
+        const auto messages = capture.messages();
+        ASSERT_EQ(messages.size(), 2u)
+            << hostile.name << ": " << ::testing::PrintToString(messages);
+        for (const auto& [message, file] : {std::pair{messages[0], info}, {messages[1], strings}}) {
+            EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+            EXPECT_NE(message.find(hostile.reason), std::string::npos) << message;
+        }
+    }
 }
 
 TEST_F(BundleTest, StringsTablesMayBePropertyLists) {

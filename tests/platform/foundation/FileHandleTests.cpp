@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include <sys/stat.h>
 
 #include "platform/foundation/FileHandle.hpp"
+#include "support/HostileFiles.hpp"
 
 namespace fs = std::filesystem;
 using plat::Data;
@@ -69,7 +72,7 @@ TEST_F(FileHandleTest, AppendingWritesAtTheEndEvenAfterASeek) {
     h->seek(0);
     h->write("two\n");
     h->close();
-    EXPECT_EQ(plat::readString(file("log")), "one\ntwo\n");
+    EXPECT_EQ(plat::readString(file("log"), 1024), "one\ntwo\n");
 }
 
 TEST_F(FileHandleTest, OpeningFailuresThrowWithTheCode) {
@@ -77,7 +80,7 @@ TEST_F(FileHandleTest, OpeningFailuresThrowWithTheCode) {
         {[&] { FileHandle::forReadingFrom(file("missing")); }, ENOENT},
         {[&] { FileHandle::forWritingTo(file("missing")); }, ENOENT},
         {[&] { FileHandle::forUpdating(URL::fileURLWithPath(root.string(), true)); }, EISDIR},
-        {[&] { plat::readData(file("missing")); }, ENOENT},
+        {[&] { plat::readData(file("missing"), 1024); }, ENOENT},
         {[&] { plat::writeData(Data{1}, file("no/such/folder"), true); }, ENOENT},
         {[&] { plat::writeData(Data{1}, file("no/such/folder"), false); }, ENOENT},
     };
@@ -97,24 +100,69 @@ TEST_F(FileHandleTest, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
     ::chmod((root / "prefs.plist").c_str(), 0600);
     const Data payload{0, 1, 2, 255};
     plat::writeData(payload, file("prefs.plist"), true);
-    EXPECT_EQ(plat::readData(file("prefs.plist")), payload);
+    EXPECT_EQ(plat::readData(file("prefs.plist"), 1024), payload);
     EXPECT_EQ(names(), std::vector<std::string>{"prefs.plist"});
     EXPECT_EQ(fs::status(root / "prefs.plist").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     plat::writeString("", file("prefs.plist"), false);
-    EXPECT_EQ(plat::readString(file("prefs.plist")), "");
+    EXPECT_EQ(plat::readString(file("prefs.plist"), 1024), "");
 }
 
 TEST_F(FileHandleTest, TextMustBeUtf8) {
     plat::writeString("gr\xC3\xBC\xC3\x9F", file("ok"), true);
-    EXPECT_EQ(plat::readString(file("ok")), "gr\xC3\xBC\xC3\x9F");
+    EXPECT_EQ(plat::readString(file("ok"), 1024), "gr\xC3\xBC\xC3\x9F");
     plat::writeData(Data{0x61, 0xFF, 0x62}, file("bad"), true);
     try {
-        plat::readString(file("bad"));
+        plat::readString(file("bad"), 1024);
         FAIL();
     } catch (const plat::FileError& e) {
         EXPECT_EQ(e.code(), EILSEQ);
     }
+}
+
+TEST_F(FileHandleTest, WholeFileReadsRefuseAtOnceWhatIsNoSmallRegularFile) {
+    using floxwyn::testing::AsUnprivilegedUser;
+    using floxwyn::testing::HostileKind;
+    constexpr std::uint64_t limit = 4096;
+    const std::map<HostileKind, int> codes{
+        {HostileKind::fifo, EINVAL},          {HostileKind::linkToZero, EINVAL},
+        {HostileKind::linkToUrandom, EINVAL}, {HostileKind::folder, EISDIR},
+        {HostileKind::oversized, EFBIG},      {HostileKind::unreadable, EACCES},
+        {HostileKind::ioError, EIO},
+    };
+    AsUnprivilegedUser::openFolders(root, root);
+    for (const auto& hostile : floxwyn::testing::hostileFiles()) {
+        const fs::path path = root / "cache_version.txt";
+        floxwyn::testing::makeHostileFile(hostile.kind, path, limit);
+        for (const bool asText : {false, true}) {
+            AsUnprivilegedUser unprivileged(hostile.kind == HostileKind::unreadable);
+            try {
+                if (asText)
+                    plat::readString(file("cache_version.txt"), limit);
+                else
+                    plat::readData(file("cache_version.txt"), limit);
+                ADD_FAILURE() << hostile.name << " was read";
+            } catch (const plat::FileError& e) {
+                EXPECT_EQ(e.code(), codes.at(hostile.kind)) << hostile.name << ": " << e.what();
+                EXPECT_EQ(e.path(), path.string()) << hostile.name;
+                EXPECT_NE(std::string(e.what()).find(hostile.reason), std::string::npos)
+                    << hostile.name << ": " << e.what();
+            }
+        }
+        std::error_code error;
+        fs::permissions(path, fs::perms::owner_all, error);
+    }
+    // A FIFO does not hold up a handle's open either.
+    floxwyn::testing::makeHostileFile(HostileKind::fifo, root / "list.txt");
+    EXPECT_THROW(FileHandle::forReadingRegularFile(file("list.txt")), plat::FileError);
+}
+
+TEST_F(FileHandleTest, AFileAtTheLimitIsReadWhole) {
+    const std::string bytes(4096, 'x');
+    plat::writeString(bytes, file("full"), true);
+    EXPECT_EQ(plat::readString(file("full"), 4096), bytes);
+    EXPECT_THROW(plat::readString(file("full"), 4095), plat::FileError);
+    EXPECT_EQ(plat::readString(file("full"), 4097), bytes);
 }
 
 } // namespace

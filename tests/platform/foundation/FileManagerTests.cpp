@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +108,26 @@ TEST_F(FileManagerTest, CreatesFoldersWithAndWithoutIntermediates) {
         EXPECT_EQ(e.code(), ENOTDIR);
         EXPECT_NE(e.description().find("Code=20"), std::string::npos) << e.description();
     }
+}
+
+TEST_F(FileManagerTest, NewFoldersGetTheAskedPermissionsAndOldOnesKeepTheirs) {
+    const mode_t before = ::umask(022);
+    fs::create_directory(root / "old");
+    fs::permissions(root / "old", fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    fm->createDirectory(dirURL(root / "old" / "new" / "newer"), true, 0700);
+    fm->createDirectory(dirURL(root / "alone"), false, 0700);
+    fm->createDirectory(dirURL(root / "plain"), false);
+    ::umask(before);
+    const auto mode = [&](const char* relative) {
+        return static_cast<int>(fs::status(root / relative).permissions() & fs::perms::all);
+    };
+    EXPECT_EQ(mode("old"), 0755);
+    EXPECT_EQ(mode("old/new"), 0700);
+    EXPECT_EQ(mode("old/new/newer"), 0700);
+    EXPECT_EQ(mode("alone"), 0700);
+    EXPECT_EQ(mode("plain"), 0755) << "0777 less the umask";
 }
 
 TEST_F(FileManagerTest, CopiesMovesAndRemovesATree) {

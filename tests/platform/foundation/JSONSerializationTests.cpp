@@ -128,6 +128,10 @@ TEST(JSONSerializationReading, BadInputIsAnErrorNamingTheByteOffset) {
         {nested(513), "512"},
         {nested(600, "1"), "512"},
         {"[1,]", "3"},
+        // A NUL ends the text for the parser: the rest is trailing garbage all the same.
+        {std::string("[1]\0xyz", 7), "3"},
+        {std::string("[1]\0", 4), "3"},
+        {std::string("{\"a\": 1}  \0", 11), "10"},
     };
     for (const auto& c : cases) {
         const std::string failure = readFailure(c.text);
@@ -200,6 +204,14 @@ TEST(JSONSerializationWriting, RefusesWhatJsonCannotHold) {
     EXPECT_EQ(failure(AnyObject(plat::NSAnyKeyDictionary({{AnyObject(1), AnyObject(2)}}))),
               "Invalid (non-string) key in JSON dictionary.");
     EXPECT_EQ(failure(AnyObject("x")), "Invalid top-level type in JSON write (NSString).");
+    // JSON is UTF-8: bytes that are not would make a text no reader takes.
+    EXPECT_EQ(failure(AnyObject(NSArray{AnyObject("a\xC3")})),
+              "Invalid string (not UTF-8) in JSON write.");
+    EXPECT_EQ(failure(AnyObject("\xFF"), Writing::fragmentsAllowed),
+              "Invalid string (not UTF-8) in JSON write.");
+    EXPECT_EQ(
+        failure(AnyObject(NSDictionary{{"ok", AnyObject(1)}, {"\xED\xA0\x80", AnyObject(2)}})),
+        "Invalid (non-UTF-8) key in JSON dictionary.");
     EXPECT_EQ(failure(AnyObject()), "Invalid top-level type in JSON write (NSNull).");
     EXPECT_EQ(failure(read(nested(512))), "");
     AnyObject deep = read(nested(512));

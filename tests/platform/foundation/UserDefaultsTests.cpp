@@ -15,6 +15,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/log/Logger.hpp"
+#include "support/HostileFiles.hpp"
 
 namespace plat {
 namespace {
@@ -120,6 +121,98 @@ TEST_F(UserDefaultsTest, AFileThatIsNotADictionaryCountsAsDamaged) {
     EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
     defaults->set(1, "x");
     EXPECT_EQ(readDomainFile("org.example.array").size(), 1u);
+}
+
+// What a user's folders can hold at the settings path: refused at once with one error line, the
+// defaults used, and nothing there replaced or removed (a file past the limit is kept aside as a
+// damaged one is).
+TEST_F(UserDefaultsTest, AHostileSettingsPathIsNamedReadAsEmptyAndLeftAsItIs) {
+    using floxwyn::testing::AsUnprivilegedUser;
+    using floxwyn::testing::HostileKind;
+    const fs::path folder = fileOf("x").parent_path();
+    fs::create_directories(folder);
+    AsUnprivilegedUser::openFolders(scratch.path(), folder);
+    int row = 0;
+    for (const auto& hostile : floxwyn::testing::hostileFiles()) {
+        const std::string domain = "org.example.hostile" + std::to_string(++row);
+        const fs::path path = fileOf(domain);
+        floxwyn::testing::makeHostileFile(hostile.kind, path, UserDefaults::maximumFileSize);
+        const auto before = fs::symlink_status(path).type();
+        {
+            AsUnprivilegedUser unprivileged(hostile.kind == HostileKind::unreadable);
+            LogCapture capture;
+            auto defaults = UserDefaults::suite(domain);
+            EXPECT_TRUE(defaults->dictionaryRepresentation().empty()) << hostile.name;
+            const auto messages = capture.messages();
+            ASSERT_EQ(messages.size(), 1u) << hostile.name;
+            EXPECT_EQ(capture.entries().front().level, LogLevel::error) << hostile.name;
+            EXPECT_NE(messages.front().find(path.string()), std::string::npos) << messages.front();
+            EXPECT_NE(messages.front().find(hostile.reason), std::string::npos) << messages.front();
+            // The saver goes on with its values in memory.
+            defaults->set(std::int64_t{7}, "x");
+            EXPECT_EQ(defaults->integerForKey("x"), 7) << hostile.name;
+            if (hostile.kind != HostileKind::oversized)
+                defaults->removePersistentDomain(domain);
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(domain + "."))
+                names.push_back(entry.path().filename().string());
+        if (hostile.kind == HostileKind::oversized) {
+            // Kept aside, and the domain's file written again.
+            ASSERT_EQ(names.size(), 2u) << hostile.name;
+            for (const auto& name : names) {
+                if (name != path.filename()) {
+                    EXPECT_EQ(fs::file_size(folder / name), UserDefaults::maximumFileSize + 1);
+                }
+            }
+            continue;
+        }
+        EXPECT_EQ(names, std::vector<std::string>{path.filename().string()}) << hostile.name;
+        EXPECT_EQ(fs::symlink_status(path).type(), before) << hostile.name;
+    }
+    EXPECT_TRUE(fs::exists(fileOf("org.example.hostile4") / "inside"));
+    EXPECT_EQ(fs::read_symlink(fileOf("org.example.hostile2")), "/dev/zero");
+    fs::permissions(fileOf("org.example.hostile6"), fs::perms::owner_read);
+    EXPECT_EQ(readWholeFile(fileOf("org.example.hostile6")), "<?xml version=\"1.0\"?>\n");
+}
+
+TEST_F(UserDefaultsTest, ASettingsPathMendedWhileUnreadableIsReadAgain) {
+    const fs::path path = fileOf("org.example.mended");
+    floxwyn::testing::makeHostileFile(floxwyn::testing::HostileKind::folder, path);
+    auto defaults = UserDefaults::suite("org.example.mended");
+    defaults->set(std::int64_t{1}, "unsaved");
+    EXPECT_FALSE(defaults->synchronize());
+    fs::remove_all(path);
+    scratch.write(path, PropertyListSerialization::data(
+                            Value(Value::Dictionary{{"mended", Value(std::int64_t{3})}}),
+                            PropertyListFormat::xml)
+                            .asStringView());
+    EXPECT_TRUE(defaults->synchronize());
+    EXPECT_EQ(defaults->integerForKey("mended"), 3);
+    defaults->set(std::int64_t{4}, "written");
+    EXPECT_EQ(readDomainFile("org.example.mended").at("written"), Value(std::int64_t{4}));
+}
+
+TEST_F(UserDefaultsTest, AFileKeptAsideBeforeAResetReadsAsItWas) {
+    auto defaults = UserDefaults::suite("org.example.aside");
+    EXPECT_EQ(defaults->keepFileAside(), std::nullopt); // no file yet
+    defaults->set(std::int64_t{5}, "kept");
+    const std::string bytes = readWholeFile(fileOf("org.example.aside"));
+    std::vector<std::string> kept;
+    for (int i = 0; i < 2; ++i) {
+        const auto aside = defaults->keepFileAside();
+        ASSERT_TRUE(aside);
+        EXPECT_TRUE(aside->starts_with(fileOf("org.example.aside").string() + ".damaged-"))
+            << *aside;
+        EXPECT_EQ(readWholeFile(*aside), bytes);
+        EXPECT_FALSE(fs::exists(fileOf("org.example.aside")));
+        kept.push_back(*aside);
+        // The values stay in memory; the next write makes the file again.
+        EXPECT_EQ(defaults->integerForKey("kept"), 5);
+        defaults->set(std::int64_t{5}, "kept");
+    }
+    EXPECT_NE(kept[0], kept[1]);
 }
 
 // A process killed at any moment of its writes leaves a file that reads as one complete state

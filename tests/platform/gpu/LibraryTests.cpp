@@ -8,6 +8,7 @@
 #include "GpuTestSupport.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/URL.hpp"
+#include "support/HostileFiles.hpp"
 
 using namespace gputest;
 using namespace plat;
@@ -98,6 +99,29 @@ TEST_F(BundleLibraryTest, AMissingOrHeaderlessFileIsAnError) {
         EXPECT_NE(std::string(error.what()).find("default.metallib: shader library line 1"),
                   std::string::npos)
             << error.what();
+    }
+}
+
+// A default.metallib that is no small regular file is refused at once, with the reason.
+TEST_F(BundleLibraryTest, AHostileLibraryFileIsRefusedWithItsReason) {
+    using floxwyn::testing::AsUnprivilegedUser;
+    using floxwyn::testing::HostileKind;
+    const fs::path file = root / "Test.bundle" / "Contents" / "Resources" / "default.metallib";
+    AsUnprivilegedUser::openFolders(root, file.parent_path());
+    for (const auto& hostile : floxwyn::testing::hostileFiles()) {
+        floxwyn::testing::makeHostileFile(hostile.kind, file, MTLDevice::maximumLibraryFileSize);
+        AsUnprivilegedUser unprivileged(hostile.kind == HostileKind::unreadable);
+        try {
+            device()->makeLibrary(URL::fileURLWithPath(file.string(), false));
+            ADD_FAILURE() << hostile.name << " was read";
+        } catch (const MTLLibraryError& error) {
+            EXPECT_NE(
+                std::string(error.what()).find("shader library not readable: " + file.string()),
+                std::string::npos)
+                << error.what();
+            EXPECT_NE(std::string(error.what()).find(hostile.reason), std::string::npos)
+                << hostile.name << ": " << error.what();
+        }
     }
 }
 

@@ -196,6 +196,47 @@ TEST(Texture, ReplaceSlicesTakesTightBytesOverAndRepacksPaddedOnes) {
     }
 }
 
+// Borrowed bytes are held by their owner until the GPU thread has them, take no room under the
+// upload bound, and padded ones are copied tight first.
+TEST(Texture, ReplaceSlicesFromBorrowedBytesHoldsTheirOwnerUntilUploaded) {
+    auto array = makeArray(4, 3);
+    ASSERT_NE(array, nullptr);
+    auto tight = std::make_shared<std::vector<std::uint8_t>>(2 * 64);
+    for (std::size_t i = 0; i < tight->size(); ++i) {
+        (*tight)[i] = static_cast<std::uint8_t>(i + 1);
+    }
+    const std::weak_ptr<std::vector<std::uint8_t>> watched = tight;
+    gpu::GpuWorker& worker = device()->worker();
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    worker.post([released] { released.wait(); });
+    const std::span<const std::uint8_t> bytes(*tight);
+    array->replaceSlices(makeRegion2D(0, 0, 4, 4), 0, 0, 2, std::move(tight), bytes, 16, 64);
+    EXPECT_FALSE(watched.expired());
+    EXPECT_EQ(worker.queuedUploadBytes(), 0u);
+    release.set_value();
+    std::vector<std::uint8_t> back(64);
+    array->getBytes(back.data(), 16, 64, makeRegion2D(0, 0, 4, 4), 0, 1);
+    EXPECT_TRUE(watched.expired());
+    for (std::size_t i = 0; i < 64; ++i) {
+        EXPECT_EQ(back[i], 65 + i) << i;
+    }
+    // Rows of 20 bytes: copied, so the owner may go at once.
+    auto padded = std::make_shared<std::vector<std::uint8_t>>(80, 0xEE);
+    for (std::size_t y = 0; y < 4; ++y) {
+        for (std::size_t b = 0; b < 16; ++b) {
+            (*padded)[y * 20 + b] = static_cast<std::uint8_t>(200 + y * 16 + b / 4);
+        }
+    }
+    const std::span<const std::uint8_t> paddedBytes(*padded);
+    array->replaceSlices(makeRegion2D(0, 0, 4, 4), 0, 2, 1, padded, paddedBytes, 20, 80);
+    padded.reset();
+    array->getBytes(back.data(), 16, 64, makeRegion2D(0, 0, 4, 4), 0, 2);
+    for (std::size_t i = 0; i < 64; ++i) {
+        EXPECT_EQ(back[i], 200 + (i / 16) * 16 + (i % 16) / 4) << i;
+    }
+}
+
 TEST(TextureDeathTest, ReplaceSlicesRefusesTooFewBytesAndSlicesPastTheArray) {
     auto array = makeArray(4, 2);
     ASSERT_NE(array, nullptr);

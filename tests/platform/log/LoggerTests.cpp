@@ -299,14 +299,18 @@ TEST(LoggerTest, ConcurrentLinesArriveWholeAndComplete) {
 
 namespace {
 
-// The environment is read once per process, so each case runs in a child process.
+// The environment is read once per process, so each case runs in a child process. A null value
+// unsets the variable.
 class ScopedEnvironment {
 public:
     ScopedEnvironment(const char* name, const char* value)
         : name_(name) {
         if (const char* old = std::getenv(name))
             old_ = old;
-        ::setenv(name, value, 1);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedEnvironment() {
         if (old_)
@@ -329,10 +333,14 @@ TEST(LoggerEnvironmentDeathTest, LevelAndPrivacyComeFromTheEnvironment) {
         const char* stderrPattern;
     };
     const Case cases[] = {
+        // Private values are shown unless FLOXWYN_LOG_PRIVATE is 0.
         {"debug", "0", LogLevel::debug, false, "^$"},
         {"default", "1", LogLevel::notice, true, "^$"},
-        {"fault", "", LogLevel::fault, false, "^$"},
-        {"loud", "yes", LogLevel::info, false, "FLOXWYN_LOG_LEVEL \"loud\" is not one of"},
+        {"fault", "", LogLevel::fault, true, "^$"},
+        {"error", nullptr, LogLevel::error, true, "^$"},
+        {"loud", "yes", LogLevel::info, true,
+         "FLOXWYN_LOG_LEVEL \"loud\" is not one of.*FLOXWYN_LOG_PRIVATE \"yes\" is neither 0 "
+         "nor 1; private values are shown"},
     };
     for (const auto& c : cases) {
         ScopedEnvironment level("FLOXWYN_LOG_LEVEL", c.level);
@@ -344,7 +352,8 @@ TEST(LoggerEnvironmentDeathTest, LevelAndPrivacyComeFromTheEnvironment) {
                 std::exit(ok ? 0 : 1);
             },
             testing::ExitedWithCode(0), c.stderrPattern)
-            << "FLOXWYN_LOG_LEVEL=" << c.level;
+            << "FLOXWYN_LOG_LEVEL=" << c.level
+            << " FLOXWYN_LOG_PRIVATE=" << (c.reveal ? c.reveal : "(unset)");
     }
 }
 

@@ -1,9 +1,13 @@
 #include "platform/runtime/JSONCoding.hpp"
+#include "platform/runtime/JSONText.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +122,45 @@ TEST(JSONCodingTest, NonConformingFloats) {
     EXPECT_EQ(decoder.decode<double>(json(R"("-Inf")")), -inf);
     EXPECT_TRUE(std::isnan(decoder.decode<float>(json(R"("NaN")"))));
     EXPECT_THROW(decoder.decode<double>(json(R"("other")")), DecodingError);
+}
+
+TEST(JSONCodingTest, TextThatIsNotUtf8IsRefusedWithItsPath) {
+    struct Case {
+        const char* what;
+        std::function<Data()> encode;
+        const char* path;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"a top-level string", [] { return JSONEncoder().encode(std::string("a\xFF")); }, "",
+         "a string"},
+        {"a string cut inside a character",
+         [] {
+             return JSONEncoder().encode(std::map<std::string, std::string>{{"k", "\xC3"}});
+         },
+         "k", "a string"},
+        {"an element",
+         [] {
+             return JSONEncoder().encode(std::vector<std::string>{"ok", "\xE2\x82"});
+         },
+         "[1]", "a string"},
+        {"a key",
+         [] {
+             return JSONEncoder().encode(std::map<std::string, int>{{"\xED\xA0\x80", 1}});
+         },
+         "", "a key"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.encode();
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const plat::EncodingError& error) {
+            EXPECT_EQ(plat::describeCodingPath(error.codingPath()), c.path) << c.what;
+            EXPECT_EQ(error.debugDescription(),
+                      std::string("Unable to encode ") + c.refused + " that is not UTF-8 in JSON.")
+                << c.what;
+        }
+    }
 }
 
 TEST(JSONCodingTest, SnakeCaseConversions) {
@@ -260,6 +303,77 @@ TEST(JSONCodingTest, DataStrategies) {
     decoder.dataDecodingStrategy = JSONDecoder::DataDecodingStrategy::deferredToData();
     EXPECT_EQ(decoder.decode<Data>(json("[1,2,255]")), bytes);
     EXPECT_THROW(decoder.decode<Data>(json("[1,2,256]")), DecodingError);
+}
+
+} // namespace
+
+namespace {
+
+std::string nestedArrays(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+std::string nestedObjects(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += R"({"a":)";
+    return text + "1" + std::string(depth, '}');
+}
+
+// The limits every JSON reader shares: 512 levels and no more, and no NUL byte, which the JSON
+// library would take for the end of the text.
+struct TextCase {
+    const char* what;
+    std::string text;
+    const char* refusal; // in the reason; nullptr when the text reads
+};
+
+const std::vector<TextCase>& textCases() {
+    using namespace std::string_literals;
+    static const std::vector<TextCase> cases{
+        {"512 arrays", nestedArrays(512), nullptr},
+        {"513 arrays", nestedArrays(513), "nesting deeper than 512 levels"},
+        {"512 objects", nestedObjects(512), nullptr},
+        {"513 objects", nestedObjects(513), "nesting deeper than 512 levels"},
+        {"a megabyte of brackets", std::string(1 << 20, '['), "nesting deeper than 512 levels"},
+        {"a NUL after the value", "[1]\0xyz"s, "NUL"},
+        {"a NUL at the end", "[1]\0"s, "NUL"},
+        {"a NUL inside a string", "[\"a\0b\"]"s, "NUL"},
+        {"an escaped NUL", R"(["a\u0000b"])", nullptr},
+        {"other trailing garbage", "[1] xyz", "syntax error"},
+    };
+    return cases;
+}
+
+TEST(JSONTextTest, EveryTextIsReadUnderTheSharedLimits) {
+    for (const auto& c : textCases()) {
+        plat::JSONTextError error;
+        const auto parsed = plat::parseJSONText<nlohmann::ordered_json>(c.text, &error);
+        EXPECT_EQ(parsed.has_value(), c.refusal == nullptr) << c.what << ": " << error.reason;
+        if (c.refusal) {
+            EXPECT_NE(error.reason.find(c.refusal), std::string::npos)
+                << c.what << ": " << error.reason;
+        }
+    }
+    plat::JSONTextError error;
+    EXPECT_FALSE(plat::parseJSONText<nlohmann::json>(std::string_view("[1]\0xyz", 7), &error));
+    EXPECT_EQ(error.offset, 3u);
+    EXPECT_EQ(plat::parseJSONText<nlohmann::json>(R"({"a": [1, 2]})")->at("a").size(), 2u);
+}
+
+TEST(JSONCodingTest, TheDecoderReadsUnderTheSharedLimits) {
+    for (const auto& c : textCases()) {
+        try {
+            const auto root = JSONDecoder::parse(json(c.text));
+            EXPECT_EQ(c.refusal, nullptr) << c.what << " was read";
+            EXPECT_NE(root, nullptr);
+        } catch (const DecodingError& error) {
+            ASSERT_NE(c.refusal, nullptr) << c.what << ": " << error.what();
+            EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+            EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos)
+                << c.what << ": " << error.what();
+        }
+    }
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -249,12 +252,22 @@ TEST_F(SaversBrainActionsTest, SWritesANewDatedPngToTheDesktopAndPlaysGlass) {
     const auto preview = showNewView(CGRect(0, 0, 300, 200), true);
     const auto views = showViews(2);
 
+    // A try whose two presses fall in different seconds is made again; what the tries before it
+    // logged and asked for is not counted.
     std::string stamp;
+    const auto savedLines = [&] {
+        return countLogged("Screenshot saved to " +
+                           (desktopFolder() / ("FloxwynScreenshot-" + stamp + ".png")).string());
+    };
+    std::size_t savedBefore = 0;
+    int requestsBefore = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
         for (const auto& file : desktopFiles())
             std::filesystem::remove(desktopFolder() / file);
         sounds.clear();
         stamp = tz::qYyyyMmDdHhMmSs(plat::Date::now());
+        savedBefore = savedLines();
+        requestsBefore = views[0].canvas()->screenshotRequests;
         pressKey(*views[1].view, "s");
         pressKey(*views[1].view, "s");
         if (tz::qYyyyMmDdHhMmSs(plat::Date::now()) == stamp)
@@ -272,10 +285,9 @@ TEST_F(SaversBrainActionsTest, SWritesANewDatedPngToTheDesktopAndPlaysGlass) {
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
     EXPECT_EQ(plat::testing::readWholeFile(desktopFolder() / (stem + "-2.png")), png);
     EXPECT_EQ(sounds, (std::vector<std::string>{"Glass", "Glass"}));
-    EXPECT_EQ(countLogged("Screenshot saved to " + (desktopFolder() / (stem + ".png")).string()),
-              1u);
+    EXPECT_EQ(savedLines() - savedBefore, 1u);
     EXPECT_EQ(preview.canvas()->screenshotRequests, 0);
-    EXPECT_EQ(views[0].canvas()->screenshotRequests, 2);
+    EXPECT_EQ(views[0].canvas()->screenshotRequests - requestsBefore, 2);
     EXPECT_EQ(views[1].canvas()->screenshotRequests, 0);
     EXPECT_EQ(beeps, 0u);
 }
@@ -333,17 +345,77 @@ TEST_F(SaversBrainActionsTest, SOnTheBlankCanvasDoesNothing) {
     EXPECT_TRUE(sounds.empty());
 }
 
-TEST_F(SaversBrainActionsTest, SWithoutADesktopFolderLogsTheWriteErrorAndBeeps) {
+// A new account has no desktop folder: it is made, private to the user, and the log names the
+// file. A folder that cannot be made is named with the reason.
+TEST_F(SaversBrainActionsTest, SMakesAMissingDesktopFolderOrNamesWhyItCannot) {
     storeSettings("Alpha", onlyMain);
     startBrainWithTestSavers();
     const auto views = showViews(1);
-    std::filesystem::remove_all(desktopFolder());
-    pressKey(*views[0].view, "s");
-    EXPECT_EQ(beeps, 1u);
-    EXPECT_EQ(countLogged("Error writing screenshot " + desktopFolder().string()), 1u);
-    EXPECT_FALSE(logged("Screenshot saved to"));
-    EXPECT_FALSE(std::filesystem::exists(desktopFolder())) << "no folder is made";
-    EXPECT_TRUE(sounds.empty());
+    const auto home = homeFolder();
+    struct Case {
+        const char* what;
+        std::optional<std::string> desktopDir; // XDG_DESKTOP_DIR
+        std::filesystem::path folder;          // where the screenshot goes
+        std::vector<std::filesystem::path> made;
+        bool blocked = false; // a file stands where a folder is needed
+    };
+    const std::filesystem::path fresh = scratch.path() / "fresh";
+    const Case cases[] = {
+        {"the desktop folder missing",
+         desktopFolder().string(),
+         desktopFolder(),
+         {desktopFolder()}},
+        {"the folder and its parent missing",
+         (fresh / "user" / "Desktop").string(),
+         fresh / "user" / "Desktop",
+         {fresh, fresh / "user", fresh / "user" / "Desktop"}},
+        {"no XDG_DESKTOP_DIR and no ~/Desktop", std::nullopt, home / "Desktop", {home / "Desktop"}},
+        {"a file in the way",
+         (scratch.path() / "file" / "Desktop").string(),
+         scratch.path() / "file" / "Desktop",
+         {},
+         true},
+    };
+    const mode_t umaskBefore = ::umask(022);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(desktopFolder());
+        std::filesystem::remove_all(fresh);
+        std::filesystem::remove_all(home / "Desktop");
+        std::filesystem::remove_all(scratch.path() / "file");
+        if (c.blocked)
+            scratch.write(scratch.path() / "file", "not a folder");
+        plat::testing::ScopedEnvironment desktop("XDG_DESKTOP_DIR", c.desktopDir);
+        beeps = 0;
+        sounds.clear();
+        capture->clear();
+        pressKey(*views[0].view, "s");
+        if (c.blocked) {
+            EXPECT_EQ(beeps, 1u) << c.what;
+            EXPECT_TRUE(sounds.empty()) << c.what;
+            EXPECT_EQ(countLogged("Error writing screenshot " + c.folder.string() +
+                                  ": Couldn't create the folder"),
+                      1u)
+                << c.what;
+            EXPECT_EQ(countLogged("Not a directory"), 1u) << c.what;
+            EXPECT_FALSE(logged("Screenshot saved to")) << c.what;
+            continue;
+        }
+        EXPECT_EQ(beeps, 0u) << c.what;
+        EXPECT_EQ(sounds, std::vector<std::string>{"Glass"}) << c.what;
+        std::vector<std::filesystem::path> shots;
+        for (const auto& entry : std::filesystem::directory_iterator(c.folder))
+            shots.push_back(entry.path());
+        ASSERT_EQ(shots.size(), 1u) << c.what;
+        EXPECT_EQ(plat::testing::readWholeFile(shots[0]).substr(0, 8),
+                  std::string("\x89PNG\r\n\x1a\n"))
+            << c.what;
+        EXPECT_EQ(countLogged("Screenshot saved to " + shots[0].string()), 1u) << c.what;
+        for (const auto& folder : c.made)
+            EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_all)
+                << c.what << ": " << folder;
+    }
+    ::umask(umaskBefore);
 }
 
 // ","

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/ScratchFolder.hpp"
+#include "platform/foundation/UserDefaults.hpp"
 #include "platform/gpu/MTLDevice.hpp"
 #include "saver/brain/BrainTestSupport.hpp"
 #include "saver/canvas/Repertory.hpp"
@@ -91,35 +95,55 @@ struct BuildNumberCase {
 
     // The case's name in test output instead of its bytes.
     friend void PrintTo(const BuildNumberCase& c, std::ostream* os) { *os << c.name; }
-    std::optional<std::int64_t> stored;
+    std::optional<plat::PropertyListValue> stored;
     bool resets;
     std::int64_t storedAfter;
     const char* resetLine; // nullptr: none
 };
 
+// The files beside the settings file whose names start so.
+std::vector<std::filesystem::path> filesStartingWith(const std::filesystem::path& file,
+                                                     const std::string& suffix) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().starts_with(file.filename().string() + suffix))
+            found.push_back(entry.path());
+    return found;
+}
+
 class SaversBrainBuildNumberTest : public BrainTest,
                                    public ::testing::WithParamInterface<BuildNumberCase> {};
 
-TEST_P(SaversBrainBuildNumberTest, AnOldOrMissingBuildNumberResetsTheSettings) {
+TEST_P(SaversBrainBuildNumberTest, AnOldOrMissingBuildNumberResetsTheSettingsAndKeepsThemAside) {
     const auto& param = GetParam();
     auto stored = defaults();
     tz::tzSetString(*stored, std::string("Alpha"), "repertoryCode");
     tz::tzSetInt(*stored, 2, "multipleDisplayMode");
     if (param.stored)
-        tz::tzSetInt(*stored, param.stored, "buildNumber");
+        stored->set(*param.stored, "buildNumber");
     stored->synchronize();
+    const std::filesystem::path file =
+        plat::UserDefaults::preferencesDirectory() + "/com.floxwyn.Nimb.plist";
+    const std::string before = plat::testing::readWholeFile(file);
 
     auto& brain = startBrain();
     const auto after = defaults();
     EXPECT_EQ(tz::tzIntForKey(*after, "buildNumber"), param.storedAfter);
+    const auto kept = filesStartingWith(file, ".damaged-");
     if (param.resets) {
         EXPECT_EQ(after->object("repertoryCode"), std::nullopt);
         EXPECT_EQ(after->object("multipleDisplayMode"), std::nullopt);
         EXPECT_NE(brain.saverSettings->repertoryCode, "Alpha");
         EXPECT_EQ(brain.saverSettings->multipleDisplayMode,
                   SaverSettings::MultipleDisplayMode::onlyMain);
-        EXPECT_EQ(countLogged(param.resetLine), 1u);
+        // The settings as they were, kept where the log line says.
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(plat::testing::readWholeFile(kept[0]), before);
+        EXPECT_EQ(countLogged(std::string(param.resetLine) + " The settings are kept in " +
+                              kept[0].string() + "."),
+                  1u);
     } else {
+        EXPECT_TRUE(kept.empty());
         EXPECT_EQ(tz::tzStringForKey(*after, "repertoryCode"), "Alpha");
         EXPECT_EQ(brain.saverSettings->repertoryCode, "Alpha");
         EXPECT_EQ(brain.saverSettings->multipleDisplayMode,
@@ -131,16 +155,34 @@ TEST_P(SaversBrainBuildNumberTest, AnOldOrMissingBuildNumberResetsTheSettings) {
 
 INSTANTIATE_TEST_SUITE_P(
     BuildNumbers, SaversBrainBuildNumberTest,
-    ::testing::Values(BuildNumberCase{"Build47", 47, true, 48,
-                                      "💛💛 Found buildNumber 47 saver in settings. Resetting."},
-                      BuildNumberCase{"Build0", 0, true, 48,
-                                      "💛💛 Found buildNumber 0 saver in settings. Resetting."},
-                      BuildNumberCase{"Absent", std::nullopt, true, 48,
-                                      "💛💛 Found buildNumber nil saver in settings. Resetting."},
-                      BuildNumberCase{"Build48", 48, false, 48, nullptr},
-                      // A newer build's settings are kept and its number is never lowered.
-                      BuildNumberCase{"Build60", 60, false, 60, nullptr}),
+    ::testing::Values(
+        BuildNumberCase{"Build47", plat::PropertyListValue(std::int64_t{47}), true, 48,
+                        "💛💛 Found buildNumber 47 saver in settings. Resetting."},
+        BuildNumberCase{"Build0", plat::PropertyListValue(std::int64_t{0}), true, 48,
+                        "💛💛 Found buildNumber 0 saver in settings. Resetting."},
+        BuildNumberCase{"Negative", plat::PropertyListValue(std::int64_t{-3}), true, 48,
+                        "💛💛 Found buildNumber -3 saver in settings. Resetting."},
+        BuildNumberCase{"Absent", std::nullopt, true, 48,
+                        "💛💛 Found buildNumber nil saver in settings. Resetting."},
+        // Not an integer: as absent.
+        BuildNumberCase{"Text48", plat::PropertyListValue("48"), true, 48,
+                        "💛💛 Found buildNumber nil saver in settings. Resetting."},
+        BuildNumberCase{"NotANumber", plat::PropertyListValue(std::nan("")), true, 48,
+                        "💛💛 Found buildNumber 0 saver in settings. Resetting."},
+        BuildNumberCase{"Build48", plat::PropertyListValue(std::int64_t{48}), false, 48, nullptr},
+        // A newer build's settings are kept and its number is never lowered.
+        BuildNumberCase{"Build60", plat::PropertyListValue(std::int64_t{60}), false, 60, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaversBrainStartUpTest, AFirstStartKeepsNothingAside) {
+    auto& brain = startBrain();
+    EXPECT_EQ(brain.saverSettings->repertoryCode, "Random");
+    EXPECT_EQ(countLogged("💛💛 Found buildNumber nil saver in settings. Resetting."), 1u);
+    EXPECT_FALSE(logged("The settings are kept in"));
+    const std::filesystem::path file =
+        plat::UserDefaults::preferencesDirectory() + "/com.floxwyn.Nimb.plist";
+    EXPECT_TRUE(filesStartingWith(file, ".damaged-").empty());
+}
 
 struct ResetSwitchCase {
     const char* name;

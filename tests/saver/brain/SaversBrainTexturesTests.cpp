@@ -125,7 +125,8 @@ TEST_F(SaversBrainTexturesTest, TheSecondStartFindsTheVersionTheFirstWrote) {
     EXPECT_EQ(countLogged("No cache version found."), 1u);
     const auto versionFile = textureCacheFolder() / "cache_version.txt";
     ASSERT_TRUE(fs::exists(versionFile));
-    EXPECT_EQ(plat::readString(plat::URL::fileURLWithPath(versionFile.string(), false)), needed);
+    EXPECT_EQ(plat::readString(plat::URL::fileURLWithPath(versionFile.string(), false), 4096),
+              needed);
 
     startBrain();
     EXPECT_EQ(countLogged("No cache version found."), 1u);

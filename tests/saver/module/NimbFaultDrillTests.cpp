@@ -1,30 +1,42 @@
 // Fault drills on the floxwyn program with the built bundle and its artwork: a damaged texture
-// cache, settings file, catalogue or artwork folder, and a program killed while it writes. Each
-// fault is named in one log line, the saver still shows emoji, and no setting is lost.
+// cache, settings file, catalogue or artwork folder, a program killed while it writes, and one
+// stopped during its start-up. Each fault is named in one log line, the saver still shows emoji,
+// and no setting is lost.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "emojis/catalogues/EmojiBagManager.hpp"
+#include "emojis/catalogues/EmojiDramaManager.hpp"
+#include "emojis/rendering/BitmapFont.hpp"
+#include "emojis/rendering/TextureCacheFiles.hpp"
 #include "host/SaverTestSupport.hpp"
+#include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/foundation/URL.hpp"
+#include "platform/foundation/UserDefaults.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageIO.hpp"
 #include "platform/runtime/Data.hpp"
 #include "saver/module/StoredSettings.hpp"
+#include "support/HostileFiles.hpp"
 
 namespace floxwyn {
 namespace {
@@ -46,23 +58,33 @@ std::size_t occurrences(const std::string& output, const std::string& text) {
     return n;
 }
 
-// Sampled pixels of strong colour in a frame: emoji (the savers' backgrounds are grey or black).
-std::size_t colouredPixels(const fs::path& png) {
+// The pixels of a frame (every other row and column) that pass the test.
+template <class Test>
+std::size_t sampledPixels(const fs::path& png, Test passes) {
     auto source = plat::CGImageSource::createWithURL(plat::URL::fileURLWithPath(png.string()));
     if (!source)
         return 0;
     auto image = source->createImageAtIndex(0);
     if (!image)
         return 0;
-    std::size_t coloured = 0;
+    std::size_t count = 0;
     for (std::size_t y = 0; y < image->height(); y += 2)
         for (std::size_t x = 0; x < image->width(); x += 2) {
             const auto px = image->pixel(x, y);
-            const int high = std::max({px[0], px[1], px[2]});
-            const int low = std::min({px[0], px[1], px[2]});
-            coloured += high - low > 80;
+            count += passes(std::max({px[0], px[1], px[2]}), std::min({px[0], px[1], px[2]}));
         }
-    return coloured;
+    return count;
+}
+
+// Sampled pixels of strong colour in a frame: emoji (the savers' backgrounds are grey or black).
+std::size_t colouredPixels(const fs::path& png) {
+    return sampledPixels(png, [](int high, int low) { return high - low > 80; });
+}
+
+// Sampled pixels that are not black: emoji of any colour, grey clock faces too, which the
+// coloured count does not see.
+std::size_t visiblePixels(const fs::path& png) {
+    return sampledPixels(png, [](int high, int) { return high > 40; });
 }
 
 // The files directly in a folder by name, with their bytes.
@@ -116,7 +138,8 @@ std::string noise(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-// A scratch home: settings, caches, the frames; the log shows private values and info lines.
+// A scratch home: settings, caches, the frames; the log shows info lines (and, by default, the
+// values its lines mark private: the paths and reasons the drills look for).
 class FaultDrill : public ::testing::Test {
 protected:
     fs::path config() const { return scratch.path() / "config"; }
@@ -156,7 +179,7 @@ protected:
     ScopedEnvironment configHome{"XDG_CONFIG_HOME", config().string()};
     ScopedEnvironment cacheHome{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
     ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
-    ScopedEnvironment reveal{"FLOXWYN_LOG_PRIVATE", "1"};
+    ScopedEnvironment reveal{"FLOXWYN_LOG_PRIVATE", std::nullopt};
 };
 
 TEST_F(FaultDrill, ADamagedTextureCacheIsNamedOnceAndBuiltAgain) {
@@ -177,6 +200,8 @@ TEST_F(FaultDrill, ADamagedTextureCacheIsNamedOnceAndBuiltAgain) {
         std::string logged; // the one line that names it
     };
     const std::string damaged = "The texture cache of NotoEmoji is damaged (";
+    const std::string randomList = noise(4000, 1);
+    const auto randomListLines = std::count(randomList.begin(), randomList.end(), '\n') + 1;
     const auto holds = [&](std::uintmax_t size) {
         return damaged + "slice file 0 holds " + std::to_string(size) + " bytes, not " +
                std::to_string(sliceSize) + ")";
@@ -189,11 +214,16 @@ TEST_F(FaultDrill, ADamagedTextureCacheIsNamedOnceAndBuiltAgain) {
         {"another cache version",
          [&] {
              writeBytes(cacheDir() / "cache_version.txt",
-                        "Floxwyn-V64-Count3-AppleNOAPPLE-Eids0000000000000000");
+                        "Floxwyn-V64-Count3-AppleNOAPPLE-Eids0000000000000000-Format2");
          },
          "Cleaaring cached texture data files, because currentVersion != neededVersion"},
-        {"a list file of random bytes", [&] { writeBytes(list, noise(4000, 1)); },
-         damaged + "the list file is not UTF-8)"},
+        {"a list file of random bytes", [&] { writeBytes(list, randomList); },
+         damaged + "the list file has " + std::to_string(randomListLines) + " lines, not three)"},
+        // The right size, other bytes: only the digest tells.
+        {"a slice file of random bytes", [&] { writeBytes(slice, noise(sliceSize, 4)); },
+         damaged + "slice file 0 does not match its digest)"},
+        {"a slice file of 0xFF bytes", [&] { writeBytes(slice, std::string(sliceSize, '\xFF')); },
+         damaged + "slice file 0 does not match its digest)"},
     };
     for (const auto& damage : damages) {
         linkFiles(pristine, cacheDir());
@@ -237,7 +267,8 @@ TEST_F(FaultDrill, ADamagedSettingsFileIsNamedKeptAsideAndTheSaverRuns) {
     for (const auto& damage : damages) {
         restore(preferences(), files);
         writeBytes(preferences() / settingsFile, damage.bytes);
-        const auto outcome = run(FLOXWYN_NIMB_BUNDLE, 90);
+        // Ten seconds: the defaults draw any saver with any bag, and some start slowly.
+        const auto outcome = run(FLOXWYN_NIMB_BUNDLE, 300);
         ASSERT_EQ(outcome.status, 0) << damage.what << "\n" << outcome.output;
         EXPECT_EQ(occurrences(outcome.output, "The defaults file " +
                                                   (preferences() / settingsFile).string() +
@@ -247,11 +278,13 @@ TEST_F(FaultDrill, ADamagedSettingsFileIsNamedKeptAsideAndTheSaverRuns) {
             << outcome.output;
         // The saver chosen by default shows emoji.
         EXPECT_EQ(occurrences(outcome.output, "Next up saver"), 1u) << damage.what;
-        std::size_t coloured = 0;
-        for (const char* number : {"000030", "000060", "000090"})
-            coloured +=
-                colouredPixels(frames() / (std::string("display-1-frame-") + number + ".png"));
-        EXPECT_GT(coloured, 10u) << damage.what << "\n" << outcome.output;
+        std::size_t visible = 0;
+        for (int frame = 30; frame <= 300; frame += 30) {
+            char name[64];
+            std::snprintf(name, sizeof name, "display-1-frame-%06d.png", frame);
+            visible += visiblePixels(frames() / name);
+        }
+        EXPECT_GT(visible, 100u) << damage.what << "\n" << outcome.output;
         // The damaged file is kept as it was, the other settings files are untouched.
         std::size_t kept = 0;
         for (const auto& [name, bytes] : filesIn(preferences())) {
@@ -365,6 +398,99 @@ TEST_F(FaultDrill, AMissingOrUnreadableArtworkFolderIsNamedAndEmojiStillShow) {
     }
 }
 
+// The slice files of the folder by name, with what tells a rewritten file: its inode and time.
+std::map<std::string, std::pair<ino_t, std::int64_t>> sliceFilesIn(const fs::path& folder) {
+    std::map<std::string, std::pair<ino_t, std::int64_t>> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        struct stat status {};
+        const std::string name = entry.path().filename().string();
+        if (name.find(".bin") != std::string::npos && ::stat(entry.path().c_str(), &status) == 0)
+            files[name] = {status.st_ino,
+                           static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+                               status.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+// The keycap set holds the space keycap: its list must hold it, so a second start reads it.
+TEST_F(FaultDrill, ASecondStartOfAGridSaverReadsItsKeycapsFromTheCache) {
+    testing::storeSettings(config(), {{"repertoryCode", std::string("UnicodeSubcategories")},
+                                      {"multipleDisplayMode", 1L},
+                                      {"effectChangeInterval", 36000L}});
+    const auto first = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const auto list = readWholeFile(cacheDir() / "sFeskCodeBlue_textures.txt");
+    const auto eids = list.substr(0, list.find('\n'));
+    EXPECT_NE((" " + eids + " ").find(" 20-20e3 "), std::string::npos) << eids.substr(0, 200);
+    const auto written = sliceFilesIn(cacheDir());
+    ASSERT_TRUE(written.contains("sFeskCodeBlue_texture0.bin")) << first.output;
+
+    const auto second = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(occurrences(second.output, "damaged"), 0u) << second.output;
+    EXPECT_EQ(occurrences(second.output, "Generating cached textures"), 0u) << second.output;
+    EXPECT_EQ(occurrences(second.output, "Loading cached textures for FeskCodeBlue"), 1u)
+        << second.output;
+    EXPECT_EQ(sliceFilesIn(cacheDir()), written);
+    EXPECT_GT(colouredInLastFrame(), 500u);
+}
+
+// A small emoji font whose sbix table lists one strike 16,000 times, saved where the saver
+// looks for a replacement emoji font: refused in one line, the saver runs on the artwork.
+TEST_F(FaultDrill, AnAmplifiedEmojiFontIsRefusedAndTheSaverRuns) {
+    storeUserSettings();
+    const auto home = scratch.path() / "home";
+    fs::create_directories(home / "Downloads");
+    fs::copy_file(fs::path(FLOXWYN_TEST_FONTS_DIR) / "sbix-amplified.ttf",
+                  home / "Downloads" / "Apple Color Emoji.ttc");
+    ScopedEnvironment homeFolder{"HOME", home.string()};
+    const auto outcome = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(
+        occurrences(outcome.output, "☢️ Cannot read the emoji font " +
+                                        (home / "Downloads" / "Apple Color Emoji.ttc").string() +
+                                        ": \"sbix\" table: strikes 0 and 1 share the offset"),
+        1u)
+        << outcome.output;
+    EXPECT_GT(colouredInLastFrame(), 500u);
+}
+
+// Artwork a user changed: a sprite-map sheet without its metadata whose brand sorts first, and
+// a brand folder of three pictures.
+TEST_F(FaultDrill, ABrokenSheetIsNoBrandAndAFolderOfFewPicturesIsNamedOnce) {
+    storeUserSettings();
+    BundleCopy bundle(scratch.path());
+    const auto assets = bundle.resources() / "EmojiAssets";
+    writeBytes(assets / "MoAaa_160.0.png", readWholeFile(assets / "Twemoji" / "160" / "1f600.png"));
+    const auto noto = assets / "NotoEmoji" / "64";
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(noto))
+        kept.push_back(entry.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    kept.resize(3);
+    for (const auto& entry : fs::directory_iterator(noto))
+        if (std::find(kept.begin(), kept.end(), entry.path().filename().string()) == kept.end())
+            fs::remove(entry.path());
+    const auto outcome = run(bundle.path());
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "☢️ The type Aaa_160 has no picture (SpriteMap " +
+                                              (assets / "MoAaa_160.0.png").string() +
+                                              "); it is not registered."),
+              1u)
+        << outcome.output;
+    // Neither a brand nor a type.
+    const auto brands = outcome.output.find(" Brands = ");
+    ASSERT_NE(brands, std::string::npos) << outcome.output;
+    const auto types = outcome.output.find(" Types = ", brands);
+    ASSERT_NE(types, std::string::npos) << outcome.output;
+    const auto listed = outcome.output.substr(brands, outcome.output.find('\n', types) - brands);
+    EXPECT_EQ(listed.find("Aaa"), std::string::npos) << listed;
+    EXPECT_FALSE(fs::exists(cacheDir() / "sAaa_textures.txt"));
+    EXPECT_EQ(occurrences(outcome.output, "🍤 NotoEmoji has no picture of "), 1u) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "Could not load"), 0u) << outcome.output;
+}
+
 // A temporary of the texture cache's writers in the folder.
 bool holdsATemporary(const fs::path& folder) {
     std::error_code error;
@@ -428,6 +554,417 @@ TEST_F(FaultDrill, AProgramKilledWhileWritingLeavesFilesTheNextStartReads) {
         EXPECT_TRUE(fs::exists(cacheDir() / "sNotoEmoji_textures.txt")) << moment.what;
         EXPECT_FALSE(holdsATemporary(cacheDir())) << moment.what;
     }
+}
+
+// The lines of the output that hold every one of the texts.
+std::size_t linesHolding(const std::string& output, const std::vector<std::string>& texts) {
+    std::size_t n = 0;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const auto end = std::min(output.find('\n', start), output.size());
+        const std::string_view line(output.data() + start, end - start);
+        n += std::all_of(texts.begin(), texts.end(), [&](const std::string& text) {
+            return line.find(text) != std::string_view::npos;
+        });
+        start = end + 1;
+    }
+    return n;
+}
+
+// Every folder below the top open to everyone, so that the program run as the unprivileged
+// user can write its settings, caches and frames; files keep their modes (some are links into
+// the build).
+void openFoldersToEveryone(const fs::path& top) {
+    fs::permissions(top, fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(top))
+        if (entry.is_directory() && !entry.is_symlink())
+            fs::permissions(entry.path(), fs::perms::all);
+}
+
+// A file a user's folders can hold in the place of one the program reads: the program neither
+// hangs nor swells nor stops, names the file with the reason in one line, shows emoji, and
+// writes nothing over what is at the settings path.
+class HostileFileDrill : public FaultDrill {
+protected:
+    // The run is bounded in time: a reader that waited on a FIFO would hold it for good. The
+    // unreadable rows run as the unprivileged user, for whom the read permission counts.
+    Outcome runBounded(const fs::path& bundle, bool unprivileged) const {
+        std::error_code error;
+        fs::remove_all(frames(), error);
+        if (unprivileged)
+            openFoldersToEveryone(scratch.path());
+        const std::string user = unprivileged && ::geteuid() == 0
+                                     ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                     : "";
+        return host::testing::runProgram(
+            "/bin/sh",
+            "-c " + host::testing::quoted(user + "timeout -k 10 240 " + FLOXWYN_PROGRAM +
+                                          " --bundle " + bundle.string() +
+                                          " --headless 320x240 --frames 90 --every 30 --out " +
+                                          frames().string()));
+    }
+
+    std::size_t colouredInFrames() const {
+        std::size_t coloured = 0;
+        for (const char* number : {"000030", "000060", "000090"})
+            coloured +=
+                colouredPixels(frames() / (std::string("display-1-frame-") + number + ".png"));
+        return coloured;
+    }
+};
+
+// A folder, a FIFO, a device link, an unreadable file or a failing read at the settings path:
+// the saver runs on its defaults and nothing replaces what is there; a file past the limit is
+// kept aside as a damaged one.
+TEST_F(HostileFileDrill, AHostileSettingsPathIsNamedAndLeftAsItIs) {
+    using testing::HostileKind;
+    const fs::path settings = preferences() / settingsFile;
+    for (const auto& hostile : testing::hostileFiles()) {
+        fs::remove_all(preferences());
+        testing::makeHostileFile(hostile.kind, settings, plat::UserDefaults::maximumFileSize);
+        const auto kind = fs::symlink_status(settings).type();
+        const auto outcome =
+            runBounded(FLOXWYN_NIMB_BUNDLE, hostile.kind == HostileKind::unreadable);
+        ASSERT_EQ(outcome.status, 0) << hostile.name << "\n" << outcome.output;
+        EXPECT_EQ(linesHolding(outcome.output, {settings.string(), hostile.reason}), 1u)
+            << hostile.name << "\n"
+            << outcome.output;
+        // The saver chosen by default runs.
+        EXPECT_EQ(occurrences(outcome.output, "Next up saver"), 1u) << hostile.name;
+        EXPECT_TRUE(fs::exists(frames() / "display-1-frame-000090.png")) << hostile.name;
+        std::size_t kept = 0;
+        for (const auto& entry : fs::directory_iterator(preferences()))
+            kept += entry.path().filename().string().starts_with(settingsFile + std::string("."));
+        if (hostile.kind == HostileKind::oversized) {
+            EXPECT_EQ(kept, 1u) << hostile.name;
+            EXPECT_TRUE(storedSettings().isDictionary()) << hostile.name;
+        } else {
+            EXPECT_EQ(kept, 0u) << hostile.name;
+            EXPECT_EQ(fs::symlink_status(settings).type(), kind) << hostile.name;
+        }
+    }
+}
+
+// The same files where the texture cache's list, a bag, a drama and a font are: each costs only
+// itself, named with its reason, and the user's saver shows its emoji.
+TEST_F(HostileFileDrill, AHostileCacheOrCatalogueFileCostsOnlyItself) {
+    using testing::HostileKind;
+    storeUserSettings();
+    const auto settings = storedSettings();
+    const auto first = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const auto pristine = scratch.path() / "pristine";
+    linkFiles(cacheDir(), pristine);
+    for (const auto& hostile : testing::hostileFiles()) {
+        const fs::path copy = scratch.path() / "copy";
+        fs::remove_all(copy);
+        fs::create_directories(copy);
+        BundleCopy bundle(copy);
+        linkFiles(pristine, cacheDir());
+        struct Place {
+            fs::path path;
+            std::uint64_t limit;
+            bool listed = false; // found by listing a folder, which passes folders over
+        };
+        const Place places[] = {
+            {cacheDir() / "sNotoEmoji_textures.txt",
+             emojis::TextureCacheFiles::maximumListFileSize},
+            {bundle.jsons() / "bags" / "clock_faces.json",
+             emojis::EmojiBagManager::maximumBagFileSize, true},
+            {bundle.jsons() / "dramas" / "cats.json",
+             emojis::EmojiDramaManager::maximumDramaFileSize, true},
+            {bundle.jsons() / "fonts" / "SmallFont.json", emojis::BitmapFont::maximumFileSize,
+             true},
+        };
+        for (const auto& place : places)
+            testing::makeHostileFile(hostile.kind, place.path, place.limit);
+        const auto outcome = runBounded(bundle.path(), hostile.kind == HostileKind::unreadable);
+        ASSERT_EQ(outcome.status, 0) << hostile.name << "\n" << outcome.output;
+        for (const auto& place : places)
+            EXPECT_EQ(linesHolding(outcome.output, {place.path.string(), hostile.reason}),
+                      place.listed && hostile.kind == HostileKind::folder ? 0u : 1u)
+                << hostile.name << ": " << place.path << "\n"
+                << outcome.output;
+        EXPECT_GT(colouredInFrames(), 1500u) << hostile.name << "\n" << outcome.output;
+        EXPECT_EQ(storedSettings(), settings) << hostile.name;
+    }
+}
+
+TEST_F(HostileFileDrill, AHostileCacheVersionFileStartsTheCacheAfresh) {
+    using testing::HostileKind;
+    storeUserSettings();
+    const auto settings = storedSettings();
+    const fs::path version = cacheDir() / "cache_version.txt";
+    for (const auto& hostile : testing::hostileFiles()) {
+        testing::makeHostileFile(hostile.kind, version,
+                                 emojis::TextureCacheFiles::maximumVersionFileSize);
+        const auto outcome =
+            runBounded(FLOXWYN_NIMB_BUNDLE, hostile.kind == HostileKind::unreadable);
+        ASSERT_EQ(outcome.status, 0) << hostile.name << "\n" << outcome.output;
+        EXPECT_EQ(linesHolding(outcome.output, {"🍤 The cache version is unusable: ",
+                                                version.string(), hostile.reason}),
+                  1u)
+            << hostile.name << "\n"
+            << outcome.output;
+        EXPECT_GT(colouredInFrames(), 10u) << hostile.name;
+        EXPECT_EQ(storedSettings(), settings) << hostile.name;
+        if (hostile.kind != HostileKind::folder) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(version))) << hostile.name;
+        }
+    }
+}
+
+// The host checks what the saver reads of its Info.plist before it loads the module: a damaged
+// Info.plist ends the program with the damaged-bundle message and status 1, never an abort.
+TEST_F(HostileFileDrill, AHostileOrMisversionedInfoPlistIsADamagedBundle) {
+    using testing::HostileKind;
+    BundleCopy bundle(scratch.path());
+    const fs::path info = bundle.path() / "Contents" / "Info.plist";
+    const std::string good = readWholeFile(FLOXWYN_NIMB_BUNDLE / fs::path("Contents/Info.plist"));
+    const auto replaced = [&](const std::string& key, const std::optional<std::string>& value) {
+        plat::PropertyListValue root =
+            plat::PropertyListSerialization::propertyList(plat::Data::fromString(good));
+        auto dictionary = *root.dictionary();
+        if (value)
+            dictionary.insert_or_assign(key, plat::PropertyListValue(*value));
+        else
+            dictionary.erase(key);
+        return std::string(plat::PropertyListSerialization::data(
+                               plat::PropertyListValue(dictionary), plat::PropertyListFormat::xml)
+                               .asStringView());
+    };
+    struct Row {
+        std::string what;
+        std::function<void()> apply;
+        std::vector<std::string> named; // in the one line
+        bool unprivileged = false;
+    };
+    std::vector<Row> rows;
+    for (const auto& hostile : testing::hostileFiles())
+        rows.push_back({hostile.name,
+                        [&, kind = hostile.kind] {
+                            testing::makeHostileFile(kind, info, plat::Bundle::maximumInfoFileSize);
+                        },
+                        {info.string(), hostile.reason},
+                        hostile.kind == HostileKind::unreadable});
+    const std::pair<std::string, std::optional<std::string>> versions[] = {
+        {"CFBundleVersion", "forty-eight"},
+        {"CFBundleVersion", "100000000000000000000000"},
+        {"CFBundleShortVersionString", std::nullopt},
+        {"CFBundleShortVersionString", "1.0"},
+        {"CFBundleIdentifier", "com.example.Changed"},
+    };
+    for (const auto& [key, value] : versions)
+        rows.push_back({key + " " + value.value_or("(none)"),
+                        [&, key = key, value = value] { writeBytes(info, replaced(key, value)); },
+                        {key + " " + (value ? "\"" + *value + "\"" : std::string("(none)"))}});
+    for (const auto& row : rows) {
+        row.apply();
+        const auto outcome = runBounded(bundle.path(), row.unprivileged);
+        EXPECT_EQ(outcome.status, 1) << row.what << "\n" << outcome.output;
+        auto named = row.named;
+        named.push_back("floxwyn: damaged bundle " + bundle.path().string() + ": ");
+        EXPECT_EQ(linesHolding(outcome.output, named), 1u) << row.what << "\n" << outcome.output;
+    }
+}
+
+// A settings file without a usable build number (hand-written, or of another build) resets the
+// settings, and what it held is kept where the log line says.
+TEST_F(HostileFileDrill, AResetKeepsTheSettingsFileAside) {
+    const std::string handWritten =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>repertoryCode</key><string>Speckle</string>\n"
+        "<key>buildNumber</key><string>48</string>\n"
+        "<key>ssld_Global_emojiBags</key><string>food_fruit</string>\n</dict>\n</plist>\n";
+    fs::create_directories(preferences());
+    writeBytes(preferences() / settingsFile, handWritten);
+    const auto outcome = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(preferences()))
+        if (entry.path().filename().string().starts_with(settingsFile + std::string(".damaged-")))
+            kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u) << outcome.output;
+    EXPECT_EQ(readWholeFile(kept[0]), handWritten);
+    EXPECT_EQ(occurrences(outcome.output, "Found buildNumber nil saver in settings. Resetting. "
+                                          "The settings are kept in " +
+                                              kept[0].string() + "."),
+              1u)
+        << outcome.output;
+    const auto stored = storedSettings();
+    EXPECT_FALSE(stored.dictionary()->contains("repertoryCode"));
+    EXPECT_EQ(stored.dictionary()->at("buildNumber"), plat::PropertyListValue(std::int64_t{48}));
+}
+
+// Whether the process has a handler of its own for the signal (SigCgt of /proc/<pid>/status).
+bool catches(pid_t pid, int signal) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("SigCgt:"))
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+    return false;
+}
+
+// The brand files of the cache by name, with their sizes and times.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>>
+brandFiles(const fs::path& folder) {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const auto name = entry.path().filename().string();
+        if (name.starts_with("s"))
+            files[name] = {entry.file_size(), entry.last_write_time()};
+    }
+    return files;
+}
+
+// A stop signal at a dozen moments of a cold and of a warm start: xscreensaver ends a saver
+// dismissed early so, and its preview starts and stops savers as one browses. Each start ends
+// normally soon after, keeps nothing half-built and leaves the cache as it was.
+class StopDrill : public FaultDrill {
+protected:
+    // Over the first 8 s from the program's start; never before it handles SIGTERM (before its
+    // main it has done nothing to keep).
+    static constexpr double moments[] = {0.1, 0.25, 0.5, 0.8, 1.2, 1.7,
+                                         2.3, 3.0,  4.0, 5.0, 6.5, 8.0};
+    // A normal end within this much of the signal; the program's own deadline is 10 s.
+    static constexpr double soon = 6;
+
+    struct Stopped {
+        std::optional<int> status; // the exit status of a normal end
+        double seconds = 0;        // from the signal to the end
+        std::string log;
+    };
+
+    Stopped startAndStop(double moment) const {
+        const auto logFile = scratch.path() / "stopped.txt";
+        const pid_t child = fork();
+        if (child == 0) {
+            const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0 && ::dup2(fd, STDERR_FILENO) >= 0)
+                execl(FLOXWYN_PROGRAM, FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE,
+                      "--headless", "320x240", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        Stopped stopped;
+        if (child < 0)
+            return stopped;
+        const auto started = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20000 && !catches(child, SIGTERM); ++i)
+            ::usleep(1000);
+        std::this_thread::sleep_until(started + std::chrono::duration<double>(moment));
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(child, SIGTERM);
+        int raw = 0;
+        bool ended = false;
+        while (!ended && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(30)) {
+            ended = ::waitpid(child, &raw, WNOHANG) == child;
+            if (!ended)
+                ::usleep(10000);
+        }
+        stopped.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &raw, 0);
+        } else if (WIFEXITED(raw)) {
+            stopped.status = WEXITSTATUS(raw);
+        }
+        stopped.log = readWholeFile(logFile);
+        return stopped;
+    }
+
+    // What every stopped start shows: a normal end, soon, and no fault of the cache.
+    void expectAGoodEnd(const Stopped& stopped, const std::string& what) const {
+        EXPECT_EQ(stopped.status, std::optional<int>(0)) << what << "\n" << stopped.log;
+        EXPECT_LT(stopped.seconds, soon) << what << "\n" << stopped.log;
+        EXPECT_EQ(occurrences(stopped.log, "Ending on SIGTERM"), 1u) << what << "\n" << stopped.log;
+        for (const char* fault : {"damaged", "Crash on last cache read", "because currentVersion"})
+            EXPECT_EQ(occurrences(stopped.log, fault), 0u) << what << ": " << fault << "\n"
+                                                           << stopped.log;
+        EXPECT_FALSE(holdsATemporary(cacheDir())) << what;
+        // The crash flag lives in the host's own defaults; no read is left unfinished.
+        EXPECT_EQ(readWholeFile(preferences() / "floxwyn.plist").find("CrashedOnCacheAccess"),
+                  std::string::npos)
+            << what;
+    }
+
+    // Stops that came before any view started: the start-up, which the drill is about.
+    static bool duringStartUp(const Stopped& stopped) {
+        return occurrences(stopped.log, "startAnim") == 0;
+    }
+
+    static std::string momentName(const char* start, double moment) {
+        return std::string(start) + " start, stopped at " + std::to_string(moment) + " s";
+    }
+};
+
+TEST_F(StopDrill, AColdStartStoppedAtAnyMomentKeepsNothingHalfBuilt) {
+    storeUserSettings();
+    const auto full = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(full.status, 0) << full.output;
+    const auto list = cacheDir() / "sNotoEmoji_textures.txt";
+    const std::string pristineList = readWholeFile(list);
+    ASSERT_FALSE(pristineList.empty()) << full.output;
+    std::map<std::string, std::uintmax_t> pristineSizes;
+    for (const auto& [name, file] : brandFiles(cacheDir()))
+        pristineSizes[name] = file.first;
+
+    const auto complete = [&] {
+        std::map<std::string, std::uintmax_t> sizes;
+        for (const auto& [name, file] : brandFiles(cacheDir()))
+            sizes[name] = file.first;
+        return sizes.empty() || (sizes == pristineSizes && readWholeFile(list) == pristineList);
+    };
+    std::size_t inStartUp = 0;
+    for (const double moment : moments) {
+        const auto what = momentName("cold", moment);
+        fs::remove_all(scratch.path() / "cache");
+        const auto stopped = startAndStop(moment);
+        expectAGoodEnd(stopped, what);
+        inStartUp += duringStartUp(stopped);
+        // Either nothing of the brand, or all of it.
+        EXPECT_TRUE(complete()) << what << "\n" << stopped.log;
+    }
+    EXPECT_GE(inStartUp, 4u) << "stops before the first view started";
+    // What the last stop left is read or built without a fault, and complete afterwards.
+    const auto after = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(after.status, 0) << after.output;
+    for (const char* fault : {"damaged", "Crash on last cache read", "because currentVersion"})
+        EXPECT_EQ(occurrences(after.output, fault), 0u) << fault << "\n" << after.output;
+    EXPECT_EQ(readWholeFile(list), pristineList);
+    EXPECT_GT(colouredInLastFrame(), 500u);
+}
+
+TEST_F(StopDrill, AWarmStartStoppedAtAnyMomentLeavesTheCacheAsItWas) {
+    storeUserSettings();
+    const auto full = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(full.status, 0) << full.output;
+    const auto pristine = brandFiles(cacheDir());
+    ASSERT_TRUE(pristine.contains("sNotoEmoji_textures.txt")) << full.output;
+    const auto settings = storedSettings();
+    std::size_t inStartUp = 0;
+    for (const double moment : moments) {
+        const auto what = momentName("warm", moment);
+        const auto stopped = startAndStop(moment);
+        expectAGoodEnd(stopped, what);
+        inStartUp += duringStartUp(stopped);
+        EXPECT_EQ(occurrences(stopped.log, "Generating cached textures"), 0u) << what << "\n"
+                                                                              << stopped.log;
+        EXPECT_EQ(brandFiles(cacheDir()), pristine) << what;
+    }
+    EXPECT_GE(inStartUp, 3u) << "stops before the first view started";
+    // The start after them reads the cache warm.
+    const auto after = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(after.status, 0) << after.output;
+    EXPECT_EQ(occurrences(after.output, "Loading cached textures for NotoEmoji"), 1u)
+        << after.output;
+    for (const char* rebuild : {"Generating cached textures", "Crash on last cache read",
+                                "Cleaaring cached texture data files", "damaged"})
+        EXPECT_EQ(occurrences(after.output, rebuild), 0u) << rebuild << "\n" << after.output;
+    EXPECT_EQ(brandFiles(cacheDir()), pristine);
+    EXPECT_GT(colouredInLastFrame(), 500u);
+    EXPECT_EQ(storedSettings(), settings);
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 #include <X11/extensions/XTest.h>
 // clang-format on
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,10 +59,13 @@ void saveScreen(Display* d, const std::string& name) {
     ASSERT_TRUE(host::testing::saveScreenPNG(d, screenshots / name));
 }
 
-class ConfigureProgram : public ::testing::Test {
+class ConfigureProgramBase : public ::testing::Test {
 protected:
+    explicit ConfigureProgramBase(const std::string& screen)
+        : x(screen) {}
+
     // Starts the program; false when the sheet never showed.
-    bool start(bool dark) {
+    bool start(bool dark, const std::vector<std::string>& window = {"--window", "900x640"}) {
         std::vector<std::pair<std::string, std::string>> environment{
             {"DISPLAY", x.name()},
             {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
@@ -67,9 +73,10 @@ protected:
             {"FLOXWYN_LOG_LEVEL", "info"}};
         if (dark)
             environment.emplace_back("GTK_THEME", "Adwaita:dark");
-        program = spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--configure",
-                         "--window", "900x640"},
-                        environment, outputPath);
+        std::vector<std::string> arguments{FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE,
+                                           "--configure"};
+        arguments.insert(arguments.end(), window.begin(), window.end());
+        program = spawn(arguments, environment, outputPath);
         if (program <= 0)
             return false;
         // Two top-level windows: the saver's and the sheet.
@@ -87,10 +94,16 @@ protected:
             endChild(program);
     }
 
-    VirtualX x{"1280x800"};
+    VirtualX x;
     ScratchFolder scratch;
     std::string outputPath = (scratch.path() / "output.txt").string();
     pid_t program = 0;
+};
+
+class ConfigureProgram : public ConfigureProgramBase {
+protected:
+    ConfigureProgram()
+        : ConfigureProgramBase("1280x800") {}
 };
 
 TEST_F(ConfigureProgram, KeysChooseADisplayModeAndReturnStoresIt) {
@@ -139,6 +152,75 @@ TEST_F(ConfigureProgram, EscapeCancelsTheDarkSheetAndStoresNothing) {
     })) << output();
     EXPECT_EQ(output().find("Setting repertory"), std::string::npos) << output();
 }
+
+// Every page of the sheet on a screen of the size given, over the saver's window where the
+// program puts it by default: the keys walk the pop-up from "Random" to its last saver, a
+// screenshot of each page, the sheet inside the screen on each, and OK stores the last one.
+class ConfigureProgramPages : public ConfigureProgramBase,
+                              public ::testing::WithParamInterface<std::string> {
+protected:
+    ConfigureProgramPages()
+        : ConfigureProgramBase(GetParam()) {}
+
+    // The sheet's window: the top-level window that is not the saver's, on the root window.
+    std::optional<std::array<int, 4>> sheetOnScreen(Display* d, Window saver) {
+        for (const Window w : x.topLevelWindows()) {
+            if (w == saver)
+                continue;
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(d, w, &a))
+                continue;
+            int left = 0, top = 0;
+            Window child = 0;
+            XTranslateCoordinates(d, w, x.root(), 0, 0, &left, &top, &child);
+            return std::array<int, 4>{left, top, a.width, a.height};
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_P(ConfigureProgramPages, EveryPageLiesOnTheScreenAndTheKeysWalkThemAll) {
+    if (!x.display())
+        GTEST_SKIP() << "cannot start Xvfb";
+    Display* d = x.display();
+    ASSERT_TRUE(start(false, {})) << output();
+    const Window saver = x.topLevelWindows().front();
+    const int width = DisplayWidth(d, DefaultScreen(d));
+    const int height = DisplayHeight(d, DefaultScreen(d));
+    press(d, XK_Tab);       // the saver pop-up
+    const int entries = 18; // Random and the seventeen savers
+    for (int page = 0; page < entries; ++page) {
+        SCOPED_TRACE(::testing::Message() << "page " << page);
+        if (page > 0) {
+            press(d, XK_space);
+            press(d, XK_Down);
+            press(d, XK_Return);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        const auto sheet = sheetOnScreen(d, saver);
+        ASSERT_TRUE(sheet) << output();
+        const auto [left, top, w, h] = *sheet;
+        EXPECT_GE(left, 0);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(left + w, width);
+        EXPECT_LE(top + h, height) << "the buttons at the bottom are on the screen";
+        char name[64];
+        std::snprintf(name, sizeof name, "configure-%s-page-%02d.png", GetParam().c_str(), page);
+        saveScreen(d, name);
+    }
+    press(d, XK_Return); // OK
+    ASSERT_TRUE(waitFor([&] {
+        return output().find("The configure sheet ended with return code 1") != std::string::npos;
+    })) << output();
+    EXPECT_NE(output().find("Setting repertory 'DuckZoomer'"), std::string::npos)
+        << "the last entry, reached by the keys\n"
+        << output();
+    for (const char* complaint : {"Unable to satisfy", "Unable to lay out"})
+        EXPECT_EQ(output().find(complaint), std::string::npos) << output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ConfigureProgramPages,
+                         ::testing::Values(std::string("1366x768"), std::string("1920x1080")));
 
 } // namespace
 } // namespace floxwyn

@@ -202,6 +202,33 @@ TEST_F(UpdateCheckTest, ALongBodyThatIsNoJsonIsKeptAndLoggedCut) {
     EXPECT_EQ(lines, 1u);
 }
 
+// Logged as the other failures are, at error level, the version cut as a body is.
+TEST_F(UpdateCheckTest, AVersionThatDoesNotParseIsLogged) {
+    installVersion("1.2.0");
+    struct Case {
+        std::string version;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"two", "🦁🦁 Cannot parse version string in json struct: 'two'"},
+        {"1.0", "🦁🦁 Cannot parse version string in json struct: '1.0'"},
+        {std::string(5000, '9'), "🦁🦁 Cannot parse version string in json struct: '" +
+                                     std::string(200, '9') + "\u2026'"},
+    };
+    for (const auto& c : cases) {
+        LoopbackHttpServer server(answering(200, R"({"version":")" + c.version + "\"}"));
+        plat::LogCapture capture;
+        const auto progress = queryAgainst(server);
+        EXPECT_EQ(progress, Progress::failed("Cannot parse version string in json struct: '" +
+                                             c.version + "'"));
+        std::vector<std::string> lines;
+        for (const auto& entry : capture.entries())
+            if (entry.level == plat::LogLevel::error)
+                lines.push_back(entry.revealedMessage);
+        EXPECT_EQ(lines, std::vector<std::string>{c.logged}) << c.version.substr(0, 20);
+    }
+}
+
 TEST_F(UpdateCheckTest, AnAnswerOfAMebibyteFails) {
     installVersion("1.2.0");
     LoopbackHttpServer server(

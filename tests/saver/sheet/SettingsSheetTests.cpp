@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/appkit/NSPopUpButton.hpp"
+#include "platform/appkit/NSScreen.hpp"
 #include "platform/appkit/NSScrollView.hpp"
 #include "platform/appkit/NSTextView.hpp"
 #include "platform/appkit/NSWorkspace.hpp"
@@ -312,7 +314,7 @@ public:
                                      {"z", false, plat::NSAttributedString("Z"), false}};
             l.width = 200;
             l.height = 80;
-            // Narrower than the text view: glued to both sides, the two would conflict.
+            // Glued left, it keeps its own width beside the wider rows.
             l.glueSide = GlueSide::left;
         });
         lines.emplace_back(p, "box", LT::checkboxBool);
@@ -387,15 +389,20 @@ protected:
         BrainTest::TearDown();
     }
 
-    // The brain with the test savers and AllKinds; a parent window with a view; the sheet on it.
-    void openSheet(bool realSavers = false) {
+    // The brain with the test savers and AllKinds, or with the real savers; a parent window
+    // with a view; the sheet on it.
+    void openSheet(bool realSavers = false, CGRect parentFrame = CGRect(0, 0, 900, 700)) {
         if (realSavers) {
             startBrain();
         } else {
             auto& brain = startBrainWithTestSavers();
             brain.repertory->registerWithDescription(std::make_shared<AllKindsDescription>());
         }
-        parent = showNewView(CGRect(0, 0, 900, 700));
+        openSheetOver(parentFrame);
+    }
+    // Another sheet of the same brain, over a new parent window.
+    void openSheetOver(CGRect parentFrame) {
+        parent = showNewView(parentFrame);
         auto window = parent.view->configureSheet();
         ASSERT_TRUE(window);
         sheetWindow = window;
@@ -416,7 +423,29 @@ protected:
         controller->screenSaverCodePopUpButton()->selectItem(indexOf(code));
         controller->repertoryChangedAction(controller->screenSaverCodePopUpButton());
     }
+    // Every layout pass the sheet has to run, run.
+    void settle() {
+        for (int i = 0; i < 8 && sheetWindow->needsLayout(); ++i)
+            sheetWindow->layoutIfNeeded();
+    }
+    // Lines the layout logged: constraints it had to leave out.
+    std::vector<std::string> layoutComplaints() const {
+        std::vector<std::string> lines;
+        for (const auto& entry : capture->entries())
+            if (entry.category == "Layout")
+                lines.push_back(entry.message);
+        return lines;
+    }
     std::shared_ptr<SettingsDataVoller> page() const { return controller->currentPage(); }
+    // The bundle's shaders, for the real canvases that OK installs behind the sheet.
+    void useRealShaders() {
+        std::ifstream shaders(std::filesystem::path(FLOXWYN_NIMB_BUNDLE) / "Contents" /
+                                  "Resources" / "default.metallib",
+                              std::ios::binary);
+        std::stringstream library;
+        library << shaders.rdbuf();
+        scratch.write("Floxwyn_Nimb.saver/Contents/Resources/default.metallib", library.str());
+    }
     plat::NSViewRef row(const std::string& code) const {
         for (std::size_t i = 0; i < page()->lines().size(); ++i)
             if (page()->lines()[i].code() == code)
@@ -438,6 +467,7 @@ protected:
     }
 
     ShownView parent;
+    std::optional<plat::testing::ScopedEnvironment> systemFonts;
     std::shared_ptr<plat::NSWindow> sheetWindow;
     std::shared_ptr<SettingsVoller> controller;
     std::vector<plat::NSModalResponse> codes;
@@ -511,7 +541,10 @@ TEST_F(SettingsSheetTest, EveryKindGetsItsControlAndTheRefreshShowsTheFallbacks)
     auto text = std::dynamic_pointer_cast<plat::NSTextView>(scroll.documentView());
     ASSERT_TRUE(text);
     EXPECT_EQ(text->string(), "hello");
-    EXPECT_EQ(scroll.frame().size, plat::CGSize(350, 200));
+    EXPECT_EQ(scroll.frame().size.height, 200);
+    EXPECT_EQ(scroll.frame().size.width,
+              rowAs<LabeledIntSliderTriple>("itriple").fittingSize().width)
+        << "wider than its 350 points for the row that needs most";
     EXPECT_EQ(rowAs<plat::NSTextField>("field").stringValue(), "") << "a stored empty text";
 
     // Titles: the key when no text exists, ":" after it; hidden titles leave a blank label.
@@ -619,13 +652,7 @@ TEST_F(SettingsSheetTest, SwitchingPagesKeepsUnsavedValuesAndOkStoresThePageAndT
 // OK, and the canvas the view installs lets at most that many drops fall at once.
 TEST_F(SettingsSheetTest, TheRainsDropLimitMovedInTheSheetHoldsInTheNewCanvas) {
     storeSettings("PatternsInTheRain");
-    // The real shaders: the rain canvas draws.
-    std::ifstream shaders(std::filesystem::path(FLOXWYN_NIMB_BUNDLE) / "Contents" / "Resources" /
-                              "default.metallib",
-                          std::ios::binary);
-    std::stringstream library;
-    library << shaders.rdbuf();
-    scratch.write("Floxwyn_Nimb.saver/Contents/Resources/default.metallib", library.str());
+    useRealShaders(); // the rain canvas draws
     openSheet(true);
     choose("PatternsInTheRain");
     auto& limit = rowAs<LabeledIntSlider>("rain_maxRunningDrops");
@@ -704,28 +731,251 @@ TEST_F(SettingsSheetTest, ASecondRequestReplacesTheKeptController) {
     EXPECT_NE(parent.view->saverSettingsWoller(), first);
 }
 
+// Every text of every page of the real savers: the display names, the row titles, the pop-up
+// items, the check-list and checkbox titles and the buttons. A key without an English text
+// shows wrapped in "$$$" here.
 TEST_F(SettingsSheetTest, EveryLineAndDisplayNameHasAnEnglishText) {
-    openSheet();
+    storeSettings("Blank");
+    tz::TolvaneLocalization::setDebugOptions(true, false);
+    openSheet(true);
     auto& brain = TheSaversBrain();
     std::vector<std::string> missing;
     auto check = [&](const std::string& key) {
-        const auto text = tz::TolvaneLocalization::localizedStringFor(key, nullptr, std::nullopt,
-                                                                      std::string("\x01"));
-        if (text == "\x01")
+        const auto text = tz::TolvaneLocalization::localizedStringFor(key);
+        if (text.find("$$$") != std::string::npos)
             missing.push_back(key);
     };
     for (const char* key : {"OK", "Cancel", "About\u2026", "Donate\u2026"})
         check(key);
-    for (const auto& description : brain.repertory->screenSaverDescriptions()) {
-        if (description->code == "AllKinds" ||
-            std::any_of(savers.begin(), savers.end(),
-                        [&](const auto& s) { return s->code == description->code; }))
-            continue; // the tests' own savers
+    std::size_t savers = 0;
+    for (const auto& description : controller->shownScreenSaverDescriptions()) {
+        if (description->code != RandomSaverCode)
+            ++savers;
         check("SaverName_" + description->code);
         for (const auto& line : description->settingsLines(*brain.emojiManagers))
-            check("SaverSettings_" + line.lineKey());
+            if (!line.hiddenTitle)
+                check("SaverSettings_" + line.lineKey());
     }
+    EXPECT_EQ(savers, 17u) << "every saver of the bundle";
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+
+    // What each page shows.
+    std::vector<std::string> raw;
+    auto collect = [&](const std::string& where, const plat::NSViewRef& root) {
+        std::vector<plat::NSViewRef> pending{root};
+        while (!pending.empty()) {
+            auto view = pending.back();
+            pending.pop_back();
+            std::vector<std::string> texts;
+            if (auto popUp = std::dynamic_pointer_cast<plat::NSPopUpButton>(view))
+                texts = popUp->itemTitles();
+            else if (auto button = std::dynamic_pointer_cast<plat::NSButton>(view))
+                texts = {button->title()};
+            else if (auto field = std::dynamic_pointer_cast<plat::NSTextField>(view))
+                texts = {field->stringValue()};
+            else if (auto list = std::dynamic_pointer_cast<tzmac::MultiSelectView>(view))
+                for (const auto& entry : list->entries())
+                    texts.push_back(entry.title.string());
+            for (const auto& text : texts)
+                if (text.find("$$$") != std::string::npos ||
+                    text.find("SaverSettings_") != std::string::npos ||
+                    text.find("SaverName_") != std::string::npos)
+                    raw.push_back(where + ": " + text);
+            pending.insert(pending.end(), view->subviews().begin(), view->subviews().end());
+        }
+    };
+    for (const auto& description : controller->shownScreenSaverDescriptions()) {
+        choose(description->code);
+        ASSERT_EQ(controller->currentPage()->lines().size(),
+                  description->settingsLines(*brain.emojiManagers).size());
+        collect(description->code, sheetWindow->contentView());
+    }
+    EXPECT_TRUE(raw.empty()) << ::testing::PrintToString(raw);
+}
+
+// Every page of every real saver, on the two screens: the sheet lies on the screen, every row
+// inside the form's width, each pop-up as tall as it draws, both boxes of each checkbox pair
+// inside and answering a click, the four buttons apart and at their full width, and nothing
+// left out of the layout.
+TEST_F(SettingsSheetTest, EveryRealPageFitsItsScreenWithEveryControlInsideAndTheButtonsApart) {
+    storeSettings("Blank");
+    systemFonts.emplace("FONTCONFIG_FILE", std::string("/etc/fonts/fonts.conf"));
+    const auto previousScreens = plat::NSScreen::screens();
+    for (const plat::CGSize screenSize : {plat::CGSize(1366, 768), plat::CGSize(1920, 1080)}) {
+        SCOPED_TRACE(::testing::Message() << screenSize.width << "x" << screenSize.height);
+        const CGRect area(plat::CGPoint::zero, screenSize);
+        plat::NSScreen::setScreens({std::make_shared<plat::NSScreen>(area, 1.0, 1)});
+        // Where the host puts its window: 1280 x 720, centred.
+        const CGRect parentFrame((screenSize.width - 1280) / 2, (screenSize.height - 720) / 2, 1280,
+                                 720);
+        if (!controller)
+            openSheet(true, parentFrame);
+        else
+            openSheetOver(parentFrame);
+        for (const auto& description : controller->shownScreenSaverDescriptions()) {
+            SCOPED_TRACE(description->code);
+            choose(description->code);
+            settle();
+            const CGRect sheet = sheetWindow->frame();
+            EXPECT_GE(sheet.minX(), 0);
+            EXPECT_GE(sheet.minY(), 0) << "the bottom is on the screen";
+            EXPECT_LE(sheet.maxX(), area.maxX());
+            EXPECT_LE(sheet.maxY(), area.maxY());
+            auto inWindow = [](const plat::NSView& v) {
+                return v.convertRect(v.bounds(), nullptr);
+            };
+            auto fullWidth = [](const plat::NSView& v) {
+                return v.frame().size.width + 0.5 >= v.intrinsicContentSize().width;
+            };
+
+            // The buttons: inside, at their width, About 10 from Donate, a gap of at least 8
+            // before Cancel, Cancel 10 from OK, measured between their faces.
+            auto face = [&](const plat::NSView& v) {
+                const auto r = inWindow(v);
+                const auto in = v.alignmentRectInsets();
+                return CGRect(r.origin.x + in.left, r.origin.y, r.size.width - in.left - in.right,
+                              r.size.height);
+            };
+            const auto about = face(*controller->aboutButton());
+            const auto donate = face(*controller->donateButton());
+            const auto cancel = face(*controller->cancelButton());
+            const auto ok = face(*controller->okButton());
+            for (const auto& button : {controller->aboutButton(), controller->donateButton(),
+                                       controller->cancelButton(), controller->okButton()}) {
+                const auto r = inWindow(*button);
+                EXPECT_TRUE(r.minX() >= 0 && r.minY() >= 0 && r.maxX() <= sheet.size.width &&
+                            r.maxY() <= sheet.size.height)
+                    << button->title();
+                EXPECT_TRUE(fullWidth(*button)) << button->title();
+            }
+            EXPECT_NEAR(donate.minX() - about.maxX(), 10, 0.5);
+            EXPECT_GE(cancel.minX() - donate.maxX(), 8 - 0.5);
+            EXPECT_NEAR(ok.minX() - cancel.maxX(), 10, 0.5);
+
+            // The form: rows inside its width; taller than its room, it scrolls.
+            auto form = controller->containerView();
+            const auto clip = inWindow(*form->contentView());
+            auto pageView = page()->view();
+            EXPECT_EQ(pageView->frame().size.width, form->contentView()->frame().size.width);
+            const bool scrolls = pageView->frame().size.height > clip.size.height + 0.5;
+            EXPECT_EQ(form->hasVerticalScroller(), scrolls);
+            EXPECT_TRUE(clip.minY() >= 0 && clip.maxY() <= sheet.size.height);
+            const auto& labels = page()->labeledStackView()->labelsContainer()->subviews();
+            for (std::size_t i = 0; i < page()->lineViews.size(); ++i) {
+                const auto& line = page()->lines()[i];
+                SCOPED_TRACE(line.lineKey());
+                const auto& control = page()->lineViews[i];
+                for (const plat::NSView* v : {control.get(), labels[i].get()}) {
+                    const auto r = inWindow(*v);
+                    EXPECT_GE(r.minX(), clip.minX() - 0.5);
+                    EXPECT_LE(r.maxX(), clip.maxX() + 0.5);
+                    const auto inPage = v->convertRect(v->bounds(), pageView.get());
+                    EXPECT_GE(inPage.minY(), -0.5);
+                    EXPECT_LE(inPage.maxY(), pageView->frame().size.height + 0.5);
+                }
+                if (std::dynamic_pointer_cast<plat::NSPopUpButton>(control)) {
+                    EXPECT_NEAR(control->frame().size.height,
+                                control->intrinsicContentSize().height, 0.5);
+                }
+                auto pair = std::dynamic_pointer_cast<WombrelCheckboxPair>(control);
+                if (!pair)
+                    continue;
+                for (const auto& box : {pair->button0(), pair->button1()}) {
+                    const auto r = inWindow(*box);
+                    EXPECT_GE(r.minX(), clip.minX() - 0.5) << box->title();
+                    EXPECT_LE(r.maxX(), clip.maxX() + 0.5) << box->title();
+                    EXPECT_TRUE(fullWidth(*box)) << box->title();
+                }
+                // The second box answers a click where it is drawn.
+                pair->button1()->scrollRectToVisible(pair->button1()->bounds());
+                const bool before = pair->value().second;
+                click(*sheetWindow, centreOf(*pair->button1()));
+                EXPECT_NE(pair->value().second, before);
+                EXPECT_EQ(page()->saverSettingsLinesData.boolArray_values.at(line.lineKey()),
+                          (std::vector<bool>{pair->value().first, !before}));
+            }
+        }
+        EXPECT_TRUE(layoutComplaints().empty()) << ::testing::PrintToString(layoutComplaints());
+        parent.window->endSheet(sheetWindow, plat::NSModalResponses::cancel);
+    }
+    plat::NSScreen::setScreens(previousScreens);
+}
+
+// The rain page on a 1366 x 768 screen: taller than the room the screen leaves, its form
+// scrolls under the wheel (over its labels, and over a list that is at its end), Tab brings
+// every control it reaches into sight, and OK stays on the screen.
+TEST_F(SettingsSheetTest, ATallPageScrollsByTheWheelAndTabBringsEachControlIntoSight) {
+    storeSettings("Blank");
+    useRealShaders(); // OK installs the rain canvas
+    systemFonts.emplace("FONTCONFIG_FILE", std::string("/etc/fonts/fonts.conf"));
+    const auto previousScreens = plat::NSScreen::screens();
+    const CGRect area(0, 0, 1366, 768);
+    plat::NSScreen::setScreens({std::make_shared<plat::NSScreen>(area, 1.0, 1)});
+    openSheet(true, CGRect(43, 24, 1280, 720));
+    choose("PatternsInTheRain");
+    settle();
+    auto form = controller->containerView();
+    auto clip = form->contentView();
+    const auto pageView = page()->view();
+    ASSERT_GT(pageView->frame().size.height, clip->frame().size.height) << "the page scrolls";
+    EXPECT_GE(sheetWindow->frame().minY(), area.minY());
+    EXPECT_LE(sheetWindow->frame().maxY(), parent.window->frame().maxY()) << "hung from the top";
+    EXPECT_TRUE(form->verticalScroller()->superview() == form);
+
+    // Left of the labels, over no control.
+    const auto shownPart = clip->convertRect(clip->bounds(), nullptr);
+    const plat::CGPoint margin{shownPart.minX() + 3, shownPart.midY()};
+    auto wheel = [&](plat::CGPoint at, CGFloat notches) {
+        sheetWindow->sendEvent(plat::NSEvent::scrollEvent(at, 0, notches));
+    };
+    wheel(margin, -1);
+    EXPECT_EQ(clip->scrollOffset().y, 30) << "a notch of three lines";
+    wheel(margin, 10);
+    EXPECT_EQ(clip->scrollOffset().y, 0);
+    wheel(margin, -100);
+    const CGFloat end = clip->maximumScrollOffset().y;
+    EXPECT_EQ(clip->scrollOffset().y, end);
+    // The drop speeds' list at the bottom, at its top: upward, the form moves; downward, the
+    // list.
+    auto& speeds = rowAs<tzmac::MultiSelectView>("rain_dropVelocities");
+    auto speedsClip = speeds.tableView()->enclosingScrollView()->contentView();
+    wheel(centreOf(speeds), 1);
+    EXPECT_EQ(speedsClip->scrollOffset().y, 0);
+    EXPECT_EQ(clip->scrollOffset().y, end - 30);
+    wheel(centreOf(speeds), -1);
+    EXPECT_EQ(speedsClip->scrollOffset().y, 30);
+    EXPECT_EQ(clip->scrollOffset().y, end - 30);
+    wheel(margin, 100);
+
+    // From the saver pop-up along the key-view loop to OK: each control of the page in sight.
+    auto visible = [&](const plat::NSView& v) {
+        const auto r = v.convertRect(v.bounds(), nullptr);
+        const auto c = clip->convertRect(clip->bounds(), nullptr);
+        return r.minY() >= c.minY() - 0.5 && r.maxY() <= c.maxY() + 0.5;
+    };
+    ASSERT_TRUE(sheetWindow->makeFirstResponder(controller->screenSaverCodePopUpButton()));
+    bool scrolled = false;
+    int steps = 0;
+    for (; steps < 200; ++steps) {
+        keyDown(*sheetWindow, "\t");
+        auto focused = std::dynamic_pointer_cast<plat::NSView>(sheetWindow->firstResponder());
+        ASSERT_TRUE(focused);
+        if (focused == controller->cancelButton() || focused == controller->okButton() ||
+            focused == controller->aboutButton() || focused == controller->donateButton())
+            break;
+        ASSERT_TRUE(focused->isDescendant(*pageView)) << focused->description();
+        EXPECT_TRUE(visible(*focused)) << "step " << steps << ": " << focused->description();
+        scrolled = scrolled || clip->scrollOffset().y > 0;
+    }
+    EXPECT_TRUE(scrolled) << "the walk went below the first screenful";
+    EXPECT_GT(steps, 5);
+
+    // OK is on the screen and stores.
+    const auto ok = controller->okButton()->convertRect(controller->okButton()->bounds(), nullptr);
+    EXPECT_GE(sheetWindow->frame().minY() + ok.minY(), area.minY());
+    clickView(*controller->okButton());
+    EXPECT_EQ(codes, std::vector<plat::NSModalResponse>{plat::NSModalResponses::OK});
+    plat::NSScreen::setScreens(previousScreens);
 }
 
 } // namespace

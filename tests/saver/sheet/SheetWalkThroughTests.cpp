@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "platform/appkit/NSAppearance.hpp"
 #include "platform/appkit/NSApplication.hpp"
+#include "platform/appkit/NSScreen.hpp"
 #include "platform/appkit/NSScrollView.hpp"
 #include "platform/appkit/NSTextView.hpp"
 #include "platform/appkit/WindowServer.hpp"
@@ -32,6 +34,8 @@
 #include "saver/canvas/Repertory.hpp"
 #include "saver/sheet/SaverSettingsWoller.hpp"
 #include "saver/sheet/SettingsDataVoller.hpp"
+#include "saver/sheet/WombrelCheckbox.hpp"
+#include "tolvane/system/TolvaneLocalization.hpp"
 #include "tolvane/system/UserDefaultsTolvane.hpp"
 
 // Xlib last: its macros (Status, None, Bool) would break the headers above.
@@ -106,9 +110,11 @@ class SheetWalkThrough : public BrainTest {
 protected:
     // Taken first: one test at a time drives the display's pointer and keyboard.
     plat::testing::XInputLock inputLock_;
+    // The size of the test's X screen.
+    virtual std::string screenSize() const { return "1920x1080"; }
     void SetUp() override {
         // A server of the test's own: no other test moves its pointer.
-        virtualX.emplace("1920x1080");
+        virtualX.emplace(screenSize());
         if (!virtualX->display())
             GTEST_SKIP() << "cannot start Xvfb";
         // The connection comes before the GPU device, which the brain starts.
@@ -132,20 +138,35 @@ protected:
         ASSERT_TRUE(device);
         previousServer = plat::WindowServer::install(
             std::make_shared<plat::X11WindowServer>(device, connection));
+        // The screen the sheet must fit, as the host installs it.
+        previousScreens = plat::NSScreen::screens();
+        plat::NSScreen::setScreens(connection->screens(1.0));
     }
     void TearDown() override {
-        if (connection)
+        if (connection) {
             plat::WindowServer::install(previousServer);
+            plat::NSScreen::setScreens(previousScreens);
+        }
         if (!IsSkipped())
             BrainTest::TearDown();
     }
 
-    void open() {
-        auto& brain = startBrainWithTestSavers();
-        brain.repertory->registerWithDescription(std::make_shared<WalkDescription>());
+    // The sheet over a parent window; with the real savers, a parent of 1280 x 720 in the
+    // middle of the screen, as the host makes it.
+    void open(bool realSavers = false) {
+        const int screenWidth = DisplayWidth(display, DefaultScreen(display));
         const int screenHeight = DisplayHeight(display, DefaultScreen(display));
-        parent = std::make_shared<plat::NSWindow>(CGRect(60, screenHeight - 960, 1000, 940),
-                                                  plat::NSWindowStyle::titled);
+        CGRect frame(60, screenHeight - 960, 1000, 940);
+        if (realSavers) {
+            startBrain();
+            frame = CGRect((screenWidth - 1280) / 2, (screenHeight - 720) / 2, 1280, 720);
+        } else {
+            auto& brain = startBrainWithTestSavers();
+            brain.repertory->registerWithDescription(std::make_shared<WalkDescription>());
+        }
+        // The saver's texts, as its screen-saver view would choose them.
+        tz::TolvaneLocalization::setMainBundle(bundle);
+        parent = std::make_shared<plat::NSWindow>(frame, plat::NSWindowStyle::titled);
         parent->setBackingScaleFactor(1.0);
         parent->setTitle("Sheet walk-through");
         parentPresenter = plat::X11WindowPresenter::make(parent, device, connection);
@@ -218,6 +239,54 @@ protected:
             pump(2);
         }
     }
+    // The bundle's shaders, for the real canvases that OK installs.
+    void useRealShaders() {
+        std::ifstream shaders(std::filesystem::path(FLOXWYN_NIMB_BUNDLE) / "Contents" /
+                                  "Resources" / "default.metallib",
+                              std::ios::binary);
+        std::stringstream library;
+        library << shaders.rdbuf();
+        scratch.write("Floxwyn_Nimb.saver/Contents/Resources/default.metallib", library.str());
+    }
+    // Opens the saver pop-up's list with the mouse and clicks the entry of that title.
+    void chooseWithTheMouse(const std::string& title) {
+        const auto popUp = controller->screenSaverCodePopUpButton();
+        clickAt(centre(*popUp));
+        ASSERT_TRUE(popUp->isListOpen());
+        std::int64_t index = -1;
+        for (std::int64_t i = 0; i < popUp->numberOfItems(); ++i)
+            if (popUp->item(i)->title() == title)
+                index = i;
+        ASSERT_GE(index, 0) << title << " in " << ::testing::PrintToString(popUp->itemTitles());
+        auto list = listWindow();
+        const plat::CGFloat y =
+            list->frame().size.height - 4 - 20 * static_cast<double>(index) - 10;
+        clickAt(onScreen(*list, CGPoint{40, y}));
+        ASSERT_FALSE(popUp->isListOpen());
+        pump(10);
+    }
+    void wheel(bool down, int notches) {
+        for (int i = 0; i < notches; ++i) {
+            XTestFakeButtonEvent(display, down ? 5 : 4, True, 0);
+            XTestFakeButtonEvent(display, down ? 5 : 4, False, 0);
+            pump(2);
+        }
+    }
+    void pressKey(KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        XTestFakeKeyEvent(display, code, True, 0);
+        XTestFakeKeyEvent(display, code, False, 0);
+        pump(3);
+    }
+    // A view's rectangle on the root window: left, top, right, bottom (y down).
+    std::array<int, 4> screenRect(const plat::NSView& view) {
+        const auto topLeft =
+            onScreen(view, CGPoint{0, view.isFlipped() ? 0 : view.bounds().size.height});
+        const auto bottomRight =
+            onScreen(view, CGPoint{view.bounds().size.width,
+                                   view.isFlipped() ? view.bounds().size.height : 0});
+        return {topLeft.first, topLeft.second, bottomRight.first, bottomRight.second};
+    }
     plat::NSViewRef row(const std::string& code) const {
         auto page = controller->currentPage();
         for (std::size_t i = 0; i < page->lines().size(); ++i)
@@ -239,6 +308,7 @@ protected:
     Display* display = nullptr;
     std::shared_ptr<plat::MTLDevice> device;
     std::shared_ptr<plat::WindowServer> previousServer;
+    std::vector<std::shared_ptr<plat::NSScreen>> previousScreens;
     std::shared_ptr<plat::NSWindow> parent;
     std::shared_ptr<plat::X11WindowPresenter> parentPresenter;
     std::shared_ptr<SaverSettingsWoller> woller;
@@ -320,6 +390,90 @@ TEST_F(SheetWalkThrough, TheLargestPageDark) {
     clickAt(centre(*controller->cancelButton()));
     EXPECT_EQ(codes, std::vector<plat::NSModalResponse>{plat::NSModalResponses::cancel});
     plat::NSApplication::shared()->setAppearance(nullptr);
+}
+
+// The real savers on a 1366 x 768 screen, with the pointer and the keys.
+class SmallScreenSheetWalkThrough : public SheetWalkThrough {
+protected:
+    std::string screenSize() const override { return "1366x768"; }
+};
+
+// The Drops page's checkbox pair: both boxes on the screen, inside the sheet, and the second
+// one ticks under the pointer; OK stores it.
+TEST_F(SmallScreenSheetWalkThrough, TheDropsPairsSecondBoxTicksUnderThePointer) {
+    storeSettings("Blank");
+    useRealShaders();
+    open(true);
+    chooseWithTheMouse("Drops");
+    auto pair = std::dynamic_pointer_cast<WombrelCheckboxPair>(row("dropBools"));
+    ASSERT_TRUE(pair);
+    const auto sheetRect = screenRect(*sheet->contentView());
+    for (const auto& box : {pair->button0(), pair->button1()}) {
+        const auto r = screenRect(*box);
+        EXPECT_GE(r[0], sheetRect[0]) << box->title();
+        EXPECT_LE(r[2], sheetRect[2]) << box->title();
+    }
+    const bool before = pair->value().second;
+    clickAt(centre(*pair->button1()));
+    EXPECT_NE(pair->value().second, before);
+    saveScreen("sheet-1366x768-drops-pair.png");
+    clickAt(centre(*controller->okButton()));
+    ASSERT_EQ(codes, std::vector<plat::NSModalResponse>{plat::NSModalResponses::OK});
+    EXPECT_EQ(tz::tzBoolForKey(*defaults(), "ssld_DuckDrops_dropBools1"), !before)
+        << "the second box of the pair";
+}
+
+// The rain page, taller than the screen leaves: the sheet stays on the screen, the wheel
+// scrolls its form, Tab brings the controls it reaches into sight, and OK takes a click.
+TEST_F(SmallScreenSheetWalkThrough, TheTallRainPageScrollsAndItsButtonsStayOnTheScreen) {
+    storeSettings("Blank");
+    useRealShaders();
+    open(true);
+    chooseWithTheMouse("Patterns in the Rain");
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    const auto sheetRect = screenRect(*sheet->contentView());
+    EXPECT_GE(sheetRect[1], 0);
+    EXPECT_LE(sheetRect[3], screenHeight) << "the whole sheet on the screen";
+    for (const auto& button : {controller->okButton(), controller->cancelButton(),
+                               controller->aboutButton(), controller->donateButton()})
+        EXPECT_LE(screenRect(*button)[3], screenHeight) << button->title();
+    auto clip = controller->containerView()->contentView();
+    ASSERT_GT(controller->currentPage()->view()->frame().size.height, clip->frame().size.height);
+    saveScreen("sheet-1366x768-rain-top.png");
+
+    // Left of the labels, over no control of its own.
+    moveTo(onScreen(*clip, CGPoint{3, clip->bounds().size.height / 2}));
+    wheel(true, 1);
+    EXPECT_EQ(clip->scrollOffset().y, 30) << "a notch of three lines";
+    wheel(true, 100);
+    EXPECT_EQ(clip->scrollOffset().y, clip->maximumScrollOffset().y) << "to the end of the form";
+    saveScreen("sheet-1366x768-rain-bottom.png");
+    wheel(false, 100);
+    EXPECT_EQ(clip->scrollOffset().y, 0);
+
+    // Tab from the saver pop-up through the page: each control it reaches is in sight.
+    sheet->makeFirstResponder(controller->screenSaverCodePopUpButton());
+    const auto clipRect = screenRect(*clip);
+    const auto pageView = controller->currentPage()->view();
+    int reached = 0;
+    for (int step = 0; step < 60; ++step) {
+        pressKey(XK_Tab);
+        auto focused = std::dynamic_pointer_cast<plat::NSView>(sheet->firstResponder());
+        ASSERT_TRUE(focused);
+        if (!focused->isDescendant(*pageView))
+            break;
+        ++reached;
+        const auto r = screenRect(*focused);
+        EXPECT_GE(r[1], clipRect[1] - 1) << focused->description();
+        EXPECT_LE(r[3], clipRect[3] + 1) << focused->description();
+    }
+    EXPECT_GT(reached, 5);
+    EXPECT_GT(clip->scrollOffset().y, 0) << "Tab went below the first screenful";
+    saveScreen("sheet-1366x768-rain-tabbed.png");
+
+    clickAt(centre(*controller->okButton()));
+    EXPECT_EQ(codes, std::vector<plat::NSModalResponse>{plat::NSModalResponses::OK});
+    EXPECT_EQ(tz::tzStringForKey(*defaults(), "repertoryCode"), "PatternsInTheRain");
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // A principal class for the host's tests: draws a known pattern (left half red, right half
 // blue) and writes every call it gets, one line each, to the file FLOXWYN_TEST_SAVER_LOG names.
 // With FLOXWYN_TEST_SAVER_ABORT_AFTER=N it aborts in its N-th frame: a saver that crashes.
+// With FLOXWYN_TEST_SAVER_INIT_SECONDS=S each view takes S seconds to make, after its "init"
+// line: a saver slow to start, as one building its textures.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/appkit/NSEvent.hpp"
 #include "platform/graphics/CGColor.hpp"
@@ -45,6 +49,9 @@ public:
         note("init " + serial_ + " " + std::to_string(static_cast<int>(frame.size.width)) + "x" +
              std::to_string(static_cast<int>(frame.size.height)) +
              " preview=" + (isPreview ? "1" : "0"));
+        if (const char* text = std::getenv("FLOXWYN_TEST_SAVER_INIT_SECONDS"); text && text[0]) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::strtod(text, nullptr)));
+        }
     }
     ~FloxwynTestSaver() override { note("destroy " + serial_); }
 
@@ -92,4 +99,6 @@ private:
 
 } // namespace
 
-FLOXWYN_REGISTER_SAVER(FloxwynTestSaver)
+// With its bundle's identifier, as a module that finds its bundle by it registers: the host
+// refuses a copy of the bundle under another identifier.
+FLOXWYN_REGISTER_SAVER_OF_BUNDLE(FloxwynTestSaver, FLOXWYN_TEST_SAVER_IDENTIFIER)

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/TimeZone.hpp"
+#include "platform/runtime/Unicode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -187,22 +188,46 @@ TEST(DateFactories, ConveniencesAndComponents) {
 }
 
 TEST(DateFactories, RelativeDatesPreferTheWordForToday) {
+    using Style = plat::DateFormatter::Style;
+    struct Case {
+        const char* lang;
+        const char* today;
+        Style dateStyle;
+        Style timeStyle;
+    };
+    // With a time, Persian's relative text joins date and time with another comma and a
+    // right-to-left mark, also where no relative word stands (and with "، ساعت" in the long
+    // styles): only the dates tell a relative word.
+    const char* const persianToday = "\u0627\u0645\u0631\u0648\u0632";
+    const Case cases[] = {
+        {"en_US.UTF-8", "Today", Style::mediumStyle, Style::noStyle},
+        {"de_DE.UTF-8", "heute", Style::mediumStyle, Style::noStyle},
+        {"fa_IR.UTF-8", persianToday, Style::mediumStyle, Style::noStyle},
+        {"en_US.UTF-8", "Today", Style::mediumStyle, Style::shortStyle},
+        {"de_DE.UTF-8", "heute", Style::mediumStyle, Style::shortStyle},
+        {"fa_IR.UTF-8", persianToday, Style::shortStyle, Style::shortStyle},
+        {"fa_IR.UTF-8", persianToday, Style::mediumStyle, Style::shortStyle},
+        {"fa_IR.UTF-8", persianToday, Style::longStyle, Style::mediumStyle},
+        {"fa_IR.UTF-8", persianToday, Style::fullStyle, Style::shortStyle},
+    };
     for (const char* z : zones) {
         plat::ScopedDefaultTimeZone scopedZone(zone(z));
-        struct Case {
-            const char* lang;
-            const char* today;
-        };
-        for (const Case& c : {Case{"en_US.UTF-8", "Today"}, Case{"de_DE.UTF-8", "heute"}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(z) + " " + c.lang + " " + std::to_string(int(c.dateStyle)) +
+                         "/" + std::to_string(int(c.timeStyle)));
             ScopedLang lang(c.lang);
-            const auto formatter = tz::RelativeDateFormatter::make(
-                "yyyy-MM-dd", plat::DateFormatter::Style::mediumStyle,
-                plat::DateFormatter::Style::noStyle);
+            const auto formatter =
+                tz::RelativeDateFormatter::make("yyyy-MM-dd", c.dateStyle, c.timeStyle);
             const Date now = Date::now();
-            EXPECT_EQ(formatter->string(now), c.today) << z;
+            const std::string today = formatter->string(now);
+            EXPECT_EQ(today, formatter->df_relative->string(now));
+            if (c.timeStyle == Style::noStyle)
+                EXPECT_EQ(today, c.today);
+            else
+                EXPECT_NE(today.find(c.today), std::string::npos) << today;
             const Date twoWeeksAgo = now.addingTimeInterval(-14 * tz::seconds::day);
             EXPECT_EQ(formatter->string(twoWeeksAgo), formatter->df_custom->string(twoWeeksAgo));
-            EXPECT_EQ(formatter->string(twoWeeksAgo).size(), 10u);
+            EXPECT_EQ(plat::unicode::characterCount(formatter->string(twoWeeksAgo)), 10u);
         }
     }
 }

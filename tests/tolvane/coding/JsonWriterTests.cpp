@@ -129,6 +129,12 @@ TEST(JsonWriter, WhatItRefuses) {
     EXPECT_EQ(failure(AnyObject(
                   NSArray{AnyObject(plat::NSAnyKeyDictionary({{AnyObject(1), AnyObject("x")}}))})),
               Case::dictionaryWithNoStringKey);
+    // JSON is UTF-8: a text or key that is not would make a file no reader takes.
+    EXPECT_EQ(failure(AnyObject(NSArray{AnyObject("cut \xC3")})), Case::invalidValue);
+    EXPECT_EQ(failure(AnyObject(NSDictionary{{"k", AnyObject(NSArray{AnyObject("\xFF")})}})),
+              Case::invalidValue);
+    EXPECT_EQ(failure(AnyObject(NSDictionary{{"ok", AnyObject(1)}, {"\xC0\xAF", AnyObject(2)}})),
+              Case::dictionaryWithNoStringKey);
     EXPECT_EQ(failure(AnyObject("text")), Case::invalidRootObject);
     EXPECT_EQ(failure(AnyObject(5)), Case::invalidRootObject);
     EXPECT_EQ(failure(AnyObject()), Case::invalidRootObject);

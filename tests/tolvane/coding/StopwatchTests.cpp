@@ -3,6 +3,7 @@
 #include "tolvane/coding/TolvaneTimer.hpp"
 
 #include "platform/log/Logger.hpp"
+#include "support/HiddenPrivateValues.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -89,6 +90,7 @@ TEST(StopwatchTest, LapsAreNamedAndCounted) {
 }
 
 TEST(StopwatchTest, LokStopwatchLogsAlwaysAndPrintsOnlyWhenAsked) {
+    plat::testing::HiddenPrivateValues hidden;
     plat::LogCapture capture;
     CaptureStdout();
     tz::LokStopwatch silent(std::nullopt, false);
@@ -100,7 +102,7 @@ TEST(StopwatchTest, LokStopwatchLogsAlwaysAndPrintsOnlyWhenAsked) {
                 testing::ElementsAre(testing::MatchesRegex("LokStopWatch ⏱ lap took [0-9.]+ "
                                                            "\\(total [0-9.]+\\)"),
                                      "LokStopWatch ⏱ took 0.000"));
-    // Text values keep the log's default privacy.
+    // Text values are private, as the log's texts are by default.
     EXPECT_EQ(capture.entries().back().message, "LokStopWatch ⏱ took <private>");
 
     capture.clear();

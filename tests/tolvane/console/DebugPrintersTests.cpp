@@ -4,6 +4,7 @@
 #include "tolvane/console/ConsolePrint.hpp"
 
 #include "platform/log/Logger.hpp"
+#include "support/HiddenPrivateValues.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ std::vector<std::string> revealed(const plat::LogCapture& capture) {
 using Lines = std::vector<std::string>;
 
 TEST(DebugPrinters, WriteOneEntryPerLineWithTheTitleFirst) {
+    plat::testing::HiddenPrivateValues hidden;
     plat::LogCapture capture;
     tz::brint(42, logger, LogLevel::info, "T");
     tz::brint(42, logger, LogLevel::info);

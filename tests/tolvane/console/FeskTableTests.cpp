@@ -1,6 +1,7 @@
 #include "tolvane/console/FeskTable.hpp"
 
 #include "platform/log/Logger.hpp"
+#include "support/HiddenPrivateValues.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -136,6 +137,7 @@ TEST(FeskTableModel, RowsOfTheWrongLengthAreRepaired) {
 }
 
 TEST(FeskTableModel, ChangesInTheHintsAreLoggedAndTheRowsKept) {
+    plat::testing::HiddenPrivateValues hidden;
     plat::LogCapture capture;
     FeskTable table({"x", "y"});
     table.addRow({"a", "1"}, std::nullopt, "h");
@@ -153,7 +155,7 @@ TEST(FeskTableModel, ChangesInTheHintsAreLoggedAndTheRowsKept) {
                        "previous one hasn't.",
                        "📮📮📮 Error: Row with values [c, 3] has no separator hint, but the "
                        "previous one has."}));
-    // The values stay private in the shown form.
+    // The values are private: hidden when the log hides private values.
     EXPECT_THAT(capture.messages().back(), testing::HasSubstr("<private>"));
 }
 

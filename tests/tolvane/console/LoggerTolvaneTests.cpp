@@ -3,6 +3,7 @@
 
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/log/Logger.hpp"
+#include "support/HiddenPrivateValues.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ TEST(LoggerPrint, EachPrinterLogsAtItsLevelAndPrintsTheText) {
         {"critical", tz::critical_print, LogLevel::fault},
         {"fault", tz::fault_print, LogLevel::fault},
     };
+    plat::testing::HiddenPrivateValues hidden;
     for (const Case& c : cases) {
         plat::LogCapture capture;
         const std::string text = std::string("gone 100% ") + c.name;

@@ -3,6 +3,7 @@
 #include "tolvane/console/MiniLogger.hpp"
 
 #include "platform/log/Logger.hpp"
+#include "support/HiddenPrivateValues.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ std::vector<Line> linesOf(const plat::LogCapture& capture) {
 }
 
 TEST(LokDemo, TheDemonstrationWritesEveryLevelAndPrivacyOptionInOrder) {
+    plat::testing::HiddenPrivateValues hidden;
     plat::LogCapture capture;
     tz::tzDemoOutput(logger);
     const auto lines = linesOf(capture);
@@ -142,6 +144,7 @@ TEST(MiniLoggers, TheLogLoggerWritesUnderItsNameAndPrintsNothing) {
     tz::MiniOsLogger mini("x");
     EXPECT_EQ(mini.l().subsystem(), "x");
     EXPECT_EQ(mini.l().category(), "gnrl");
+    plat::testing::HiddenPrivateValues hidden;
     plat::LogCapture capture;
     EXPECT_EQ(printed([&] {
                   mini.erro("e");

@@ -309,6 +309,95 @@ TEST(FilterSetTest, CopiesShareTheObserversRegisteredBeforeThem) {
     EXPECT_TRUE(first.isEmpty());
 }
 
+TEST(FilterSetTest, AnObserverMayDestroyTheValueItIsToldAbout) {
+    struct Case {
+        const char* what;
+        std::function<void(Items&)> change;
+        Lines heard; // by the observer after the one that destroys the value, with its parts
+    };
+    const Case cases[] = {
+        {"insert",
+         [](Items& s) {
+             s.insert({"c", 4});
+         },
+         {"inSetInserted c(4) | in {a(2) c(4)} out {b(1)}",
+          "inserted c(4) | in {a(2) c(4)} out {b(1)}"}},
+        // The rest of a batch is not inserted into a value that is gone.
+        {"insert of several",
+         [](Items& s) {
+             s.insert(ranked({{"c", 3}, {"d", 4}}));
+         },
+         {"outSetInserted c(3) | in {a(2)} out {b(1) c(3)}",
+          "inserted c(3) | in {a(2)} out {b(1) c(3)}"}},
+        {"update across the parts",
+         [](Items& s) {
+             EXPECT_EQ(s.update({"a", 3})->rank, 2);
+         },
+         {"inSetRemoved a(3) | in {} out {a(3) b(1)}",
+          "outSetInserted a(3) | in {} out {a(3) b(1)}", "updated a(3) | in {} out {a(3) b(1)}"}},
+        {"remove",
+         [](Items& s) {
+             EXPECT_EQ(s.remove({"b", 0})->rank, 1);
+         },
+         {"outSetRemoved b | in {a(2)} out {}", "removed b | in {a(2)} out {}"}},
+        {"filter",
+         [](Items& s) { s.setFilterBlock(nullptr); },
+         {"filterBlockChanged | in {a(2) b(1)} out {}"}},
+        {"replace",
+         [](Items& s) {
+             s.replaceContent(ranked({{"z", 1}}));
+         },
+         {"replacedContent | in {} out {z(1)}"}},
+        {"remove all", [](Items& s) { s.removeAll(); }, {"removedAll | in {} out {}"}},
+    };
+    for (const Case& c : cases) {
+        auto holder = std::make_unique<Items>(ranked({{"a", 2}, {"b", 1}}), evenRank);
+        auto destroyer = makeLog();
+        holder->observers.createNew(destroyer, [&holder](tz::FilterSetObserver<Item>& o) {
+            const auto destroy = [&holder](const Items&, auto&&...) { holder.reset(); };
+            o.filterBlockChanged = destroy;
+            o.replacedContent = destroy;
+            o.removedAll = destroy;
+            o.inserted = destroy;
+            o.updated = destroy;
+            o.removed = destroy;
+            o.inSetInserted = destroy;
+            o.inSetUpdated = destroy;
+            o.inSetRemoved = destroy;
+            o.outSetInserted = destroy;
+            o.outSetUpdated = destroy;
+            o.outSetRemoved = destroy;
+        });
+        auto later = makeLog();
+        Log* l = later.get();
+        holder->observers.createNew(later, [l](tz::FilterSetObserver<Item>& o) {
+            const auto whole = [l](const char* what) {
+                return [l, what](const Items& s) { l->add(std::string(what) + " | " + parts(s)); };
+            };
+            const auto one = [l](const char* what) {
+                return [l, what](const Items& s, const Item& e) {
+                    l->add(std::string(what) + " " + e.description() + " | " + parts(s));
+                };
+            };
+            o.filterBlockChanged = whole("filterBlockChanged");
+            o.replacedContent = whole("replacedContent");
+            o.removedAll = whole("removedAll");
+            o.inserted = one("inserted");
+            o.updated = one("updated");
+            o.removed = one("removed");
+            o.inSetInserted = one("inSetInserted");
+            o.inSetUpdated = one("inSetUpdated");
+            o.inSetRemoved = one("inSetRemoved");
+            o.outSetInserted = one("outSetInserted");
+            o.outSetUpdated = one("outSetUpdated");
+            o.outSetRemoved = one("outSetRemoved");
+        });
+        c.change(*holder);
+        EXPECT_FALSE(holder) << c.what;
+        EXPECT_EQ(later->take(), c.heard) << c.what;
+    }
+}
+
 using FilterSetDeathTest = ::testing::Test;
 
 TEST_F(FilterSetDeathTest, ChangingItFromItsOwnObserverStops) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -136,10 +137,28 @@ TEST(MulticastDelegate3Test, WithAQueueThePassRunsLaterAndReadsTheDelegatesThen)
 
 TEST(MulticastDelegate3Test, AnEmptyPassOnAQueueStillRuns) {
     auto queue = plat::DispatchQueue::make("multicast-empty");
+    // The queue is held up until the pass has been submitted and looked at.
+    auto gate = std::make_shared<plat::DispatchSemaphore>(0);
+    queue->async([gate] { gate->wait(); });
     auto multicast = tz::MulticastDelegate3<Listener>::make(queue);
-    multicast->invokeDelegates([](Listener&) { ADD_FAILURE() << "nobody to call"; });
+    const std::weak_ptr<tz::MulticastDelegate3<Listener>> multicastAlive = multicast;
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> blockAlive = token;
+    std::atomic<int> calls = 0;
+    multicast->invokeDelegates([token, &calls](Listener&) { ++calls; });
+    token.reset();
+    multicast.reset();
+    // One item waits on the queue, holding the block and the multicast delegate.
+    EXPECT_FALSE(blockAlive.expired());
+    EXPECT_FALSE(multicastAlive.expired());
+    gate->signal();
     queue->sync([] {});
-    SUCCEED();
+    // It ran, called nobody, and let both go (the pool drops it just after it ran).
+    for (int i = 0; i < 500 && !(blockAlive.expired() && multicastAlive.expired()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(blockAlive.expired());
+    EXPECT_TRUE(multicastAlive.expired());
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(MulticastDelegate3Test, ChangesOnOneThreadWhilePassesRunOnAnother) {

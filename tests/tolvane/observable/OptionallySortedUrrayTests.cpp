@@ -206,6 +206,120 @@ TEST(OptionallySortedUrrayTest, ObserversMayCopyTheValueTheyAreGiven) {
     EXPECT_EQ(names(urray.sortedArray()), "a");
 }
 
+TEST(OptionallySortedUrrayTest, AnObserverMayDestroyTheValueItIsToldAbout) {
+    struct Case {
+        const char* what;
+        std::optional<SortBlock> sort;
+        std::function<void(Urray&)> change;
+        Lines heard; // by the observer after the one that destroys the value, with its content
+    };
+    const Case cases[] = {
+        {"append",
+         std::nullopt,
+         [](Urray& u) {
+             u.append({"c", 0});
+         },
+         {"inserted 2 c | b(2) a(1) c"}},
+        // The rest of a batch is not appended to a value that is gone.
+        {"append of several",
+         std::nullopt,
+         [](Urray& u) {
+             u.append(ranked({{"c", 0}, {"d", 0}}));
+         },
+         {"inserted 2 c | b(2) a(1) c"}},
+        {"insert",
+         byRank,
+         [](Urray& u) {
+             u.insertAtIndex({"c", 9}, 0);
+         },
+         {"inserted 2 c(9) | a(1) b(2) c(9)"}},
+        {"move",
+         std::nullopt,
+         [](Urray& u) { u.moveFromIndex(0, 1); },
+         {"moved 0 1 b(2) | a(1) b(2)"}},
+        {"update in place",
+         std::nullopt,
+         [](Urray& u) {
+             EXPECT_EQ(u.update({"a", 5})->rank, 1);
+         },
+         {"updated 1 a(5) | b(2) a(5)"}},
+        {"update that moves",
+         byRank,
+         [](Urray& u) {
+             EXPECT_EQ(u.update({"a", 5})->rank, 1);
+         },
+         {"updated 1 a(5) | b(2) a(5)", "moved 0 1 a(5) | b(2) a(5)"}},
+        {"sort block",
+         std::nullopt,
+         [](Urray& u) { u.setSortBlock(byRank); },
+         {"sortingChanged byRank | a(1) b(2)"}},
+        {"replace",
+         std::nullopt,
+         [](Urray& u) {
+             u.replaceContent(ranked({{"z", 0}}));
+         },
+         {"replacedContent | z"}},
+        {"remove all", std::nullopt, [](Urray& u) { u.removeAll(); }, {"removedAll | "}},
+        {"remove",
+         std::nullopt,
+         [](Urray& u) {
+             EXPECT_EQ(u.remove({"a", 0})->rank, 1);
+         },
+         {"removed 1 1 a(1) | b(2)"}},
+        {"remove by key",
+         std::nullopt,
+         [](Urray& u) { EXPECT_EQ(u.removeElementWithKey("b")->rank, 2); },
+         {"removed 0 0 b(2) | a(1)"}},
+    };
+    for (const Case& c : cases) {
+        auto holder = std::make_unique<Urray>(ranked({{"b", 2}, {"a", 1}}), c.sort);
+        auto destroyer = makeLog();
+        holder->observers.createNew(
+            destroyer, [&holder](tz::OptionallySortedUrrayObserver<Item>& o) {
+                const auto destroy = [&holder](const Urray&, auto&&...) { holder.reset(); };
+                o.sortingChanged = destroy;
+                o.replacedContent = destroy;
+                o.removedAll = destroy;
+                o.inserted = destroy;
+                o.removed = destroy;
+                o.updated = destroy;
+                o.moved = destroy;
+            });
+        auto later = makeLog();
+        Log* l = later.get();
+        holder->observers.createNew(later, [l](tz::OptionallySortedUrrayObserver<Item>& o) {
+            const auto content = [](const Urray& u) { return " | " + names(u.sortedArray()); };
+            o.sortingChanged = [l, content](const Urray& u,
+                                            const std::optional<std::string>& code) {
+                l->add("sortingChanged " + optionalText(code) + content(u));
+            };
+            o.replacedContent = [l, content](const Urray& u) {
+                l->add("replacedContent" + content(u));
+            };
+            o.removedAll = [l, content](const Urray& u) { l->add("removedAll" + content(u)); };
+            o.inserted = [l, content](const Urray& u, std::int64_t i, const Item& e) {
+                l->add("inserted " + std::to_string(i) + " " + e.description() + content(u));
+            };
+            o.removed = [l, content](const Urray& u, std::int64_t i, std::int64_t n,
+                                     const Item& e) {
+                l->add("removed " + std::to_string(i) + " " + std::to_string(n) + " " +
+                       e.description() + content(u));
+            };
+            o.updated = [l, content](const Urray& u, std::int64_t i, const Item& e) {
+                l->add("updated " + std::to_string(i) + " " + e.description() + content(u));
+            };
+            o.moved = [l, content](const Urray& u, std::int64_t from, std::int64_t to,
+                                   const Item& e) {
+                l->add("moved " + std::to_string(from) + " " + std::to_string(to) + " " +
+                       e.description() + content(u));
+            };
+        });
+        c.change(*holder);
+        EXPECT_FALSE(holder) << c.what;
+        EXPECT_EQ(later->take(), c.heard) << c.what;
+    }
+}
+
 using OptionallySortedUrrayDeathTest = ::testing::Test;
 
 TEST_F(OptionallySortedUrrayDeathTest, ForbiddenChangesStop) {

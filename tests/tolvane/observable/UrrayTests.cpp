@@ -294,6 +294,51 @@ TEST(UrrayTest, RepeatedElementsFromCreationStayKnownWhileListed) {
     EXPECT_FALSE(urray.contains("a"));
 }
 
+TEST(UrrayTest, AnObserverMayDestroyTheValueItIsToldAbout) {
+    struct Case {
+        const char* what;
+        std::function<void(Urray&)> change;
+        Lines heard; // by the observer after the one that destroys the value
+    };
+    const Case cases[] = {
+        {"insert", [](Urray& u) { u.insert("x", 0); }, {"later inserted 0 x | x a b"}},
+        // The rest of a batch is not inserted into a value that is gone.
+        {"insert of several",
+         [](Urray& u) {
+             u.insert(Strings{"x", "y"}, 1);
+         },
+         {"later inserted 1 x | a x b"}},
+        {"append", [](Urray& u) { u.append("x"); }, {"later inserted 2 x | a b x"}},
+        {"update", [](Urray& u) { EXPECT_EQ(u.update("b"), "b"); }, {"later updated 1 b | a b"}},
+        {"move", [](Urray& u) { u.move(0, 1); }, {"later moved 0 1 a | b a"}},
+        {"replace",
+         [](Urray& u) { u.replaceContent(Strings{"z"}); },
+         {"later replacedContent | z"}},
+        {"remove all", [](Urray& u) { u.removeAll(); }, {"later removedAll | "}},
+        {"remove", [](Urray& u) { EXPECT_EQ(u.remove("a"), "a"); }, {"later removed 0 a | b"}},
+        {"remove at",
+         [](Urray& u) { EXPECT_EQ(u.removeElementAtIndex(1), "b"); },
+         {"later removed 1 b | a"}},
+    };
+    for (const Case& c : cases) {
+        auto holder = std::make_unique<Urray>(Strings{"a", "b"});
+        auto destroyer = makeLog();
+        holder->observers.createNew(destroyer, [&holder](tz::UrrayObserver<std::string>& o) {
+            const auto destroy = [&holder](const Urray&, auto&&...) { holder.reset(); };
+            o.replacedContent = destroy;
+            o.removedAll = destroy;
+            o.inserted = destroy;
+            o.removed = destroy;
+            o.updated = destroy;
+            o.moved = destroy;
+        });
+        auto later = record(*holder, makeLog(), "later");
+        c.change(*holder);
+        EXPECT_FALSE(holder) << c.what;
+        EXPECT_EQ(later->take(), c.heard) << c.what;
+    }
+}
+
 using UrrayDeathTest = ::testing::Test;
 
 TEST_F(UrrayDeathTest, CallerErrorsStop) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -144,6 +145,13 @@ TEST(EventCenter, ReadsBackWhatIsWellFormedAndReportsTheRest) {
          "Invalid log line: \"yesterday,a,1\"\n"},
         {"one comma", d + ",a\n" + d + ",b,2\n", {"b"}, "Invalid log line: \"" + d + ",a\"\n"},
         {"last line without line feed", d + ",a,1\n" + d + ",b,2", {"a"}, ""},
+        // What a full disk leaves: the last write cut inside a character.
+        {"last line cut inside a character", d + ",a,1\n" + d + ",b,\"\xC3", {"a"}, ""},
+        {"a cut line ended by a later append",
+         d + ",a,1\n" + d + ",b,\"\xC3\n" + d + ",c,3\n",
+         {"a", "c"},
+         "Invalid log line: \"" + d + ",b,\"\uFFFD\"\n"},
+        // Last: read again below.
         {"payload with commas", d + ",a,1,2,3\n", {"a"}, ""},
     };
     for (const Case& c : cases) {
@@ -392,6 +400,134 @@ TEST(TzEventLogger, FilesAndFolders) {
         ADD_FAILURE() << "made a center in /proc";
     } catch (const EventCenter::Lrror& error) {
         EXPECT_EQ(error, EventCenter::Lrror::cannotCreateFile());
+    }
+}
+
+// Both logs driven alike: lines of category "c", read back as their texts.
+struct OpenedLog {
+    virtual ~OpenedLog() = default;
+    virtual void log(const std::string& text) = 0;
+    virtual std::vector<std::string> read() = 0;
+};
+
+struct CenterLog final : OpenedLog {
+    std::shared_ptr<EventCenter> center;
+    explicit CenterLog(const fs::path& folder)
+        : center(EventCenter::make(dirUrl(folder))) {}
+    void log(const std::string& text) override { center->log(event("c", text)); }
+    std::vector<std::string> read() override {
+        std::vector<std::string> texts;
+        for (const auto& e : center->events("c"))
+            texts.push_back(e.payloadAsJsonString());
+        return texts;
+    }
+};
+
+struct LoggerLog final : OpenedLog {
+    std::shared_ptr<TzEventLogger> logger;
+    explicit LoggerLog(const fs::path& folder)
+        : logger(TzEventLogger::make("PimlarkServer", dirUrl(folder))) {}
+    void log(const std::string& text) override { logger->log("c", text, march5); }
+    std::vector<std::string> read() override {
+        std::vector<std::string> texts;
+        for (const auto& e : logger->events("c"))
+            texts.push_back(e.fields.empty() ? "" : e.fields[0]);
+        return texts;
+    }
+};
+
+struct LogKind {
+    const char* name;
+    const char* file;
+    std::function<std::unique_ptr<OpenedLog>(const fs::path&)> open;
+};
+
+const LogKind logKinds[] = {
+    {"event center", "PimlarkServer.plevents",
+     [](const fs::path& folder) { return std::make_unique<CenterLog>(folder); }},
+    {"event logger", "PimlarkServer.log",
+     [](const fs::path& folder) { return std::make_unique<LoggerLog>(folder); }},
+};
+
+const std::string lineDate = "2024-03-05T14:07:09.123Z";
+
+TEST(EventLogs, AnAppendAfterACutLineStartsALineOfItsOwn) {
+    struct Case {
+        const char* name;
+        std::string cut;                // what is left of the last line
+        std::vector<std::string> texts; // read back afterwards
+    };
+    const Case cases[] = {
+        {"cut inside a character", lineDate + ",c,\"\xC3", {"first", "second"}},
+        {"cut between characters", lineDate + ",c,\"x", {"first", "\"x", "second"}},
+        {"cut inside the date", "2024-03", {"first", "second"}},
+    };
+    for (const LogKind& kind : logKinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + c.name);
+            ScratchFolder scratch;
+            const std::string before = lineDate + ",c,first\n" + c.cut;
+            scratch.write(kind.file, before);
+            testing::internal::CaptureStdout();
+            {
+                auto log = kind.open(scratch.path());
+                log->log("second");
+                EXPECT_EQ(log->read(), c.texts);
+            }
+            (void)testing::internal::GetCapturedStdout();
+            EXPECT_EQ(readWholeFile(scratch.path() / kind.file),
+                      before + "\n" + lineDate + ",c,second\n");
+        }
+    }
+}
+
+// While it lives, files written by this process cannot grow past the limit, as on a full disk:
+// the write that crosses it is cut there.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST(EventLogs, AWriteTheDiskCutShortLosesOnlyItsOwnLine) {
+    for (const LogKind& kind : logKinds) {
+        SCOPED_TRACE(kind.name);
+        ScratchFolder scratch;
+        const fs::path file = scratch.path() / kind.file;
+        auto log = kind.open(scratch.path());
+        log->log("first");
+        const std::string first = readWholeFile(file);
+        {
+            // Room for the date, the category and the first byte of the é.
+            FileSizeLimit full(first.size() + lineDate.size() + 5);
+            plat::LogCapture capture;
+            log->log("\"\u00e9\"");
+            ASSERT_EQ(capture.entries().size(), 1u);
+            EXPECT_EQ(capture.entries()[0].revealedMessage.rfind("Could not write to ", 0), 0u);
+        }
+        EXPECT_EQ(readWholeFile(file), first + lineDate + ",c,\"\xC3");
+        EXPECT_EQ(log->read(), std::vector<std::string>{"first"});
+        log->log("third");
+        EXPECT_EQ(readWholeFile(file), first + lineDate + ",c,\"\xC3\n" + lineDate + ",c,third\n");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(log->read(), (std::vector<std::string>{"first", "third"}));
+        EXPECT_EQ(kind.open(scratch.path())->read(), (std::vector<std::string>{"first", "third"}));
+        (void)testing::internal::GetCapturedStdout();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tolvane/system/PasteboardTolvane.hpp"
 
 #include "platform/graphics/ImageCodecs.hpp"
+#include "platform/log/Logger.hpp"
 #include "platform/runtime/Random.hpp"
 #include "support/X11ClipboardOwner.hpp"
 #include "tolvane/graphics/CGImageTolvane.hpp"
@@ -16,6 +17,9 @@
 #include <thread>
 #include <unistd.h>
 
+using floxwyn_test::ClipboardLock;
+using floxwyn_test::EndlessIncrOwner;
+using floxwyn_test::QuietXErrors;
 using floxwyn_test::X11ClipboardOwner;
 
 namespace {
@@ -123,6 +127,7 @@ TEST_F(Display, WithNoOwnerBothListsAreEmpty) {
 }
 
 TEST_F(Display, DumpOfAClipboardOwnedByXclip) {
+    ClipboardLock clipboard;
     char path[] = "/tmp/pasteboard-xclip-XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -219,6 +224,56 @@ TEST_F(Display, ALargePngComesInIncrChunks) {
     EXPECT_EQ(data->count(), png.size());
     EXPECT_EQ(data->bytes(), png);
     EXPECT_EQ(pasteboard->string(plat::NSPasteboardTypePNG), std::nullopt);
+}
+
+TEST_F(Display, AnEndlessIncrementalTransferEndsAtTheLimits) {
+    ClipboardLock clipboard;
+    // The owner's chunks for a reader that has gone hit a window that no longer exists.
+    QuietXErrors quiet;
+    using plat::NSPasteboard;
+    struct Case {
+        const char* name;
+        std::size_t chunk;
+        std::chrono::milliseconds pause;
+        std::optional<NSPasteboard::TransferLimits> limits; // none: the pasteboard's own
+        std::string logged;
+        double atLeastSeconds;
+        double atMostSeconds;
+    };
+    const Case cases[] = {
+        {"too much", 256 * 1024, std::chrono::milliseconds(0), std::nullopt,
+         "the clipboard owner sent more than 67108864 bytes of UTF8_STRING; read nothing", 0, 9},
+        // Each chunk well within the second a request may wait.
+        {"too long", 1024, std::chrono::milliseconds(100), NSPasteboard::TransferLimits{1 << 20, 2},
+         "reading UTF8_STRING from the clipboard took longer than 2 s; read nothing", 2, 4},
+    };
+    auto pasteboard = NSPasteboard::withName(plat::NSGeneralPboard);
+    EXPECT_EQ(pasteboard->transferLimits().bytes, std::size_t{64} << 20);
+    EXPECT_EQ(pasteboard->transferLimits().seconds, 10.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessIncrOwner owner(c.chunk, c.pause);
+        ASSERT_TRUE(owner.owns());
+        pasteboard->setTransferLimits(c.limits.value_or(NSPasteboard::TransferLimits{}));
+        plat::LogCapture capture;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(pasteboard->data(plat::NSPasteboardTypeString), std::nullopt);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(seconds, c.atLeastSeconds);
+        EXPECT_LE(seconds, c.atMostSeconds);
+        ASSERT_EQ(capture.entries().size(), 1u);
+        EXPECT_EQ(capture.entries()[0].level, plat::LogLevel::error);
+        EXPECT_EQ(capture.entries()[0].revealedMessage, c.logged);
+        // The reader has let go: the owner hears of no more chunks taken.
+        const std::size_t sent = owner.bytesSent();
+        std::this_thread::sleep_for(c.pause + std::chrono::milliseconds(300));
+        EXPECT_LE(owner.bytesSent(), sent + c.chunk);
+    }
+    // The pasteboard reads the next owner as before.
+    X11ClipboardOwner next("CLIPBOARD", {{"UTF8_STRING", bytes("after the flood")}});
+    ASSERT_TRUE(next.owns());
+    EXPECT_EQ(pasteboard->string(plat::NSPasteboardTypeString), "after the flood");
 }
 
 TEST(Cookies, FoundAndDeletedByNameFirstListedFirst) {

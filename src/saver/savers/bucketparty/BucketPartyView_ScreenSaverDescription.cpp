@@ -240,7 +240,7 @@ BucketPartyView_ScreenSaverDescription::storedSettings(std::vector<emojis::Emoji
     settings.moonGravity = data.fbool("moonGravity");
     settings.allowRotation = data.fbool("allowRotation");
     settings.physicsBodyShrinkFactor = 0.9;
-    settings.dissolveAfterEvictionCount = data.fint("evictionCount");
+    settings.dissolveAfterEvictionCount = clampedInt(data, "evictionCount", 1, 100);
     return settings;
 }
 

@@ -96,8 +96,8 @@ Self::Made Self::makeSettings(const emojis::EmojiDramaManager& dramaManager,
             selected.push_back(std::move(*drama));
     auto dramas = orFallback(playable(std::move(selected)), dramaManager, false);
     return {std::move(dramas),
-            {data.fint("maximumSimultaneously"), atLeastOne(data.fint("addRate"), "addRate"),
-             data.fbool("synchronous")},
+            {atLeastOne(data.fint("maximumSimultaneously"), "maximumSimultaneously"),
+             atLeastOne(data.fint("addRate"), "addRate"), data.fbool("synchronous")},
             gridSaver::storedEmojiHeidth(data)};
 }
 

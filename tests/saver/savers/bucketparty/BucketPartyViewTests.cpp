@@ -2,10 +2,15 @@
 // and screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/dispatch/RunLoop.hpp"
+#include "platform/log/Logger.hpp"
 #include "saver/savers/bucketparty/BucketPartyView.hpp"
 #include "saver/savers/bucketparty/BucketPartyView_ScreenSaverDescription.hpp"
 #include "saver/settings/TypeManagerTestSupport.hpp"
@@ -89,6 +94,63 @@ TEST(BucketPartyDescription, StoredValuesAreReadClampedAndResolved) {
         {}, stored("bucket", "kitt", 99, 60));
     EXPECT_EQ(high.rainSlotCount, 10);
     EXPECT_DOUBLE_EQ(high.addInterval, 5.0);
+}
+
+// Each stored number outside its line's range is brought into it, with a line naming it.
+TEST(BucketPartyDescription, OutOfRangeStoredNumbersAreClampedWithALine) {
+    using Settings = BucketPartyScene::Settings;
+    struct Case {
+        const char* code;
+        std::function<void(SaverSettingsLinesData&)> store;
+        std::function<double(const Settings&)> read;
+        double wanted;
+        const char* logged;
+    };
+    const auto integer = [](const char* code, std::int64_t value) {
+        return [code, value](SaverSettingsLinesData& d) {
+            d.int_values[std::string("BucketParty_") + code] = value;
+        };
+    };
+    const auto evictions = [](const Settings& s) {
+        return static_cast<double>(s.dissolveAfterEvictionCount);
+    };
+    const auto slots = [](const Settings& s) { return static_cast<double>(s.rainSlotCount); };
+    const auto interval = [](const Settings& s) { return s.addInterval; };
+    const std::vector<Case> cases{
+        {"evictionCount", integer("evictionCount", 0), evictions, 1,
+         "the stored evictionCount of 0 is outside 1...100; 1 is used"},
+        {"evictionCount", integer("evictionCount", -40), evictions, 1,
+         "the stored evictionCount of -40 is outside 1...100; 1 is used"},
+        {"evictionCount", integer("evictionCount", 5000), evictions, 100,
+         "the stored evictionCount of 5000 is outside 1...100; 100 is used"},
+        {"rainSlotCount", integer("rainSlotCount", 11), slots, 10,
+         "the stored rainSlotCount of 11 is outside 1...10; 10 is used"},
+        {"rainSlotCount", integer("rainSlotCount", -1), slots, 1,
+         "the stored rainSlotCount of -1 is outside 1...10; 1 is used"},
+        {"addInterval",
+         [](SaverSettingsLinesData& d) { d.double_values["BucketParty_addInterval"] = 0.01; },
+         interval, 0.1, "the stored addInterval of 0.010000 is outside 0.100000...5.000000"},
+        {"addInterval",
+         [](SaverSettingsLinesData& d) { d.double_values["BucketParty_addInterval"] = 60; },
+         interval, 5.0, "the stored addInterval of 60.000000 is outside 0.100000...5.000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        auto data = stored("bucket", "kitt");
+        c.store(data);
+        plat::LogCapture capture;
+        const auto settings = BucketPartyView_ScreenSaverDescription::storedSettings({}, data);
+        EXPECT_DOUBLE_EQ(c.read(settings), c.wanted);
+        const auto entries = capture.entries();
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const plat::LogEntry& e) {
+            return e.level == plat::LogLevel::error &&
+                   e.message.find(c.logged) != std::string::npos;
+        })) << c.code;
+    }
+    // Values within the ranges leave no line.
+    plat::LogCapture capture;
+    BucketPartyView_ScreenSaverDescription::storedSettings({}, stored("bucket", "kitt", 10, 5.0));
+    EXPECT_TRUE(capture.entries().empty());
 }
 
 TEST(BucketPartyDescription, Presets) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 
 #include "../grid/GridAnimatorTestSupport.hpp"
@@ -273,6 +274,52 @@ TEST(DramaFactory, StoredCodesPickCatalogueDramasInStoredOrderAndFallBackToAll) 
     data.stringArray_values["Global_emojiActors"] = {"nothing"};
     made = Description::makeSettings(catalogue(), data, false);
     EXPECT_EQ(made.dramas.size(), catalogue().all().size());
+}
+
+// Stored counts the sheet cannot store: each is raised to 1 with a line, and a drama starts.
+TEST(DramaFactory, StoredCountsBelowOneAreRaisedWithALineAndDramasStillStart) {
+    struct Case {
+        std::int64_t maximumSimultaneously;
+        std::int64_t addRate;
+        std::int64_t wantedMaximum;
+        std::int64_t wantedRate;
+        std::vector<std::string> logged;
+    };
+    const std::vector<Case> cases{
+        {0, 60, 1, 60, {"maximumSimultaneously of 0 is raised to 1"}},
+        {-7, 60, 1, 60, {"maximumSimultaneously of -7 is raised to 1"}},
+        {std::numeric_limits<std::int64_t>::min(), 5, 1, 5, {"maximumSimultaneously of"}},
+        {3, 0, 3, 1, {"addRate of 0 is raised to 1"}},
+        {0,
+         -2,
+         1,
+         1,
+         {"maximumSimultaneously of 0 is raised to 1", "addRate of -2 is raised to 1"}},
+        {250, 600, 250, 600, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.maximumSimultaneously << " at once, every " << c.addRate);
+        SaverSettingsLinesData data("Drama_");
+        data.stringArray_values["Global_emojiActors"] = {"bomb"};
+        data.int_values["Drama_maximumSimultaneously"] = c.maximumSimultaneously;
+        data.int_values["Drama_addRate"] = c.addRate;
+        plat::LogCapture capture;
+        auto made = Description::makeSettings(catalogue(), data, false);
+        EXPECT_EQ(made.settings.maximumDramasSimultaneously, c.wantedMaximum);
+        EXPECT_EQ(made.settings.addRate, c.wantedRate);
+        for (const auto& line : c.logged) {
+            EXPECT_TRUE(testing::anyMessageContains(capture, line)) << line;
+        }
+        if (c.logged.empty()) {
+            EXPECT_FALSE(testing::anyMessageContains(capture, "raised to"));
+        }
+
+        MatrixAnimator_Drama animator(testing::databaseManagers(), made.dramas, made.settings);
+        GridDriver driver(animator, {16, 9});
+        driver.frame();
+        EXPECT_EQ(animator.runningDramas.size(), 1u) << "the first frame starts a drama";
+    }
 }
 
 TEST(DramaFactory, TheRandomPresetsTakeTheCatalogueSubsetInCatalogueOrder) {
