@@ -51,23 +51,14 @@ void MTLBlitCommandEncoder::copy(std::shared_ptr<MTLTexture> sourceTexture, std:
     precondition(destinationOffset <= destinationBuffer->length() &&
                      span <= destinationBuffer->length() - destinationOffset,
                  "copy: past the end of the destination buffer");
-    gpu::CommandArena& arena = commandBuffer_->arena();
     gpu::CopyRecord record;
-    record.texture = sourceTexture.get();
-    record.slice = sourceSlice;
-    record.level = sourceLevel;
-    record.origin = sourceOrigin;
-    record.size = sourceSize;
     record.buffer = destinationBuffer.get();
     record.offset = destinationOffset;
     record.bytesPerRow = destinationBytesPerRow;
     record.pixel = pixel;
     record.span = span;
-    arena.copies.push_back(record);
-    arena.commands.push_back(
-        gpu::Command{gpu::Op::blitCopy, static_cast<std::uint32_t>(arena.copies.size() - 1)});
-    arena.retained.push_back(std::move(sourceTexture));
-    arena.retained.push_back(std::move(destinationBuffer));
+    enqueueCopy(record, std::move(sourceTexture), sourceSlice, sourceLevel, sourceOrigin,
+                sourceSize, std::move(destinationBuffer));
 }
 
 void MTLBlitCommandEncoder::copy(std::shared_ptr<MTLTexture> sourceTexture, std::size_t sourceSlice,
@@ -87,22 +78,29 @@ void MTLBlitCommandEncoder::copy(std::shared_ptr<MTLTexture> sourceTexture, std:
     if (sourceSize.width == 0 || sourceSize.height == 0) {
         return;
     }
-    gpu::CommandArena& arena = commandBuffer_->arena();
     gpu::CopyRecord record;
-    record.texture = sourceTexture.get();
-    record.slice = sourceSlice;
-    record.level = sourceLevel;
-    record.origin = sourceOrigin;
-    record.size = sourceSize;
     record.destinationTexture = destinationTexture.get();
     record.destinationSlice = destinationSlice;
     record.destinationLevel = destinationLevel;
     record.destinationOrigin = destinationOrigin;
+    enqueueCopy(record, std::move(sourceTexture), sourceSlice, sourceLevel, sourceOrigin,
+                sourceSize, std::move(destinationTexture));
+}
+
+void MTLBlitCommandEncoder::enqueueCopy(gpu::CopyRecord record, std::shared_ptr<MTLTexture> source,
+                                        std::size_t slice, std::size_t level, MTLOrigin origin,
+                                        MTLSize size, std::shared_ptr<const void> destination) {
+    record.texture = source.get();
+    record.slice = slice;
+    record.level = level;
+    record.origin = origin;
+    record.size = size;
+    gpu::CommandArena& arena = commandBuffer_->arena();
     arena.copies.push_back(record);
     arena.commands.push_back(
         gpu::Command{gpu::Op::blitCopy, static_cast<std::uint32_t>(arena.copies.size() - 1)});
-    arena.retained.push_back(std::move(sourceTexture));
-    arena.retained.push_back(std::move(destinationTexture));
+    arena.retained.push_back(std::move(source));
+    arena.retained.push_back(std::move(destination));
 }
 
 void MTLBlitCommandEncoder::synchronize(const std::shared_ptr<MTLTexture>& resource) {

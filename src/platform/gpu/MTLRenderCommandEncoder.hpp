@@ -21,6 +21,10 @@
 
 #include "platform/gpu/MTLTypes.hpp"
 
+namespace plat::gpu {
+struct CopyRecord;
+} // namespace plat::gpu
+
 namespace plat {
 
 class MTLBuffer;
@@ -106,6 +110,10 @@ public:
 
 private:
     void checkOpen(const char* call) const;
+    // Queues a copy whose source fields are set from these; the buffer holds both ends.
+    void enqueueCopy(gpu::CopyRecord record, std::shared_ptr<MTLTexture> source, std::size_t slice,
+                     std::size_t level, MTLOrigin origin, MTLSize size,
+                     std::shared_ptr<const void> destination);
 
     std::shared_ptr<MTLCommandBuffer> commandBuffer_;
     bool ended_ = false;
