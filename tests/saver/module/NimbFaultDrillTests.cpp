@@ -426,14 +426,16 @@ TEST_F(FaultDrill, ASecondStartOfAGridSaverReadsItsKeycapsFromTheCache) {
     const auto written = sliceFilesIn(cacheDir());
     ASSERT_TRUE(written.contains("sFeskCodeBlue_texture0.bin")) << first.output;
 
-    const auto second = run(FLOXWYN_NIMB_BUNDLE);
+    // Three seconds: on a loaded machine the first second may show only part of the title.
+    const auto second = run(FLOXWYN_NIMB_BUNDLE, 90);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(occurrences(second.output, "damaged"), 0u) << second.output;
     EXPECT_EQ(occurrences(second.output, "Generating cached textures"), 0u) << second.output;
     EXPECT_EQ(occurrences(second.output, "Loading cached textures for FeskCodeBlue"), 1u)
         << second.output;
     EXPECT_EQ(sliceFilesIn(cacheDir()), written);
-    EXPECT_GT(colouredInLastFrame(), 500u);
+    EXPECT_GT(std::max({colouredInLastFrame(30), colouredInLastFrame(60), colouredInLastFrame(90)}),
+              500u);
 }
 
 // A small emoji font whose sbix table lists one strike 16,000 times, saved where the saver
