@@ -21,7 +21,16 @@ public:
             : access_(&access) {
             access.require();
             access.active_ = true;
+            // The scope lives on the stack and unhooks itself in its destructor; GCC's
+            // optimiser cannot see that and warns.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
             access.scope_ = this;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;

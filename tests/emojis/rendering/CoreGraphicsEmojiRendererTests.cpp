@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <map>
@@ -275,7 +276,9 @@ TEST_F(CoreGraphicsEmojiRendererTest, PicturesForLooking) {
         ASSERT_EQ(row->width(), 512u);
         ASSERT_EQ(row->height(), 64u);
         CoreGraphicsEmojiRenderer alone(context(1, 1, 64, 1), twemoji64(), 1);
-        std::set<Tile> distinct;
+        // A list, not a set: GCC 12 at -O3 takes the set's ordering of byte vectors for an
+        // overread.
+        std::vector<Tile> distinct;
         std::int64_t x = 0;
         for (const auto rotation : tz::allImageRotations) {
             const auto one = paint(alone, [&](CoreGraphicsEmojiRenderer& r) {
@@ -284,7 +287,8 @@ TEST_F(CoreGraphicsEmojiRendererTest, PicturesForLooking) {
             });
             const Tile tile = tileOf(*row, x++, 0, 64);
             EXPECT_EQ(tile, tileOf(*one, 0, 0, 64)) << "rotation " << x - 1;
-            distinct.insert(tile);
+            if (std::find(distinct.begin(), distinct.end(), tile) == distinct.end())
+                distinct.push_back(tile);
         }
         EXPECT_EQ(distinct.size(), 8u) << "the eight rotations look different";
     }
