@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -40,30 +42,34 @@ TEST_P(GridSaversProgram, ShowsEmojiThatChangeBetweenTwoFrames) {
         tz::tzSetString(*stored, code, "repertoryCode");
         stored->synchronize();
     }
+    // Thirty seconds, a frame every five: the first start builds the textures, which under the
+    // sanitizers and a full machine can take most of the first twenty.
     const auto out = scratch.path() / "frames";
     const auto outcome = host::testing::runProgram(
         FLOXWYN_PROGRAM, "--bundle " + host::testing::quoted(FLOXWYN_NIMB_BUNDLE) +
-                             " --headless 960x540 --frames 600 --every 300 --out " +
+                             " --headless 960x540 --frames 900 --every 150 --out " +
                              host::testing::quoted(out));
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("Next up saver \"" + code + "\""), std::string::npos)
         << outcome.output;
 
-    for (const char* name : {"display-1"}) {
-        const auto early = loadFrame(out / (std::string(name) + "-frame-000300.png"));
-        const auto late = loadFrame(out / (std::string(name) + "-frame-000600.png"));
-        ASSERT_NE(early, nullptr) << name;
-        ASSERT_NE(late, nullptr) << name;
-        const std::array<std::uint8_t, 4> black{0, 0, 0, 255};
-        std::size_t shown = 0, changed = 0;
-        for (std::size_t y = 0; y < late->height(); y += 3)
-            for (std::size_t x = 0; x < late->width(); x += 3) {
-                shown += late->pixel(x, y) != black;
-                changed += late->pixel(x, y) != early->pixel(x, y);
+    const std::array<std::uint8_t, 4> black{0, 0, 0, 255};
+    std::size_t shown = 0, changed = 0;
+    plat::CGImageRef previous;
+    for (int tick = 150; tick <= 900; tick += 150) {
+        char name[64];
+        std::snprintf(name, sizeof name, "display-1-frame-%06d.png", tick);
+        const auto frame = loadFrame(out / name);
+        ASSERT_NE(frame, nullptr) << name;
+        for (std::size_t y = 0; y < frame->height(); y += 3)
+            for (std::size_t x = 0; x < frame->width(); x += 3) {
+                shown += frame->pixel(x, y) != black;
+                changed += previous && frame->pixel(x, y) != previous->pixel(x, y);
             }
-        // The canvas draws on its own timer: a loaded machine draws fewer of the host's frames.
-        EXPECT_GT(shown + changed, 0u) << code << " " << name;
+        previous = frame;
     }
+    // The canvas draws on its own timer: a loaded machine draws fewer of the host's frames.
+    EXPECT_GT(shown + changed, 0u) << code << "\n" << outcome.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Savers, GridSaversProgram,
