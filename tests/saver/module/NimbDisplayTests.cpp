@@ -9,6 +9,7 @@
 #include <X11/extensions/XTest.h>
 // clang-format on
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,53 @@ using floxwyn::host::testing::readLines;
 using floxwyn::host::testing::spawn;
 using floxwyn::host::testing::VirtualX;
 using floxwyn::host::testing::waitFor;
-using floxwyn::host::testing::waitForExit;
 using plat::testing::ScratchFolder;
+
+// The program with the bundle on the test's X display, its settings and caches in the scratch
+// folder and its log in a file there; ended, if it still runs, when the test is over.
+class Program {
+public:
+    Program(const VirtualX& x, const ScratchFolder& scratch, std::vector<std::string> options)
+        : outputPath_((scratch.path() / "output.txt").string()) {
+        std::vector<std::string> argv{FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE};
+        argv.insert(argv.end(), options.begin(), options.end());
+        pid_ = spawn(argv,
+                     {{"DISPLAY", x.name()},
+                      {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
+                      {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
+                      {"FLOXWYN_LOG_LEVEL", "info"}},
+                     outputPath_);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program() { endChild(pid_); }
+
+    pid_t pid() const { return pid_; }
+    // Its exit status within that many seconds; an ended program is not ended again.
+    std::optional<int> waitForExit(double seconds) {
+        auto status = host::testing::waitForExit(pid_, seconds);
+        if (status)
+            pid_ = -1;
+        return status;
+    }
+    std::string output() const {
+        std::string text;
+        for (const auto& line : readLines(outputPath_))
+            text += line + "\n";
+        return text;
+    }
+    std::size_t count(const std::string& text) const {
+        const std::string log = output();
+        std::size_t n = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
+
+private:
+    std::string outputPath_;
+    pid_t pid_ = -1;
+};
 
 TEST(NimbDisplays, FullScreenOnTwoMonitorsShowsBlackOnBothAndEndsOnAKey) {
     VirtualX x("2560x1024");
@@ -43,45 +89,24 @@ TEST(NimbDisplays, FullScreenOnTwoMonitorsShowsBlackOnBothAndEndsOnAKey) {
 
     ScratchFolder scratch;
     testing::storeBlankSaver(scratch.path() / "config");
-    const std::string outputPath = (scratch.path() / "output.txt").string();
-    const pid_t program = spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--fullscreen"},
-                                {{"DISPLAY", x.name()},
-                                 {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
-                                 {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
-                                 {"FLOXWYN_LOG_LEVEL", "info"}},
-                                outputPath);
-    ASSERT_GT(program, 0);
-    const auto output = [&] {
-        std::string text;
-        for (const auto& line : readLines(outputPath))
-            text += line + "\n";
-        return text;
-    };
+    Program program(x, scratch, {"--fullscreen"});
+    ASSERT_GT(program.pid(), 0);
     const auto black = [&](int px, int py) { return x.pixelAt(px, py) == 0; };
     const bool covered = waitFor([&] {
         return black(10, 10) && black(800, 500) && black(1590, 1010) && black(1610, 10) &&
                black(2100, 500) && black(2550, 1010);
     });
-    if (!covered)
-        endChild(program);
-    ASSERT_TRUE(covered) << output();
+    ASSERT_TRUE(covered) << program.output();
 
     // "q" is no key of the saver: default handling ends the program.
     const KeyCode q = XKeysymToKeycode(d, XK_q);
     XTestFakeKeyEvent(d, q, True, 0);
     XTestFakeKeyEvent(d, q, False, 0);
     XSync(d, False);
-    const auto status = waitForExit(program, 20);
-    if (!status)
-        endChild(program);
-    ASSERT_TRUE(status.has_value()) << output();
-    EXPECT_EQ(*status, 0) << output();
-    const std::string log = output();
-    std::size_t blankCanvases = 0;
-    for (auto at = log.find("Next up saver \"Blank\""); at != std::string::npos;
-         at = log.find("Next up saver \"Blank\"", at + 1))
-        ++blankCanvases;
-    EXPECT_EQ(blankCanvases, 2u) << log;
+    const auto status = program.waitForExit(20);
+    ASSERT_TRUE(status.has_value()) << program.output();
+    EXPECT_EQ(*status, 0) << program.output();
+    EXPECT_EQ(program.count("Next up saver \"Blank\""), 2u) << program.output();
     EXPECT_TRUE(waitFor([&] { return x.pixelAt(800, 500) == 0xffffffu; })) << "windows stayed";
 }
 
@@ -92,39 +117,15 @@ TEST(NimbDisplays, TheSaversKeysKeepItRunningThroughTheirReleaseAndAnUnusedKeyEn
     Display* d = x.display();
     ScratchFolder scratch;
     testing::storeBlankSaver(scratch.path() / "config");
-    const std::string outputPath = (scratch.path() / "output.txt").string();
-    const pid_t program =
-        spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--window", "640x480"},
-              {{"DISPLAY", x.name()},
-               {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
-               {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
-               {"FLOXWYN_LOG_LEVEL", "info"}},
-              outputPath);
-    ASSERT_GT(program, 0);
-    const auto output = [&] {
-        std::string text;
-        for (const auto& line : readLines(outputPath))
-            text += line + "\n";
-        return text;
-    };
-    const auto count = [&](const std::string& text) {
-        const std::string log = output();
-        std::size_t n = 0;
-        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++n;
-        return n;
-    };
-    struct Ender {
-        pid_t pid;
-        ~Ender() { endChild(pid); }
-    } ender{program};
+    Program program(x, scratch, {"--window", "640x480"});
+    ASSERT_GT(program.pid(), 0);
 
     std::vector<Window> windows;
     ASSERT_TRUE(waitFor([&] {
         windows = x.topLevelWindows();
-        return windows.size() == 1 && count("Next up saver \"Blank\"") == 1 &&
-               count("startAnim") == 1;
-    })) << output();
+        return windows.size() == 1 && program.count("Next up saver \"Blank\"") == 1 &&
+               program.count("startAnim") == 1;
+    })) << program.output();
     // No window manager: the test gives the window the focus, as one would.
     XSetInputFocus(d, windows[0], RevertToParent, CurrentTime);
     const auto tap = [&](KeySym keysym) {
@@ -135,20 +136,21 @@ TEST(NimbDisplays, TheSaversKeysKeepItRunningThroughTheirReleaseAndAnUnusedKeyEn
     };
 
     tap(XK_p);
-    EXPECT_TRUE(waitFor([&] { return count("toggleRunningPKey() ") == 1; })) << output();
+    EXPECT_TRUE(waitFor([&] { return program.count("toggleRunningPKey() ") == 1; }))
+        << program.output();
     tap(XK_comma);
-    EXPECT_TRUE(waitFor([&] { return count("pauseAll") == 1; })) << output();
+    EXPECT_TRUE(waitFor([&] { return program.count("pauseAll") == 1; })) << program.output();
     // Both releases have arrived by now; give them time to do harm.
-    EXPECT_EQ(waitForExit(program, 1.0), std::nullopt) << "a key's release ended the saver\n"
-                                                       << output();
-    EXPECT_EQ(count("stopAnim"), 0u) << output();
+    EXPECT_EQ(program.waitForExit(1.0), std::nullopt) << "a key's release ended the saver\n"
+                                                      << program.output();
+    EXPECT_EQ(program.count("stopAnim"), 0u) << program.output();
 
     tap(XK_q);
-    const auto status = waitForExit(program, 20);
-    ASSERT_TRUE(status.has_value()) << "a key no one uses did not end the saver\n" << output();
-    ender.pid = -1;
-    EXPECT_EQ(*status, 0) << output();
-    EXPECT_EQ(count("stopAnim"), 1u) << output();
+    const auto status = program.waitForExit(20);
+    ASSERT_TRUE(status.has_value()) << "a key no one uses did not end the saver\n"
+                                    << program.output();
+    EXPECT_EQ(*status, 0) << program.output();
+    EXPECT_EQ(program.count("stopAnim"), 1u) << program.output();
 }
 
 // A --window that the user resizes shows the saver at its new size: the canvas follows the
@@ -163,30 +165,13 @@ TEST(NimbDisplays, AResizedWindowShowsTheSaverAtItsNewSize) {
     testing::storeSettings(
         scratch.path() / "config",
         {{"repertoryCode", std::string("DuckStarfield")}, {"updateCheck", false}});
-    const std::string outputPath = (scratch.path() / "output.txt").string();
-    const pid_t program =
-        spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--window", "320x240"},
-              {{"DISPLAY", x.name()},
-               {"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
-               {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
-               {"FLOXWYN_LOG_LEVEL", "info"}},
-              outputPath);
-    ASSERT_GT(program, 0);
-    struct Ender {
-        pid_t pid;
-        ~Ender() { endChild(pid); }
-    } ender{program};
-    const auto output = [&] {
-        std::string text;
-        for (const auto& line : readLines(outputPath))
-            text += line + "\n";
-        return text;
-    };
+    Program program(x, scratch, {"--window", "320x240"});
+    ASSERT_GT(program.pid(), 0);
     std::vector<Window> windows;
     ASSERT_TRUE(waitFor([&] {
         windows = x.topLevelWindows();
-        return windows.size() == 1 && output().find("startAnim") != std::string::npos;
-    })) << output();
+        return windows.size() == 1 && program.output().find("startAnim") != std::string::npos;
+    })) << program.output();
     const Window window = windows[0];
     XSetInputFocus(d, window, RevertToParent, CurrentTime);
     const KeyCode key = XKeysymToKeycode(d, XK_d);
@@ -195,7 +180,7 @@ TEST(NimbDisplays, AResizedWindowShowsTheSaverAtItsNewSize) {
     XSync(d, False);
     // "d" shows the information label, yellow, in the canvas's lower right corner.
     constexpr unsigned long label = 0xF3C04E;
-    ASSERT_TRUE(waitFor([&] { return x.pixelAt(318, 238, window) == label; })) << output();
+    ASSERT_TRUE(waitFor([&] { return x.pixelAt(318, 238, window) == label; })) << program.output();
 
     // Its size hints let a window manager resize it.
     XSizeHints hints{};
@@ -208,7 +193,7 @@ TEST(NimbDisplays, AResizedWindowShowsTheSaverAtItsNewSize) {
     XSync(d, False);
     EXPECT_TRUE(waitFor([&] { return x.pixelAt(638, 398, window) == label; }))
         << "the label stayed where the canvas was\n"
-        << output();
+        << program.output();
     EXPECT_NE(x.pixelAt(318, 238, window), label);
     // Right of the old width, above the label: only the saver's picture can light a pixel.
     const auto litBeyondTheOldWidth = [&] {
@@ -224,7 +209,7 @@ TEST(NimbDisplays, AResizedWindowShowsTheSaverAtItsNewSize) {
         return lit;
     };
     EXPECT_TRUE(waitFor(litBeyondTheOldWidth, 15)) << "nothing drawn where the window grew\n"
-                                                   << output();
+                                                   << program.output();
 }
 
 } // namespace

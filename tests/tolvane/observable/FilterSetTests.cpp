@@ -42,6 +42,24 @@ std::string parts(const Items& set) {
     return "in " + sortedNames(set.inElements()) + " out " + sortedNames(set.outElements());
 }
 
+// Every closure of the observer, made by `whole` (those told of the set) or `one` (those told
+// of an element too) from its name.
+template <class Whole, class One>
+void observeEvery(tz::FilterSetObserver<Item>& o, const Whole& whole, const One& one) {
+    o.filterBlockChanged = whole("filterBlockChanged");
+    o.replacedContent = whole("replacedContent");
+    o.removedAll = whole("removedAll");
+    o.inserted = one("inserted");
+    o.updated = one("updated");
+    o.removed = one("removed");
+    o.inSetInserted = one("inSetInserted");
+    o.inSetUpdated = one("inSetUpdated");
+    o.inSetRemoved = one("inSetRemoved");
+    o.outSetInserted = one("outSetInserted");
+    o.outSetUpdated = one("outSetUpdated");
+    o.outSetRemoved = one("outSetRemoved");
+}
+
 // Every closure call as "<observer> <closure> <element>".
 std::shared_ptr<Log> record(Items& set, std::shared_ptr<Log> log, std::string name) {
     Log* l = log.get();
@@ -54,18 +72,7 @@ std::shared_ptr<Log> record(Items& set, std::shared_ptr<Log> log, std::string na
                 l->add(name + " " + what + " " + e.description());
             };
         };
-        o.filterBlockChanged = whole("filterBlockChanged");
-        o.replacedContent = whole("replacedContent");
-        o.removedAll = whole("removedAll");
-        o.inserted = one("inserted");
-        o.updated = one("updated");
-        o.removed = one("removed");
-        o.inSetInserted = one("inSetInserted");
-        o.inSetUpdated = one("inSetUpdated");
-        o.inSetRemoved = one("inSetRemoved");
-        o.outSetInserted = one("outSetInserted");
-        o.outSetUpdated = one("outSetUpdated");
-        o.outSetRemoved = one("outSetRemoved");
+        observeEvery(o, whole, one);
     });
     return log;
 }
@@ -379,18 +386,7 @@ TEST(FilterSetTest, AnObserverMayDestroyTheValueItIsToldAbout) {
                     l->add(std::string(what) + " " + e.description() + " | " + parts(s));
                 };
             };
-            o.filterBlockChanged = whole("filterBlockChanged");
-            o.replacedContent = whole("replacedContent");
-            o.removedAll = whole("removedAll");
-            o.inserted = one("inserted");
-            o.updated = one("updated");
-            o.removed = one("removed");
-            o.inSetInserted = one("inSetInserted");
-            o.inSetUpdated = one("inSetUpdated");
-            o.inSetRemoved = one("inSetRemoved");
-            o.outSetInserted = one("outSetInserted");
-            o.outSetUpdated = one("outSetUpdated");
-            o.outSetRemoved = one("outSetRemoved");
+            observeEvery(o, whole, one);
         });
         c.change(*holder);
         EXPECT_FALSE(holder) << c.what;
