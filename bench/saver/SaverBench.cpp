@@ -1,5 +1,6 @@
 // Frames of GPU saver canvases in a 1920 x 1080 offscreen window, back to back after a warm-up,
-// beside a bare canvas that encodes an empty pass (the reference). Reports the time per frame,
+// beside a bare canvas that encodes an empty pass (the reference). The clock starts with no frame
+// on the GPU and stops when the GPU has finished the last one. Reports the time per frame,
 // its ratio to the bare canvas, and the canvas's own CPU (model update plus encoding) and GPU
 // averages. A saver joins the table with an entry in savers(): the canvas its view factory
 // makes, over the managers this harness builds (the built bundle's Twemoji artwork), and the
@@ -392,9 +393,22 @@ struct Harness {
             canvas->mtkView->draw();
         finish(*canvas);
         canvas->cv_canvasKeyPressed(CanvasKey::key_R);
-        for (auto _ : state)
-            canvas->mtkView->draw();
-        finish(*canvas);
+        // Up to framesInFlight frames are still on the GPU when the last draw returns, so the
+        // clock stops only after the GPU is done; and as it starts with none in flight, the
+        // first frame's whole latency is in the time: at least ten times the frames in flight
+        // keep that a small share for a slow entry.
+        constexpr auto batch =
+            static_cast<benchmark::IterationCount>(10 * MetalCanvasView::framesInFlight);
+        benchmark::IterationCount drawn = 0;
+        while (state.KeepRunningBatch(batch)) {
+            for (benchmark::IterationCount i = 0; i < batch; ++i)
+                canvas->mtkView->draw();
+            drawn += batch;
+            if (drawn >= state.max_iterations)
+                finish(*canvas);
+        }
+        // None, when the clock stopped after the GPU was done.
+        state.counters["in_flight"] = static_cast<double>(framesOnTheGpu(*canvas));
         state.counters["cpu_ms"] = canvas->fpsMeasure_runningAverageCpu_updating().value +
                                    canvas->fpsMeasure_runningAverageCpu_encoding().value;
         state.counters["gpu_ms"] = canvas->fpsMeasure_runningAverageGpu().value;
@@ -449,6 +463,16 @@ struct Harness {
                 for (int i = 0; i < 30; ++i)
                     sk->draw();
             });
+    }
+
+    // The canvas's frames whose slots are still taken: not yet finished by the GPU.
+    static std::size_t framesOnTheGpu(MetalCanvasView& canvas) {
+        std::size_t free = 0;
+        while (free < MetalCanvasView::framesInFlight && canvas.semaphore12->tryWait())
+            ++free;
+        for (std::size_t i = 0; i < free; ++i)
+            canvas.semaphore12->signal();
+        return MetalCanvasView::framesInFlight - free;
     }
 
     static void finish(MetalCanvasView& canvas) {
