@@ -1110,17 +1110,19 @@ X11WindowPresenter::~X11WindowPresenter() {
     const auto w = static_cast<Window>(xWindow_);
     // Ask the base to drop GL objects now, so the window outlives its surface.
     device()->worker().runSync([this] { compositor().release(); });
+    if (!connection_->isLost()) {
+        if (grabsPointer_) {
+            XUngrabPointer(display, CurrentTime);
+        }
+        // A window another client destroyed is not destroyed again.
+        if (ownsWindow_ && !connection_->windowIsGone(xWindow_)) {
+            XDestroyWindow(display, w);
+        }
+        // Errors of requests still on their way come while the window is known here, so that
+        // one about a window gone is not logged.
+        XSync(display, False);
+    }
     connection_->removeWindow(xWindow_);
-    if (connection_->isLost()) {
-        return;
-    }
-    if (grabsPointer_) {
-        XUngrabPointer(display, CurrentTime);
-    }
-    if (ownsWindow_) {
-        XDestroyWindow(display, w);
-    }
-    XSync(display, False);
 }
 
 } // namespace plat
