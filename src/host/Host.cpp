@@ -224,6 +224,15 @@ bool Host::setUpFullscreen(std::shared_ptr<plat::X11Connection> connection, bool
             return false;
         }
     }
+    // Where monitors overlap, the main display's window stays above the other displays' (and
+    // the preview above it).
+    std::vector<std::uint64_t> stack;
+    for (const auto& display : displays_) {
+        if (auto x11 = std::dynamic_pointer_cast<plat::X11WindowPresenter>(display.presenter)) {
+            stack.insert(display.isPreview ? stack.begin() : stack.end(), x11->xWindow());
+        }
+    }
+    connection_->keepStacked(std::move(stack));
     // Nobody gives an override-redirect window the focus: the main display takes it.
     if (!displays_.empty()) {
         if (auto x11 =

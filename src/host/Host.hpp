@@ -65,7 +65,8 @@ public:
     // window's size.
     bool setUpExistingWindow(std::shared_ptr<plat::X11Connection> connection, std::uint64_t xWindow,
                              std::string* error);
-    // One borderless window above the others on each XRandR monitor, the pointer hidden, a view
+    // One borderless window above the others on each of the connection's screens (a mirror
+    // gets none; the main display's window is kept above the others'), the pointer hidden, a view
     // of the monitor's size in each (the primary, or else the first listed, is the main display
     // and gets the keyboard focus), and the preview in the main monitor's upper right corner
     // when asked.
