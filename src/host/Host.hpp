@@ -57,8 +57,9 @@ public:
     // view on each, and the preview when asked; false with the reason when a view cannot be
     // made.
     bool setUpHeadless(const std::vector<plat::CGSize>& sizes, bool preview, std::string* error);
-    // One ordinary X window of that size on the connection's first monitor (and a preview
-    // window when asked); keys of the windows reach their views through the main run loop.
+    // One ordinary X window of that size in the middle of the connection's first monitor, cut
+    // down to the monitor's size (a log line says so), and a preview window when asked; keys of
+    // the windows reach their views through the main run loop.
     bool setUpWindow(std::shared_ptr<plat::X11Connection> connection, const plat::CGSize& size,
                      bool preview, std::string* error);
     // The one view draws into an existing X window (--window-id, XSCREENSAVER_WINDOW), of the
@@ -75,10 +76,10 @@ public:
     // The one view draws into the root window of the default screen (--root).
     bool setUpRoot(std::shared_ptr<plat::X11Connection> connection, std::string* error);
 
-    // --configure: one ordinary X window of that size whose view is a preview view, with the
-    // view's configure sheet begun on it (the sheet's return code is logged); after the sheet
-    // ends, the window runs on as with setUpWindow. False with the reason when the view has no
-    // sheet.
+    // --configure: one ordinary X window placed as setUpWindow places it, whose view is a
+    // preview view, with the view's configure sheet begun on it (the sheet's return code is
+    // logged); after the sheet ends, the window runs on as with setUpWindow. False with the
+    // reason when the view has no sheet.
     bool setUpConfigure(std::shared_ptr<plat::X11Connection> connection, const plat::CGSize& size,
                         std::string* error);
 
