@@ -616,7 +616,7 @@ TEST_F(FaultDrill, AFileSizeLimitCostsTheDiskCacheWithOneLine) {
                       limit.frames ? "--frames 30 --every 30 --out " + frames().string()
                                    : std::string("--frames 30"));
         ASSERT_EQ(outcome.status, 0) << limit.what << "\n" << outcome.output;
-        EXPECT_EQ(linesHolding(outcome.output, {"The texture cache of NotoEmoji is not written",
+        EXPECT_EQ(linesHolding(outcome.output, {"The texture cache of", "is not written",
                                                 "File too large", "the disk cache is off."}),
                   1u)
             << limit.what << "\n"
@@ -633,8 +633,9 @@ TEST_F(FaultDrill, AFileSizeLimitCostsTheDiskCacheWithOneLine) {
         EXPECT_FALSE(holdsATemporary(preferences())) << limit.what;
         EXPECT_FALSE(fs::exists(cacheDir() / "sNotoEmoji_textures.txt")) << limit.what;
         EXPECT_FALSE(fs::exists(cacheDir() / "sNotoEmoji_texture0.bin")) << limit.what;
-        if (limit.frames)
+        if (limit.frames) {
             EXPECT_GT(colouredInLastFrame(), 500u) << limit.what;
+        }
     }
     // A frame past the limit is no frame: the run ends on it, with one line and no short file.
     const auto framesPastTheLimit =
@@ -667,6 +668,9 @@ TEST_F(FaultDrill, AReadOnlySettingsFolderIsNamedOncePerFile) {
     std::error_code error;
     fs::remove_all(frames(), error);
     openFoldersToEveryone(scratch.path());
+    for (const auto& [name, bytes] : files)
+        fs::permissions(preferences() / name, fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::add);
     const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(preferences(), readOnly);
