@@ -376,8 +376,8 @@ bool Host::writeFrames() {
         }
         const auto path = *runOptions_.outDir /
                           plat::format("%s-frame-%06zu.png", display.name.c_str(), frameCount_);
+        // The presenter's line names the frame and the cause.
         if (!display.presenter->writePNG(path.string())) {
-            log().error("Cannot write the frame %{public}s", path.string().c_str());
             ok = false;
         }
     }
@@ -460,6 +460,9 @@ void Host::stopOnTerminationSignals() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, nullptr);
+    // A file-size limit then fails the write with EFBIG, which the writers report, instead of
+    // ending the program.
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool Host::terminationRequested() {

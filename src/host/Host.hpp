@@ -112,7 +112,8 @@ public:
     // During start-up a texture build under way gives up (keeping nothing of it), a cache read
     // runs to its end, and no further display is set up. A second signal, or a stop that takes
     // more than a few seconds, ends the program at once. SIGPIPE is ignored: a closed standard
-    // error must not end the saver.
+    // error must not end the saver; so is SIGXFSZ: a write past the file-size limit fails with
+    // EFBIG instead.
     static void stopOnTerminationSignals();
     // Whether such a signal came; the first answer that says so logs which one.
     static bool terminationRequested();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Host.hpp"
@@ -13,6 +14,7 @@
 #include "platform/appkit/X11Presenter.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
 #include "platform/gpu/Metal.hpp"
+#include "platform/log/Logger.hpp"
 
 #ifndef FLOXWYN_VERSION
 #error "FLOXWYN_VERSION must be the program's version"
@@ -26,6 +28,11 @@ std::optional<std::string> environment(const char* name) {
         return std::nullopt;
     }
     return std::string(value);
+}
+
+// An environment value as a line shows it.
+std::string echoed(std::string_view value) {
+    return plat::loggableValue(value, 200);
 }
 
 int failWith(const std::string& message, int code = 1) {
@@ -83,8 +90,8 @@ int main(int argc, char** argv) {
     if (options->mode != DisplayMode::headless) {
         connection = plat::X11Connection::open();
         if (!connection) {
-            return failWith("cannot open the X display \"" + environment("DISPLAY").value_or("") +
-                            "\"");
+            return failWith("cannot open the X display \"" +
+                            echoed(environment("DISPLAY").value_or("")) + "\"");
         }
     }
     auto device = plat::MTLCreateSystemDefaultDevice();
@@ -104,7 +111,7 @@ int main(int argc, char** argv) {
             } else {
                 std::fprintf(stderr,
                              "floxwyn: FLOXWYN_SCALE \"%s\" is no number from 1 to 4; using 1\n",
-                             text->c_str());
+                             echoed(*text).c_str());
             }
         }
         bool ready = false;

@@ -1,11 +1,10 @@
 #include "emojis/rendering/MetalHelper.hpp"
 
-#include "emojis/database/EmojisLog.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileError.hpp"
 #include "platform/foundation/FileHandle.hpp"
-#include "platform/foundation/XXH3.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
+#include "platform/foundation/XXH3.hpp"
 #include "platform/gpu/MTLCommandQueue.hpp"
 #include "platform/graphics/CGContext.hpp"
 #include "platform/runtime/Fatal.hpp"
@@ -19,11 +18,6 @@
 namespace emojis {
 
 namespace {
-
-const plat::Logger& logger() {
-    static const plat::Logger log = emojisLogger("MetalHelper");
-    return log;
-}
 
 struct SliceGeometry {
     std::size_t width;
@@ -111,9 +105,8 @@ private:
         try {
             f();
         } catch (const plat::FileError& error) {
+            // The caller logs it, once for the whole build.
             failure_ = "slice file " + url_.path() + ": " + error.what();
-            logger().error("Cannot write the slice file %{public}s: %{public}s", url_.path(),
-                           std::string(error.what()));
             handle_.reset();
         }
     }

@@ -422,9 +422,11 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
             removeBrandFiles(key, true);
     } else if (cached) {
         if (built.persistFailure) {
-            logger().error("🍤 The texture cache of %{public}s is not written: %{public}s",
-                           brand.name(), *built.persistFailure);
+            // A full disk, a file-size limit or a folder made read-only fails every later
+            // build alike: the run goes on without the cache, with this one line.
             removeBrandFiles(key, true);
+            turnCacheOff("🍤 The texture cache of " + brand.name() + " is not written (" +
+                         *built.persistFailure + ")");
         } else {
             commitCacheFiles(key, built.sliceFileDigests, eids, missing);
         }
@@ -452,9 +454,8 @@ bool MetalManager::commitCacheFiles(const std::string& key,
                               TextureCacheFiles::listFileText(eids, missing, digests));
         return true;
     } catch (const std::exception& error) {
-        logger().error("🍤 The texture cache of %{public}s is not written: %{public}s", key,
-                       std::string(error.what()));
         removeBrandFiles(key, false);
+        turnCacheOff("🍤 The texture cache of " + key + " is not written (" + error.what() + ")");
         return false;
     }
 }

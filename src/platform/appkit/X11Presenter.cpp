@@ -12,6 +12,9 @@
 // clang-format on
 
 #include <poll.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -60,6 +63,33 @@ std::map<Display*, std::weak_ptr<X11Connection>>& connections() {
     static auto* byDisplay = new std::map<Display*, std::weak_ptr<X11Connection>>();
     return *byDisplay;
 }
+
+// Connections whose object has gone stay open for the rest of the process (the GPU device may
+// use one); they are held here, not lost.
+std::vector<Display*>& displaysLeftOpen() {
+    static auto* displays = new std::vector<Display*>();
+    return *displays;
+}
+
+// Mesa's EGL asks the X server for a window surface's geometry when it is made current or
+// swapped, and drops the error packet it gets once another client has destroyed the window
+// (36 bytes, for each frame until the DestroyNotify is read). Only the driver allocates while
+// one of these is alive on a thread.
+class DriverLeaksIgnored {
+public:
+    DriverLeaksIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+    }
+    ~DriverLeaksIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+    DriverLeaksIgnored(const DriverLeaksIgnored&) = delete;
+    DriverLeaksIgnored& operator=(const DriverLeaksIgnored&) = delete;
+};
 
 std::shared_ptr<X11Connection> connectionOf(Display* display) {
     std::lock_guard lock(connectionsMutex);
@@ -128,7 +158,12 @@ protected:
         }
         previousDraw_ = eglGetCurrentSurface(EGL_DRAW);
         previousRead_ = eglGetCurrentSurface(EGL_READ);
-        if (!eglMakeCurrent(display_, surface_, surface_, context_)) {
+        bool current = false;
+        {
+            DriverLeaksIgnored ignored;
+            current = eglMakeCurrent(display_, surface_, surface_, context_);
+        }
+        if (!current) {
             log().error("eglMakeCurrent on the window surface failed: 0x%x", eglGetError());
             return false;
         }
@@ -141,6 +176,7 @@ protected:
     void end() override {
         // Asked again just before: a swap on a dead connection never returns.
         if (!gone()) {
+            DriverLeaksIgnored ignored;
             eglSwapBuffers(display_, surface_);
         }
         eglMakeCurrent(display_, previousDraw_, previousRead_, context_);
@@ -771,6 +807,8 @@ X11Connection::~X11Connection() {
     }
     // The GPU device may still use the connection for the rest of the process; it is left
     // open, as the process's display connection is on the platform.
+    std::lock_guard lock(connectionsMutex);
+    displaysLeftOpen().push_back(static_cast<Display*>(display_));
 }
 
 std::uint64_t X11Connection::rootWindow() const {

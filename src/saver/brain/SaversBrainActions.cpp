@@ -90,8 +90,11 @@ std::pair<std::optional<std::string>, std::string> writeScreenshot(const std::st
             }
             written += static_cast<std::size_t>(n);
         }
-        if (::close(fd) != 0)
-            return {std::nullopt, path + ": " + std::strerror(errno)};
+        if (::close(fd) != 0) {
+            const std::string error = path + ": " + std::strerror(errno);
+            ::unlink(path.c_str());
+            return {std::nullopt, error};
+        }
         return {path, {}};
     }
     return {std::nullopt, stem + ": no free file name"};

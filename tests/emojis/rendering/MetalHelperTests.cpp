@@ -11,8 +11,8 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileHandle.hpp"
 #include "platform/foundation/MappedFile.hpp"
-#include "platform/foundation/XXH3.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
+#include "platform/foundation/XXH3.hpp"
 
 #include "TextureTestSupport.hpp"
 
@@ -294,11 +294,9 @@ TEST(MetalHelper, AFileThatCannotBeWrittenLeavesTheTexturesWhole) {
     const auto slices = slicesOf(tuple.textures);
     ASSERT_EQ(slices.size(), 5u);
     EXPECT_FALSE(allZero(slices[4]));
-    bool logged = false;
+    // The failure is the caller's to report, once.
     for (const auto& entry : capture.entries())
-        logged |= entry.level == plat::LogLevel::error &&
-                  entry.revealedMessage.starts_with("Cannot write the slice file");
-    EXPECT_TRUE(logged);
+        EXPECT_NE(entry.level, plat::LogLevel::error) << entry.revealedMessage;
 }
 
 // A program asked to end gives up a build of thousands of images: few more are drawn, and the

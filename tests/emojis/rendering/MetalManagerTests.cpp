@@ -457,20 +457,30 @@ TEST_F(MetalManagerTest, ABrandNameThatCannotNameAFileIsBuiltWithoutTheCache) {
     EXPECT_FALSE(fs::exists(cacheDir().parent_path() / "x_textures.txt"));
 }
 
+// One line names the failure, and the run goes on without the cache: the next brand is
+// neither written nor reported again.
 TEST_F(MetalManagerTest, AFileThatCannotBeWrittenLeavesNoCacheFilesBehind) {
     const auto list = eids(2);
-    auto m = manager(configuration(list), {{test, AnyAssetSource(CountingSource(list))}});
+    const Brand other("Other");
+    auto m = manager(configuration(list), {{test, AnyAssetSource(CountingSource(list))},
+                                           {other, AnyAssetSource(CountingSource(list))}});
     // A folder where the slice file's temporary would go; it is not the cache's to remove.
     const std::string obstacle = TextureCacheFiles::temporaryName("sTest_texture0.bin", ::getpid());
     fs::create_directories(cacheDir() / obstacle);
     plat::LogCapture capture;
     const auto bundle = m->textureBundle(test);
     EXPECT_EQ(slicesOf(bundle->metalTextures()).size(), 2u);
+    EXPECT_EQ(slicesOf(m->textureBundle(other)->metalTextures()).size(), 2u);
     EXPECT_EQ(namesIn(cacheDir()), (std::vector<std::string>{"cache_version.txt", obstacle}));
-    bool logged = false;
-    for (const auto& line : managerLines(capture))
-        logged |= line.starts_with("🍤 The texture cache of Test is not written: slice file");
-    EXPECT_TRUE(logged);
+    std::vector<std::string> errors;
+    for (const auto& entry : capture.entries())
+        if (entry.level == plat::LogLevel::error)
+            errors.push_back(entry.revealedMessage);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("🍤 The texture cache of Test is not written (slice file " +
+                                      (cacheDir() / obstacle).string() + ": Couldn't"))
+        << errors[0];
+    EXPECT_TRUE(errors[0].ends_with("; the disk cache is off.")) << errors[0];
 }
 
 // A stop signal during a cold start: the build gives up, nothing of it stays in the cache, and

@@ -129,6 +129,14 @@ TEST(X11Presenter, AWindowDestroyedByAnotherClientIsGoneWithOneLine) {
     const Case cases[] = {
         // Read with the other events.
         {"the DestroyNotify", [](X11WindowPresenter&) {}, "(destroyed)"},
+        // Frames drawn before the news: the driver's own requests on the window fail, and the
+        // leak check holds nothing of that against us.
+        {"frames drawn in between",
+         [](X11WindowPresenter& presenter) {
+             presenter.present();
+             presenter.present();
+         },
+         "(destroyed)"},
         // A request of ours on the window fails before the event is read.
         {"a BadWindow",
          [&](X11WindowPresenter& presenter) {

@@ -583,6 +583,116 @@ void openFoldersToEveryone(const fs::path& top) {
             fs::permissions(entry.path(), fs::perms::all);
 }
 
+// The program on the built bundle behind a command prefix (a limit, another user), bounded in
+// time.
+Outcome runBehind(const std::string& prefix, const std::string& arguments) {
+    return host::testing::runProgram(
+        "/bin/sh", "-c " + host::testing::quoted(prefix + " timeout -k 10 240 " + FLOXWYN_PROGRAM +
+                                                 " --bundle " + FLOXWYN_NIMB_BUNDLE +
+                                                 " --headless 320x240 " + arguments));
+}
+
+std::string fileSizeLimit(std::uintmax_t bytes) {
+    return "prlimit --fsize=" + std::to_string(bytes);
+}
+
+// Under a file-size limit the writes past it fail with EFBIG: the saver runs on without the
+// disk cache, one line names the cause, no temporary stays, and the next start without the
+// limit builds the cache.
+TEST_F(FaultDrill, AFileSizeLimitCostsTheDiskCacheWithOneLine) {
+    storeUserSettings();
+    const auto settings = storedSettings();
+    struct Limit {
+        const char* what;
+        std::uintmax_t bytes;
+        bool frames;
+    };
+    for (const Limit& limit : {Limit{"100 MiB", 100u << 20, true}, Limit{"1 KiB", 1024, false}}) {
+        std::error_code error;
+        fs::remove_all(scratch.path() / "cache", error);
+        fs::remove_all(frames(), error);
+        const auto outcome =
+            runBehind(fileSizeLimit(limit.bytes),
+                      limit.frames ? "--frames 30 --every 30 --out " + frames().string()
+                                   : std::string("--frames 30"));
+        ASSERT_EQ(outcome.status, 0) << limit.what << "\n" << outcome.output;
+        EXPECT_EQ(linesHolding(outcome.output, {"The texture cache of", "is not written",
+                                                "File too large", "the disk cache is off."}),
+                  1u)
+            << limit.what << "\n"
+            << outcome.output;
+        // Each file that could not be written is named once.
+        for (const char* file : {settingsFile, "floxwyn.plist"})
+            EXPECT_LE(
+                linesHolding(outcome.output, {"Could not write", (preferences() / file).string()}),
+                1u)
+                << limit.what << ": " << file << "\n"
+                << outcome.output;
+        EXPECT_EQ(occurrences(outcome.output, "The texture cache of"), 1u) << limit.what;
+        EXPECT_FALSE(holdsATemporary(cacheDir())) << limit.what;
+        EXPECT_FALSE(holdsATemporary(preferences())) << limit.what;
+        EXPECT_FALSE(fs::exists(cacheDir() / "sNotoEmoji_textures.txt")) << limit.what;
+        EXPECT_FALSE(fs::exists(cacheDir() / "sNotoEmoji_texture0.bin")) << limit.what;
+        if (limit.frames) {
+            EXPECT_GT(colouredInLastFrame(), 500u) << limit.what;
+        }
+    }
+    // A frame past the limit is no frame: the run ends on it, with one line and no short file.
+    const auto framesPastTheLimit =
+        runBehind(fileSizeLimit(1024), "--frames 30 --every 30 --out " + frames().string());
+    EXPECT_EQ(framesPastTheLimit.status, 1) << framesPastTheLimit.output;
+    EXPECT_EQ(
+        linesHolding(framesPastTheLimit.output, {"Cannot write a PNG file at", "File too large"}),
+        1u)
+        << framesPastTheLimit.output;
+    EXPECT_TRUE(fs::is_empty(frames())) << framesPastTheLimit.output;
+
+    const auto next = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(occurrences(next.output, "File too large"), 0u) << next.output;
+    EXPECT_EQ(occurrences(next.output, "Generating cached textures for NotoEmoji"), 1u)
+        << next.output;
+    EXPECT_TRUE(fs::exists(cacheDir() / "sNotoEmoji_textures.txt")) << next.output;
+    EXPECT_FALSE(holdsATemporary(cacheDir()));
+    EXPECT_GT(colouredInLastFrame(), 500u);
+    EXPECT_EQ(storedSettings(), settings);
+}
+
+// A settings folder the saver may not write: however often the saver stores a value, each
+// settings file names the cause once in the run, and the files stay as they were.
+TEST_F(FaultDrill, AReadOnlySettingsFolderIsNamedOncePerFile) {
+    storeUserSettings();
+    const auto first = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const auto files = filesIn(preferences());
+    std::error_code error;
+    fs::remove_all(frames(), error);
+    openFoldersToEveryone(scratch.path());
+    for (const auto& [name, bytes] : files)
+        fs::permissions(preferences() / name, fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::add);
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(preferences(), readOnly);
+    // Root writes anywhere: the run is the unprivileged user's then.
+    const std::string user =
+        ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    const auto outcome = runBehind(user, "--frames 90 --every 30 --out " + frames().string());
+    fs::permissions(preferences(), fs::perms::all);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    std::size_t named = 0;
+    for (const auto& [name, bytes] : files) {
+        const auto lines =
+            linesHolding(outcome.output, {"Could not write", (preferences() / name).string()});
+        EXPECT_LE(lines, 1u) << name << "\n" << outcome.output;
+        named += lines;
+    }
+    EXPECT_GE(named, 1u) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "Could not write"), named) << outcome.output;
+    EXPECT_EQ(filesIn(preferences()), files);
+    EXPECT_GT(colouredInLastFrame(90), 500u) << outcome.output;
+}
+
 // A file a user's folders can hold in the place of one the program reads: the program neither
 // hangs nor swells nor stops, names the file with the reason in one line, shows emoji, and
 // writes nothing over what is at the settings path.
