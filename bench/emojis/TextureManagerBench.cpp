@@ -351,22 +351,23 @@ void decodeAndDrawLarge(benchmark::State& state) {
     state.counters["peak_per_pixels"] = (peak - before) / pixels;
 }
 
-// The Twemoji folder as links, ten of its pictures replaced by links to the large PNG.
+// The Twemoji folder as links, its first ten pictures in the build's order replaced by links to
+// the large PNG: drawn at once, one on each worker, they would hold ten decoded pictures.
 const emojis::AnyAssetSource& twemojiWithLargePictures() {
     static const emojis::AnyAssetSource source = [] {
         const fs::path shipped = std::string(FLOXWYN_EMOJI_ASSETS) + "/Twemoji/160";
         const fs::path copy = folders().root / "large" / "Twemoji" / "160";
         fs::create_directories(copy);
-        std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(shipped))
-            files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        const auto& large = largePicture(plat::kUTTypePNG);
+            fs::create_symlink(entry.path(), copy / entry.path().filename());
         std::size_t replaced = 0;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const bool take = files[i].extension() == ".png" && replaced < 10 && i % 300 == 0;
-            replaced += take;
-            fs::create_symlink(take ? large : files[i], copy / files[i].filename());
+        for (const auto& eid : configured()) {
+            const fs::path file = copy / fs::path(twemoji().url(eid).path()).filename();
+            if (replaced == 10 || !fs::is_symlink(file))
+                continue;
+            fs::remove(file);
+            fs::create_symlink(largePicture(plat::kUTTypePNG), file);
+            ++replaced;
         }
         return emojis::AnyAssetSource(
             emojis::AssetSourze::Dir(plat::URL::fileURLWithPath(copy.string(), true)));
