@@ -617,7 +617,7 @@ std::uint64_t decodingBytes(const std::string& path) {
         return 0;
     }
     const auto fileBytes = static_cast<std::uint64_t>(status.st_size);
-    // Read whole in growing pieces, a file can take twice its size for a moment.
+    // Read whole in growing pieces, the file takes up to twice its size for a moment.
     const std::uint64_t reading = 2 * fileBytes;
     // The signature and the header chunk: length 13, "IHDR", width, height and five bytes more.
     std::uint8_t head[33] = {};
