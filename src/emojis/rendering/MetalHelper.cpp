@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace emojis {
 
@@ -119,6 +121,60 @@ private:
     std::shared_ptr<plat::FileHandle> handle_;
 };
 
+// Room for the images being drawn. A worker takes its image's bytes before it asks for the
+// image and gives them back once the image is gone. Waiters are let in lowest position first,
+// so the small images after a large one cannot keep it out for good; bytes beyond the whole
+// budget are let in only when nothing else is taken. No holder waits for anything before it
+// gives its bytes back, so every wait ends.
+class DecodeBudget {
+public:
+    explicit DecodeBudget(std::uint64_t limit)
+        : limit_(limit) {}
+
+    // False when the build is cancelled meanwhile.
+    bool take(std::size_t position, std::uint64_t bytes) {
+        std::unique_lock lock(mutex_);
+        if (waiting_.empty() && fits(bytes)) {
+            taken_ += bytes;
+            return true;
+        }
+        waiting_.insert(position);
+        room_.wait(lock,
+                   [&] { return cancelled_ || (*waiting_.begin() == position && fits(bytes)); });
+        waiting_.erase(position);
+        if (cancelled_)
+            return false;
+        taken_ += bytes;
+        // The next in line may fit beside it.
+        if (!waiting_.empty())
+            room_.notify_all();
+        return true;
+    }
+    void give(std::uint64_t bytes) {
+        std::lock_guard lock(mutex_);
+        taken_ -= bytes;
+        if (!waiting_.empty())
+            room_.notify_all();
+    }
+    void cancel() {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        room_.notify_all();
+    }
+
+private:
+    bool fits(std::uint64_t bytes) const {
+        return taken_ == 0 || (taken_ <= limit_ && bytes <= limit_ - taken_);
+    }
+
+    const std::uint64_t limit_;
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::uint64_t taken_ = 0;
+    std::set<std::size_t> waiting_;
+    bool cancelled_ = false;
+};
+
 } // namespace
 
 MetalHelper::Lrror MetalHelper::Lrror::textureNotMade(std::int64_t textureIndex,
@@ -144,7 +200,7 @@ std::vector<std::int64_t> MetalHelper::chunkLengths(std::int64_t count) {
 MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
     const std::shared_ptr<plat::MTLDevice>& device, plat::CGSize textureSize, bool flip,
     const PersistSlicedTo& persistSlicedTo, std::int64_t cgImagesCount,
-    const CgImagesProvider& cgImagesProvider) {
+    const CgImagesProvider& cgImagesProvider, const DecodedBytesProvider& decodedBytes) {
     const SliceGeometry slice = sliceGeometry(textureSize);
     MtlTexturesTuple result;
     const auto lengths = chunkLengths(cgImagesCount);
@@ -171,6 +227,10 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
     bool workersDone = false;
     bool cancelled = false;
     std::atomic<std::size_t> next{0};
+    DecodeBudget budget(decodeBudgetBytes);
+    logger().info("Drawing %ld images, %ld side by side, at most %ld MiB of them at once",
+                  static_cast<long>(count), static_cast<long>(workers),
+                  static_cast<long>(decodeBudgetBytes >> 20));
 
     const plat::CGRect whole(0, 0, static_cast<double>(slice.width),
                              static_cast<double>(slice.height));
@@ -195,17 +255,28 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
                 if (cancelled)
                     return;
             }
-            const auto image = cgImagesProvider(static_cast<std::int64_t>(p));
+            // Waiting for room holds nothing another worker needs: its ring slot is its own.
+            const std::uint64_t cost =
+                decodedBytes ? decodedBytes(static_cast<std::int64_t>(p)) : 0;
+            if (cost > 0 && !budget.take(p, cost))
+                return;
             plat::Data bytes;
-            if (image) {
-                context->draw(*image, whole);
-                bytes = plat::Data(context->data(), slice.bytesPerSlice);
-            } else {
-                bytes = plat::Data(std::vector<std::uint8_t>(slice.bytesPerSlice, 0));
+            bool missing = false;
+            {
+                const auto image = cgImagesProvider(static_cast<std::int64_t>(p));
+                missing = !image;
+                if (image) {
+                    context->draw(*image, whole);
+                    bytes = plat::Data(context->data(), slice.bytesPerSlice);
+                } else {
+                    bytes = plat::Data(std::vector<std::uint8_t>(slice.bytesPerSlice, 0));
+                }
             }
+            if (cost > 0)
+                budget.give(cost);
             {
                 std::lock_guard lock(mutex);
-                ring[p % window] = Slot{true, !image, std::move(bytes)};
+                ring[p % window] = Slot{true, missing, std::move(bytes)};
             }
             filled.notify_one();
         }
@@ -228,6 +299,7 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
         }
         for (auto& slot : freed)
             slot.notify_all();
+        budget.cancel();
         waitForWorkers();
     };
 
@@ -247,21 +319,27 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
     for (std::size_t k = 0; k < lengths.size(); ++k) {
         files.open(static_cast<std::int64_t>(k));
         for (std::int64_t j = 0; j < lengths[k]; ++j, ++position) {
-            if (plat::ProcessInfo::isTerminationRequested()) {
-                // The program ends: a build of thousands of images would only delay it. The
-                // open file is closed unflushed as the files go out of scope.
+            // The program ends: a build of thousands of images would only delay it. It is looked
+            // for while a slice is awaited too, which may wait behind large images. The open
+            // file is closed unflushed as the files go out of scope.
+            bool ending = plat::ProcessInfo::isTerminationRequested();
+            Slot taken;
+            if (!ending) {
+                std::unique_lock lock(mutex);
+                while (!ring[position % window].ready &&
+                       !(ending = plat::ProcessInfo::isTerminationRequested()))
+                    filled.wait_for(lock, std::chrono::milliseconds(50));
+                if (!ending) {
+                    taken = std::move(ring[position % window]);
+                    ring[position % window] = Slot{};
+                    ++consumed;
+                }
+            }
+            if (ending) {
                 cancelWorkers();
                 waitForUploads(device);
                 result.abandoned = true;
                 return result;
-            }
-            Slot taken;
-            {
-                std::unique_lock lock(mutex);
-                filled.wait(lock, [&] { return ring[position % window].ready; });
-                taken = std::move(ring[position % window]);
-                ring[position % window] = Slot{};
-                ++consumed;
             }
             freed[position % window].notify_all();
             if (taken.missing)

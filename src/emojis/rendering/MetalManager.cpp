@@ -11,6 +11,7 @@
 #include "platform/foundation/MappedFile.hpp"
 #include "platform/foundation/SHA512.hpp"
 #include "platform/foundation/XXH3.hpp"
+#include "platform/graphics/ImageIO.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "tolvane/coding/TolvaneStopwatch2.hpp"
 #include "tolvane/system/FileManagerTolvane.hpp"
@@ -390,11 +391,20 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
     MtlTexturesTuple built;
     try {
         // The source is asked first: one it has no picture of is an empty slice, not an error.
+        // A picture file, which may be a user's of any size, is weighed by its header first;
+        // the other sources' pictures are tiles or glyphs, not weighed.
+        const bool files = source.isStoredAsIndividualFiles();
         built = MetalHelper::create2DTextureArray_cgImages(
             config_.device, MtlEmojiBrandTextureBundle::EmojiSize, false, persist,
-            static_cast<std::int64_t>(eids.size()), [&](std::int64_t position) {
+            static_cast<std::int64_t>(eids.size()),
+            [&](std::int64_t position) {
                 const auto& eid = eids[static_cast<std::size_t>(position)];
                 return source.hasImage(eid) ? source.cgImage(eid) : nullptr;
+            },
+            [&](std::int64_t position) -> std::uint64_t {
+                return files ? plat::imageDecodingBytes(
+                                   source.url(eids[static_cast<std::size_t>(position)]))
+                             : 0;
             });
     } catch (const MetalHelper::Lrror& error) {
         plat::fatalError("MetalManager: the device cannot make the textures of " +

@@ -6,6 +6,8 @@
 #include "platform/dispatch/MainThread.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -234,6 +236,18 @@ TEST(DispatchTimeTest, DelaysThatNeverComeGiveTheDistantFuture) {
     EXPECT_LT(now, now + 0.001);
 }
 
+// The CPUs the calling thread may run on, rising.
+std::vector<int> allowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                cpus.push_back(cpu);
+    return cpus;
+}
+
 TEST(DispatchQueueTest, ConcurrentPerformRunsEveryIterationOnceOnAtMostItsWidth) {
     struct Case {
         std::size_t width;
@@ -270,8 +284,45 @@ TEST(DispatchQueueTest, ConcurrentPerformRunsEveryIterationOnceOnAtMostItsWidth)
         }
     }
     plat::DispatchQueue::setConcurrentPerformWidth(0);
-    EXPECT_EQ(plat::DispatchQueue::concurrentPerformWidth(),
-              std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(plat::DispatchQueue::concurrentPerformWidth(), allowedCpus().size());
+}
+
+// A program started under taskset, or in a cpuset, gets a worker per CPU it may use, not one
+// per CPU of the machine; an explicit width still wins.
+TEST(DispatchQueueTest, TheDefaultWidthIsTheCpusTheCallerMayRunOn) {
+    const auto allowed = allowedCpus();
+    ASSERT_FALSE(allowed.empty());
+    std::vector<std::size_t> counts{1};
+    if (allowed.size() > 2)
+        counts.push_back(2);
+    if (allowed.size() > 1)
+        counts.push_back(allowed.size());
+    for (const std::size_t n : counts) {
+        // A thread of its own: the affinity set is the thread's, and ends with it.
+        std::thread([&] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (std::size_t i = 0; i < n; ++i)
+                CPU_SET(allowed[i], &set);
+            ASSERT_EQ(::sched_setaffinity(0, sizeof set, &set), 0);
+            EXPECT_EQ(DispatchQueue::concurrentPerformWidth(), n);
+            std::mutex mutex;
+            std::unordered_set<std::thread::id> threads;
+            DispatchQueue::concurrentPerform(40, [&](std::size_t) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            });
+            EXPECT_LE(threads.size(), n);
+            if (n == 1) {
+                EXPECT_EQ(threads, std::unordered_set<std::thread::id>{std::this_thread::get_id()});
+            }
+            DispatchQueue::setConcurrentPerformWidth(n + 2);
+            EXPECT_EQ(DispatchQueue::concurrentPerformWidth(), n + 2);
+            DispatchQueue::setConcurrentPerformWidth(0);
+            EXPECT_EQ(DispatchQueue::concurrentPerformWidth(), n) << "on " << n << " CPUs";
+        }).join();
+    }
 }
 
 TEST(DispatchQueueDeathTest, SyncThatCouldNeverStartStops) {
