@@ -1,5 +1,6 @@
 #include "emojis/rendering/MetalHelper.hpp"
 
+#include "emojis/database/EmojisLog.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileError.hpp"
 #include "platform/foundation/FileHandle.hpp"
@@ -20,6 +21,11 @@
 namespace emojis {
 
 namespace {
+
+const plat::Logger& logger() {
+    static const plat::Logger log = emojisLogger("MetalHelper");
+    return log;
+}
 
 struct SliceGeometry {
     std::size_t width;
