@@ -14,8 +14,12 @@
 // - coldBuildLargePictures: a cold build of a copy of the folder with ten such PNGs, its peak
 //   beside that of the shipped folder's cold build, measured in the same entry.
 // Every run reports resident memory as ratios to the texture bytes: after the build (textures
-// held) and at the peak of the build, for the whole process and for what the build added.
-// At the end the warm start is printed as ratios to the other figures of the same run.
+// held) and at the peak of the build, for the whole process and for what the build added; the
+// raw reads and the mapped hashing report what they added at their peak too. The peak is VmHWM
+// of /proc/self/status, started anew from the present resident size before each iteration
+// (writing "5" to /proc/self/clear_refs); it counts the mapped files' pages once read.
+// At the end the warm start is printed as ratios to the other figures of the same run, its
+// added peak as ratios to those of the cold builds and of reading into new memory.
 // Caches and preferences live in a temporary folder removed at the end.
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
 #include "emojis/rendering/MetalHelper.hpp"
@@ -204,7 +208,12 @@ void rawRead(benchmark::State& state) {
     const std::size_t block = blockSlices * 160 * 160 * 4;
     const bool hold = state.range(0) != 0;
     std::size_t total = 0;
+    double before = 0, peak = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        resetPeak();
+        before = residentBytes();
+        state.ResumeTiming();
         total = 0;
         std::vector<plat::Data> held;
         for (int k = 0; k < 2; ++k) {
@@ -220,11 +229,13 @@ void rawRead(benchmark::State& state) {
             }
         }
         state.PauseTiming();
+        peak = peakBytes();
         held.clear();
         state.ResumeTiming();
     }
     if (static_cast<double>(total) != textureBytes())
         state.SkipWithError("the slice files are not the texture bytes");
+    state.counters["added_peak"] = (peak - before) / textureBytes();
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(total));
 }
 
@@ -232,7 +243,12 @@ void rawRead(benchmark::State& state) {
 void mapAndHash(benchmark::State& state) {
     ensureCache();
     std::size_t total = 0;
+    double before = 0, peak = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        resetPeak();
+        before = residentBytes();
+        state.ResumeTiming();
         std::uint64_t digests[2] = {};
         total = 0;
         const auto group = std::make_shared<plat::DispatchGroup>();
@@ -244,9 +260,13 @@ void mapAndHash(benchmark::State& state) {
         }
         group->wait();
         benchmark::DoNotOptimize(digests);
+        state.PauseTiming();
+        peak = peakBytes();
+        state.ResumeTiming();
     }
     if (static_cast<double>(total) != textureBytes())
         state.SkipWithError("the slice files are not the texture bytes");
+    state.counters["added_peak"] = (peak - before) / textureBytes();
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(total));
 }
 
@@ -435,18 +455,23 @@ BENCHMARK(decodeAndDrawLarge)
     ->Iterations(1);
 BENCHMARK(coldBuildLargePictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Keeps every run's time per iteration, by name with its argument, for the ratios.
+// Keeps every run's time per iteration, by name with its argument, for the ratios, and the
+// resident memory it added at its peak.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name +
-                      (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) {
+                const std::string name = run.run_name.function_name +
+                                         (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+                times[name] = run.GetAdjustedRealTime();
+                if (const auto peak = run.counters.find("added_peak"); peak != run.counters.end())
+                    addedPeaks[name] = peak->second.value;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> addedPeaks;
 };
 
 } // namespace
@@ -462,6 +487,13 @@ int main(int argc, char** argv) {
              {"rawRead/0", "rawRead/1", "mapAndHash", "uploadFromMemory/0", "uploadFromMemory/1"})
             if (const auto r = t.find(reference); r != t.end() && r->second > 0)
                 std::printf("warmStart %8.2fx %s\n", warm->second / r->second, reference);
+    const auto& p = reporter.addedPeaks;
+    if (const auto warmPeak = p.find("warmStart"); warmPeak != p.end())
+        for (const auto& [name, peak] : p)
+            if (name != "warmStart" && peak > 0)
+                std::printf("warmStart added peak %6.2fx %s (%.2fx against %.2fx the texture "
+                            "bytes)\n",
+                            warmPeak->second / peak, name.c_str(), warmPeak->second, peak);
     benchmark::Shutdown();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/foundation/ProcessInfo.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "platform/log/Logger.hpp"
+#include "platform/runtime/Fatal.hpp"
 
 #ifndef FLOXWYN_VERSION
 #error "FLOXWYN_VERSION must be the program's version"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     using namespace floxwyn::host;
     // First of all: a stop at any moment of the start-up ends the program normally.
     Host::stopOnTerminationSignals();
+    // Memory running out, on any thread, ends it with one line and status 1, not an abort.
+    plat::stopCleanlyWhenOutOfMemory();
     plat::ProcessInfo::setArguments(argc, argv);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
 

@@ -245,8 +245,9 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
                                                plat::CGColorSpace::deviceRGB(),
                                                plat::kCGImageAlphaPremultipliedLast);
         if (!context)
-            plat::fatalError("MetalHelper: no drawing bitmap of " + std::to_string(slice.width) +
-                             " x " + std::to_string(slice.height));
+            // The size is a valid one: only memory can be short.
+            plat::resourceStop("out of memory for a drawing bitmap of ",
+                               std::to_string(slice.width) + " x " + std::to_string(slice.height));
         if (flip) {
             context->translateBy(0, static_cast<double>(slice.height));
             context->scaleBy(1, -1);
@@ -396,18 +397,23 @@ MetalHelper::create2DTextureArray_borrowed(const std::shared_ptr<plat::MTLDevice
     const auto lengths = chunkLengths(emojisCount);
     for (std::size_t k = 0; k < lengths.size(); ++k) {
         const auto index = static_cast<std::int64_t>(k);
-        const auto length = static_cast<std::size_t>(lengths[k]);
-        auto borrowed = borrowedSlicesProvider(index);
-        if (!borrowed)
-            throw Lrror::sliceDataMissing(index, "no data");
-        if (borrowed->bytes.size() / slice.bytesPerSlice < length)
-            throw Lrror::sliceDataMissing(index, std::to_string(borrowed->bytes.size()) +
-                                                     " bytes for " + std::to_string(length) +
-                                                     " slices");
         auto texture = makeTexture(device, slice, index, lengths[k]);
-        texture->replaceSlices(slice.region, 0, 0, length, std::move(borrowed->owner),
-                               borrowed->bytes.first(length * slice.bytesPerSlice),
-                               slice.bytesPerRow, slice.bytesPerSlice);
+        for (std::int64_t first = 0; first < lengths[k]; first += borrowedPieceSlices) {
+            const auto count = std::min(borrowedPieceSlices, lengths[k] - first);
+            auto borrowed = borrowedSlicesProvider(index, first, count);
+            if (!borrowed)
+                throw Lrror::sliceDataMissing(index, "no data for slice " + std::to_string(first));
+            const auto n = static_cast<std::size_t>(count);
+            if (borrowed->bytes.size() / slice.bytesPerSlice < n)
+                throw Lrror::sliceDataMissing(index, std::to_string(borrowed->bytes.size()) +
+                                                         " bytes for " + std::to_string(count) +
+                                                         " slices from slice " +
+                                                         std::to_string(first));
+            texture->replaceSlices(slice.region, 0, static_cast<std::size_t>(first), n,
+                                   std::move(borrowed->owner),
+                                   borrowed->bytes.first(n * slice.bytesPerSlice),
+                                   slice.bytesPerRow, slice.bytesPerSlice);
+        }
         textures.push_back(std::move(texture));
     }
     waitForUploads(device);

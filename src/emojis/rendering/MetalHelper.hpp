@@ -85,8 +85,11 @@ public:
         std::shared_ptr<const void> owner;
         std::span<const std::uint8_t> bytes;
     };
-    using BorrowedSlicesProvider =
-        std::function<std::optional<BorrowedSlices>(std::int64_t textureIndex)>;
+    // The slices firstSlice to firstSlice + sliceCount - 1 of a texture.
+    using BorrowedSlicesProvider = std::function<std::optional<BorrowedSlices>(
+        std::int64_t textureIndex, std::int64_t firstSlice, std::int64_t sliceCount)>;
+    // Borrowed slices are asked for and uploaded this many at a time.
+    static constexpr std::int64_t borrowedPieceSlices = 64;
 
     // Every image is scaled to fill its whole slice and replaces it (copy, not blending);
     // flip mirrors them top to bottom. Without persistSlicedTo no file is written; with it,
@@ -94,8 +97,9 @@ public:
     // A request to end the program (ProcessInfo) gives up the build at the next slice, or while
     // it waits for one, marked abandoned; the images in hand are finished first. Without
     // decodedBytes no image counts against the budget. A size that is not a positive whole number
-    // of pixels, or a bitmap that cannot be made, stops the program; throws Lrror::textureNotMade,
-    // before uploading or writing anything, when the device cannot make a texture.
+    // of pixels stops the program, a drawing bitmap that cannot be made (memory short) ends it
+    // with one line and status 1; throws Lrror::textureNotMade, before uploading or writing
+    // anything, when the device cannot make a texture.
     static MtlTexturesTuple create2DTextureArray_cgImages(
         const std::shared_ptr<plat::MTLDevice>& device, plat::CGSize textureSize, bool flip,
         const PersistSlicedTo& persistSlicedTo, std::int64_t cgImagesCount,
@@ -107,8 +111,10 @@ public:
     create2DTextureArray_data(const std::shared_ptr<plat::MTLDevice>& device,
                               plat::CGSize textureSize, std::int64_t emojisCount,
                               const TextureDataProvider& textureDataProvider);
-    // The same from borrowed bytes, uploaded as they are, without a copy of ours; every
-    // texture is filled by one upload, posted to the GPU thread while the next one is made.
+    // The same from borrowed bytes, uploaded as they are, without a copy of ours. Each texture
+    // is asked for in pieces of at most borrowedPieceSlices slices, in order, each posted to the
+    // GPU thread before the next is asked for (waiting while the GPU worker's bound is queued);
+    // a piece's owner is released as soon as the piece is uploaded.
     static std::vector<std::shared_ptr<plat::MTLTexture>>
     create2DTextureArray_borrowed(const std::shared_ptr<plat::MTLDevice>& device,
                                   plat::CGSize textureSize, std::int64_t emojisCount,

@@ -367,6 +367,9 @@ SaversBrain& TheSaversBrain() {
         } catch (const std::exception& error) {
             const std::string description = tz::properDescription(error);
             saversBrainLogger().fault("TheSaversBrain.init(): %s", description);
+            // Memory running short is no programming error: no abort, no core dump.
+            if (plat::isResourceExhaustion(error))
+                plat::resourceStop("TheSaversBrain.init(): ", description);
             plat::fatalError("TheSaversBrain.init(): " + description);
         }
     }

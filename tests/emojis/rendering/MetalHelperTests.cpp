@@ -18,12 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_set>
 
 namespace emojis {
@@ -224,17 +226,31 @@ TEST(MetalHelper, TheDataRoadRebuildsTheTexturesOfTheSliceFiles) {
             return plat::readData(file(k), std::uint64_t{1} << 30);
         });
     EXPECT_TRUE(slicesOf(whole) == wanted);
-    // The files mapped and uploaded as they are; each mapping is held until its upload.
-    std::vector<std::weak_ptr<const plat::MappedFile>> mappings;
+    // The files mapped and uploaded as they are, in pieces asked for in order; each piece's
+    // owner is held until its upload.
+    std::vector<std::shared_ptr<const plat::MappedFile>> mapped;
+    std::vector<std::weak_ptr<const void>> owners;
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> asked;
     const auto borrowed = MetalHelper::create2DTextureArray_borrowed(
-        device(), tiny, 1900, [&](std::int64_t k) -> std::optional<MetalHelper::BorrowedSlices> {
-            auto mapped = plat::MappedFile::map(file(k));
-            mappings.push_back(mapped);
-            return MetalHelper::BorrowedSlices{mapped, mapped->bytes()};
+        device(), tiny, 1900,
+        [&](std::int64_t k, std::int64_t first,
+            std::int64_t count) -> std::optional<MetalHelper::BorrowedSlices> {
+            asked.emplace_back(k, first, count);
+            if (mapped.size() <= static_cast<std::size_t>(k))
+                mapped.push_back(plat::MappedFile::map(file(k)));
+            auto owner = std::make_shared<int>(0);
+            owners.push_back(owner);
+            return MetalHelper::BorrowedSlices{
+                owner, mapped.back()->bytes().subspan(static_cast<std::size_t>(first) * 16)};
         });
     EXPECT_TRUE(slicesOf(borrowed) == wanted);
-    ASSERT_EQ(mappings.size(), 2u);
-    EXPECT_TRUE(mappings[0].expired() && mappings[1].expired());
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> pieces;
+    for (std::int64_t first = 0; first < 1875; first += 64)
+        pieces.emplace_back(0, first, std::min<std::int64_t>(64, 1875 - first));
+    pieces.emplace_back(1, 0, 25);
+    EXPECT_EQ(asked, pieces);
+    EXPECT_TRUE(std::all_of(owners.begin(), owners.end(),
+                            [](const auto& owner) { return owner.expired(); }));
     // The digests of the files as written.
     ASSERT_EQ(drawn.sliceFileDigests.size(), 2u);
     for (std::int64_t k = 0; k < 2; ++k)
@@ -267,12 +283,14 @@ TEST(MetalHelper, TooFewBytesThrowWithoutReadingPastThem) {
         try {
             MetalHelper::create2DTextureArray_borrowed(
                 device(), tiny, 1899,
-                [&](std::int64_t k) -> std::optional<MetalHelper::BorrowedSlices> {
+                [&](std::int64_t k, std::int64_t first,
+                    std::int64_t) -> std::optional<MetalHelper::BorrowedSlices> {
                     auto all = provide(k);
                     if (!all)
                         return std::nullopt;
                     auto held = std::make_shared<const plat::Data>(std::move(*all));
-                    return MetalHelper::BorrowedSlices{held, held->span()};
+                    const auto from = std::min(held->size(), static_cast<std::size_t>(first) * 16);
+                    return MetalHelper::BorrowedSlices{held, held->span().subspan(from)};
                 });
             ADD_FAILURE() << c.what << ": no error from borrowed bytes";
         } catch (const MetalHelper::Lrror& error) {

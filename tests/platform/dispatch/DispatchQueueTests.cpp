@@ -13,6 +13,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -353,6 +354,26 @@ TEST(DispatchQueueDeathTest, AnExceptionEscapingAnAsyncBlockStops) {
             std::this_thread::sleep_for(5s);
         },
         "uncaught exception in a block on queue \"test.throws\": bad frame");
+}
+
+// A block short of memory is no programming error: one line, status 1, no abort.
+TEST(DispatchQueueDeathTest, AnAllocationFailingInABlockEndsWithOneLineAndStatusOne) {
+    EXPECT_EXIT(
+        {
+            auto queue = DispatchQueue::make("test.memory");
+            queue->async([] { throw std::bad_alloc(); });
+            queue->sync([] {});
+            std::this_thread::sleep_for(5s);
+        },
+        ::testing::ExitedWithCode(1),
+        "out of memory in a block on queue \"test.memory\"; the program ends");
+    EXPECT_EXIT(DispatchQueue::concurrentPerform(4,
+                                                 [](std::size_t i) {
+                                                     if (i == 3)
+                                                         throw std::bad_alloc();
+                                                 }),
+                ::testing::ExitedWithCode(1),
+                "out of memory in DispatchQueue::concurrentPerform; the program ends");
 }
 
 TEST(DispatchQueueDeathTest, LeavingAGroupNotEnteredStops) {
