@@ -254,8 +254,14 @@ TEST_F(MetalManagerTest, AnotherVersionEmptiesOnlyTheCachesOwnFiles) {
             for (const auto& name : *names)
                 writeFile(cacheDir() / name, "x");
         writeFile(cacheDir() / "sub" / "sTest_textures.txt", "x");
-        if (c.stored)
+        // A second link outside the folder keeps the old file's inode from being reused by a
+        // new version file, so a changed inode means the file was written.
+        const fs::path keep = cacheDir().parent_path() / "cache_version.kept";
+        fs::remove(keep);
+        if (c.stored) {
             writeFile(cacheDir() / "cache_version.txt", *c.stored);
+            fs::create_hard_link(cacheDir() / "cache_version.txt", keep);
+        }
         const ino_t before = inodeOf(cacheDir() / "cache_version.txt");
         auto m = manager(configuration(list), {});
         EXPECT_TRUE(m->flag_useDiskCache()) << c.what;
