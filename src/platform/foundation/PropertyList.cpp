@@ -162,6 +162,23 @@ struct MallocDeleter {
     void operator()(void* p) const { std::free(p); }
 };
 
+// Calls visit(key, value) for every entry of a dictionary node, in the node's order.
+template <typename Visit>
+void forEachEntry(plist_t node, Visit&& visit) {
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(node, &iter);
+    std::unique_ptr<void, MallocDeleter> ownedIter(iter);
+    while (true) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(node, iter, &key, &value);
+        std::unique_ptr<char, MallocDeleter> ownedKey(key);
+        if (!value)
+            break;
+        visit(static_cast<const char*>(key), value);
+    }
+}
+
 std::uint64_t readBigEndian(const std::uint8_t* bytes, std::size_t count) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -420,18 +437,7 @@ void collectXmlFixes(plist_t node, XmlFixes& fixes) {
             collectXmlFixes(plist_array_get_item(node, i), fixes);
         break;
     case PLIST_DICT: {
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(node, &iter);
-        std::unique_ptr<void, MallocDeleter> ownedIter(iter);
-        while (true) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, iter, &key, &value);
-            std::unique_ptr<char, MallocDeleter> ownedKey(key);
-            if (!value)
-                break;
-            collectXmlFixes(value, fixes);
-        }
+        forEachEntry(node, [&](const char*, plist_t value) { collectXmlFixes(value, fixes); });
         break;
     }
     default:
@@ -546,21 +552,12 @@ PropertyListValue fromNode(plist_t node, int depth) {
     }
     case PLIST_DICT: {
         PropertyListValue::Dictionary entries;
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(node, &iter);
-        std::unique_ptr<void, MallocDeleter> ownedIter(iter);
-        while (true) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, iter, &key, &value);
-            std::unique_ptr<char, MallocDeleter> ownedKey(key);
-            if (!value)
-                break;
+        forEachEntry(node, [&](const char* key, plist_t value) {
             std::string name = key ? key : "";
             if (!unicode::isValidUtf8(name))
                 throw Error("The property list has a key that is not UTF-8.");
             entries.insert_or_assign(std::move(name), fromNode(value, depth + 1));
-        }
+        });
         return PropertyListValue(std::move(entries));
     }
     case PLIST_UID: {
