@@ -29,11 +29,13 @@
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageIO.hpp"
 #include "saver/module/StoredSettings.hpp"
+#include "support/AllowedCpus.hpp"
 
 namespace floxwyn::host {
 namespace {
 
 namespace fs = std::filesystem;
+using floxwyn::testing::allowedCpus;
 using plat::testing::readWholeFile;
 using plat::testing::ScopedEnvironment;
 using plat::testing::ScratchFolder;
@@ -53,18 +55,6 @@ void writeLargePicture(const fs::path& path) {
     ASSERT_NE(destination, nullptr);
     destination->addImage(plat::CGImage::fromPremultipliedRGBA(side, side, std::move(pixels)));
     ASSERT_TRUE(destination->finalize());
-}
-
-// The CPUs this process may run on, rising.
-std::vector<int> allowedCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    std::vector<int> cpus;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &set))
-                cpus.push_back(cpu);
-    return cpus;
 }
 
 struct Start {

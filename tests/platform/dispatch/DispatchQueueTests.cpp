@@ -5,6 +5,7 @@
 #include "platform/dispatch/DispatchSemaphore.hpp"
 #include "platform/dispatch/MainThread.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "support/AllowedCpus.hpp"
 
 #include <sched.h>
 
@@ -22,6 +23,7 @@
 
 namespace {
 
+using floxwyn::testing::allowedCpus;
 using plat::DispatchGroup;
 using plat::DispatchQueue;
 using plat::DispatchSemaphore;
@@ -235,18 +237,6 @@ TEST(DispatchTimeTest, DelaysThatNeverComeGiveTheDistantFuture) {
     EXPECT_TRUE((now + 1e308 + 1e308).isDistantFuture());
     EXPECT_DOUBLE_EQ((now + 1.5) - now, 1.5);
     EXPECT_LT(now, now + 0.001);
-}
-
-// The CPUs the calling thread may run on, rising.
-std::vector<int> allowedCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    std::vector<int> cpus;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &set))
-                cpus.push_back(cpu);
-    return cpus;
 }
 
 TEST(DispatchQueueTest, ConcurrentPerformRunsEveryIterationOnceOnAtMostItsWidth) {
