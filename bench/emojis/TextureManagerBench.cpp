@@ -9,9 +9,17 @@
 //   threads, the file side of the cache read; uploadFromMemory makes the textures and uploads
 //   bytes already in memory, or only makes them (llvmpipe zero-fills their storage).
 // - arithmeticOnly: work of no memory on one and all cores, the cores the machine gives now.
+// - decodeAndDrawLarge: one 8000 x 8000 picture (PNG, JPEG) decoded and drawn into a slice, its
+//   peak beside what the decoding budget counts for it (plat::imageDecodingBytes).
+// - coldBuildLargePictures: a cold build of a copy of the folder with ten such PNGs, its peak
+//   beside that of the shipped folder's cold build, measured in the same entry.
 // Every run reports resident memory as ratios to the texture bytes: after the build (textures
-// held) and at the peak of the build, for the whole process and for what the build added.
-// At the end the warm start is printed as ratios to the other figures of the same run.
+// held) and at the peak of the build, for the whole process and for what the build added; the
+// raw reads and the mapped hashing report what they added at their peak too. The peak is VmHWM
+// of /proc/self/status, started anew from the present resident size before each iteration
+// (writing "5" to /proc/self/clear_refs); it counts the mapped files' pages once read.
+// At the end the warm start is printed as ratios to the other figures of the same run, its
+// added peak as ratios to those of the cold builds and of reading into new memory.
 // Caches and preferences live in a temporary folder removed at the end.
 #include "emojis/database/BuiltInEmojiDatabase.hpp"
 #include "emojis/rendering/MetalHelper.hpp"
@@ -23,6 +31,8 @@
 #include "platform/foundation/MappedFile.hpp"
 #include "platform/foundation/XXH3.hpp"
 #include "platform/gpu/Metal.hpp"
+#include "platform/graphics/CGContext.hpp"
+#include "platform/graphics/ImageIO.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -198,7 +208,12 @@ void rawRead(benchmark::State& state) {
     const std::size_t block = blockSlices * 160 * 160 * 4;
     const bool hold = state.range(0) != 0;
     std::size_t total = 0;
+    double before = 0, peak = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        resetPeak();
+        before = residentBytes();
+        state.ResumeTiming();
         total = 0;
         std::vector<plat::Data> held;
         for (int k = 0; k < 2; ++k) {
@@ -214,11 +229,13 @@ void rawRead(benchmark::State& state) {
             }
         }
         state.PauseTiming();
+        peak = peakBytes();
         held.clear();
         state.ResumeTiming();
     }
     if (static_cast<double>(total) != textureBytes())
         state.SkipWithError("the slice files are not the texture bytes");
+    state.counters["added_peak"] = (peak - before) / textureBytes();
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(total));
 }
 
@@ -226,7 +243,12 @@ void rawRead(benchmark::State& state) {
 void mapAndHash(benchmark::State& state) {
     ensureCache();
     std::size_t total = 0;
+    double before = 0, peak = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        resetPeak();
+        before = residentBytes();
+        state.ResumeTiming();
         std::uint64_t digests[2] = {};
         total = 0;
         const auto group = std::make_shared<plat::DispatchGroup>();
@@ -238,9 +260,13 @@ void mapAndHash(benchmark::State& state) {
         }
         group->wait();
         benchmark::DoNotOptimize(digests);
+        state.PauseTiming();
+        peak = peakBytes();
+        state.ResumeTiming();
     }
     if (static_cast<double>(total) != textureBytes())
         state.SkipWithError("the slice files are not the texture bytes");
+    state.counters["added_peak"] = (peak - before) / textureBytes();
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(total));
 }
 
@@ -291,6 +317,116 @@ void uploadFromMemory(benchmark::State& state) {
     }
 }
 
+constexpr std::size_t largeSide = 8000;
+
+// A picture of largeSide pixels a side, magenta above and cyan below, written once.
+const fs::path& largePicture(std::string_view type) {
+    static std::map<std::string, fs::path, std::less<>> written;
+    if (const auto found = written.find(type); found != written.end())
+        return found->second;
+    std::vector<std::uint8_t> pixels(largeSide * largeSide * 4, 255);
+    for (std::size_t i = 0; i < largeSide * largeSide; ++i)
+        pixels[i * 4 + (i < largeSide * largeSide / 2 ? 1 : 0)] = 0;
+    const auto path =
+        folders().root / (std::string("large.") + (type == plat::kUTTypePNG ? "png" : "jpg"));
+    auto destination = plat::CGImageDestination::createWithURL(
+        plat::URL::fileURLWithPath(path.string(), false), type, 1);
+    destination->addImage(
+        plat::CGImage::fromPremultipliedRGBA(largeSide, largeSide, std::move(pixels)));
+    if (!destination->finalize())
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return written.emplace(std::string(type), path).first->second;
+}
+
+// Range 0 a PNG, 1 a JPEG: read, decoded and drawn into a 160 x 160 bitmap as a build does.
+void decodeAndDrawLarge(benchmark::State& state) {
+    const auto url = plat::URL::fileURLWithPath(
+        largePicture(state.range(0) == 0 ? plat::kUTTypePNG : plat::kUTTypeJPEG).string(), false);
+    const auto context = plat::CGContext::bitmap(160, 160, 8, 640, plat::CGColorSpace::deviceRGB(),
+                                                 plat::kCGImageAlphaPremultipliedLast);
+    double before = 0, peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeak();
+        before = residentBytes();
+        state.ResumeTiming();
+        {
+            const auto source = plat::CGImageSource::createWithURL(url);
+            const auto image = source ? source->createImageAtIndex(0) : nullptr;
+            if (!image) {
+                state.SkipWithError("no image");
+                break;
+            }
+            context->draw(*image, plat::CGRect(0, 0, 160, 160));
+        }
+        state.PauseTiming();
+        peak = peakBytes();
+        state.ResumeTiming();
+    }
+    const double estimate = static_cast<double>(plat::imageDecodingBytes(url));
+    const double pixels = static_cast<double>(largeSide * largeSide * 4);
+    state.counters["added_peak_MiB"] = (peak - before) / (1 << 20);
+    state.counters["estimate_MiB"] = estimate / (1 << 20);
+    state.counters["peak_per_estimate"] = (peak - before) / estimate;
+    state.counters["peak_per_pixels"] = (peak - before) / pixels;
+}
+
+// The Twemoji folder as links, its first ten pictures in the build's order replaced by links to
+// the large PNG: drawn at once, one on each worker, they would hold ten decoded pictures.
+const emojis::AnyAssetSource& twemojiWithLargePictures() {
+    static const emojis::AnyAssetSource source = [] {
+        const fs::path shipped = std::string(FLOXWYN_EMOJI_ASSETS) + "/Twemoji/160";
+        const fs::path copy = folders().root / "large" / "Twemoji" / "160";
+        fs::create_directories(copy);
+        for (const auto& entry : fs::directory_iterator(shipped))
+            fs::create_symlink(entry.path(), copy / entry.path().filename());
+        std::size_t replaced = 0;
+        for (const auto& eid : configured()) {
+            const fs::path file = copy / fs::path(twemoji().url(eid).path()).filename();
+            if (replaced == 10 || !fs::is_symlink(file))
+                continue;
+            fs::remove(file);
+            fs::create_symlink(largePicture(plat::kUTTypePNG), file);
+            ++replaced;
+        }
+        return emojis::AnyAssetSource(
+            emojis::AssetSourze::Dir(plat::URL::fileURLWithPath(copy.string(), true)));
+    }();
+    return source;
+}
+
+// What a cold build adds at its peak, in bytes, with the cache off.
+double coldBuildAddedPeak(const emojis::AnyAssetSource& source) {
+    settle();
+    resetPeak();
+    const double before = residentBytes();
+    {
+        emojis::MetalManager manager(
+            device(), nullptr,
+            emojis::MetalManager::EmojisConfiguration{82, "NOAPPLE", configured()},
+            std::unordered_map<emojis::Brand, emojis::AnyAssetSource>{{twemojiBrand, source}},
+            false, subfolder);
+        benchmark::DoNotOptimize(manager.textureBundle(twemojiBrand)->totalEmojisCount());
+    }
+    const double peak = peakBytes();
+    settle();
+    return peak - before;
+}
+
+void coldBuildLargePictures(benchmark::State& state) {
+    const auto& source = twemojiWithLargePictures();
+    double shipped = 0, large = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shipped = coldBuildAddedPeak(twemoji());
+        state.ResumeTiming();
+        large = coldBuildAddedPeak(source);
+    }
+    state.counters["added_peak_MiB"] = large / (1 << 20);
+    state.counters["shipped_added_peak_MiB"] = shipped / (1 << 20);
+    state.counters["excess_MiB"] = (large - shipped) / (1 << 20);
+}
+
 void widths(benchmark::internal::Benchmark* b) {
     b->Arg(1)->Arg(static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency())));
 }
@@ -311,19 +447,31 @@ BENCHMARK(arithmeticOnly)
 BENCHMARK(rawRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(mapAndHash)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(warmStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(decodeAndDrawLarge)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(coldBuildLargePictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Keeps every run's time per iteration, by name with its argument, for the ratios.
+// Keeps every run's time per iteration, by name with its argument, for the ratios, and the
+// resident memory it added at its peak.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name +
-                      (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) {
+                const std::string name = run.run_name.function_name +
+                                         (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+                times[name] = run.GetAdjustedRealTime();
+                if (const auto peak = run.counters.find("added_peak"); peak != run.counters.end())
+                    addedPeaks[name] = peak->second.value;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> addedPeaks;
 };
 
 } // namespace
@@ -339,6 +487,13 @@ int main(int argc, char** argv) {
              {"rawRead/0", "rawRead/1", "mapAndHash", "uploadFromMemory/0", "uploadFromMemory/1"})
             if (const auto r = t.find(reference); r != t.end() && r->second > 0)
                 std::printf("warmStart %8.2fx %s\n", warm->second / r->second, reference);
+    const auto& p = reporter.addedPeaks;
+    if (const auto warmPeak = p.find("warmStart"); warmPeak != p.end())
+        for (const auto& [name, peak] : p)
+            if (name != "warmStart" && peak > 0)
+                std::printf("warmStart added peak %6.2fx %s (%.2fx against %.2fx the texture "
+                            "bytes)\n",
+                            warmPeak->second / peak, name.c_str(), warmPeak->second, peak);
     benchmark::Shutdown();
     return 0;
 }

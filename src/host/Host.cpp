@@ -53,6 +53,27 @@ void onTerminationSignal(int number) {
     ::alarm(signalledStopSeconds);
 }
 
+// A window of that size in the middle of the monitor, cut down to the monitor's size: a larger one
+// would leave its top, a sheet hung from it or its right edge off the screen.
+plat::CGRect windowFrameOn(const plat::NSScreenRef& screen, const plat::CGSize& size) {
+    if (!screen) {
+        return plat::CGRect(plat::CGPoint::zero, size);
+    }
+    const plat::CGRect area = screen->frame();
+    const plat::CGSize fitted(std::min(size.width, area.size.width),
+                              std::min(size.height, area.size.height));
+    if (fitted != size) {
+        log().notice("The window of %{public}s points is larger than the monitor \"%{public}s\" "
+                     "(%{public}s): it opens at %{public}s",
+                     plat::format("%gx%g", size.width, size.height), screen->localizedName(),
+                     plat::format("%gx%g", area.size.width, area.size.height),
+                     plat::format("%gx%g", fitted.width, fitted.height));
+    }
+    return plat::CGRect(area.origin.x + (area.size.width - fitted.width) / 2,
+                        area.origin.y + (area.size.height - fitted.height) / 2, fitted.width,
+                        fitted.height);
+}
+
 } // namespace
 
 Host::Host(std::string principalClass, std::shared_ptr<plat::MTLDevice> device)
@@ -130,10 +151,7 @@ bool Host::setUpWindow(std::shared_ptr<plat::X11Connection> connection, const pl
     auto screen = screens.empty() ? nullptr : screens.front();
     // The window in the middle of the first monitor, the preview in its upper right corner.
     const plat::CGRect area = screen ? screen->frame() : plat::CGRect(plat::CGPoint::zero, size);
-    const plat::CGRect frame(area.origin.x + std::max(0.0, (area.size.width - size.width) / 2),
-                             area.origin.y + std::max(0.0, (area.size.height - size.height) / 2),
-                             size.width, size.height);
-    if (!addDisplay("window", frame, screen, false, error)) {
+    if (!addDisplay("window", windowFrameOn(screen, size), screen, false, error)) {
         return false;
     }
     // A window manager may let the user resize it; the saver follows its size.
@@ -159,11 +177,7 @@ bool Host::setUpConfigure(std::shared_ptr<plat::X11Connection> connection, const
     auto screens = connection_->screens(backingScaleFactor_);
     plat::NSScreen::setScreens(screens);
     auto screen = screens.empty() ? nullptr : screens.front();
-    const plat::CGRect area = screen ? screen->frame() : plat::CGRect(plat::CGPoint::zero, size);
-    const plat::CGRect frame(area.origin.x + std::max(0.0, (area.size.width - size.width) / 2),
-                             area.origin.y + std::max(0.0, (area.size.height - size.height) / 2),
-                             size.width, size.height);
-    if (!addDisplay("window", frame, screen, true, error)) {
+    if (!addDisplay("window", windowFrameOn(screen, size), screen, true, error)) {
         return false;
     }
     auto& display = displays_.front();
@@ -224,6 +238,15 @@ bool Host::setUpFullscreen(std::shared_ptr<plat::X11Connection> connection, bool
             return false;
         }
     }
+    // Where monitors overlap, the main display's window stays above the other displays' (and
+    // the preview above it).
+    std::vector<std::uint64_t> stack;
+    for (const auto& display : displays_) {
+        if (auto x11 = std::dynamic_pointer_cast<plat::X11WindowPresenter>(display.presenter)) {
+            stack.insert(display.isPreview ? stack.begin() : stack.end(), x11->xWindow());
+        }
+    }
+    connection_->keepStacked(std::move(stack));
     // Nobody gives an override-redirect window the focus: the main display takes it.
     if (!displays_.empty()) {
         if (auto x11 =
@@ -353,8 +376,8 @@ bool Host::writeFrames() {
         }
         const auto path = *runOptions_.outDir /
                           plat::format("%s-frame-%06zu.png", display.name.c_str(), frameCount_);
+        // The presenter's line names the frame and the cause.
         if (!display.presenter->writePNG(path.string())) {
-            log().error("Cannot write the frame %{public}s", path.string().c_str());
             ok = false;
         }
     }
@@ -437,6 +460,9 @@ void Host::stopOnTerminationSignals() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, nullptr);
+    // A file-size limit then fails the write with EFBIG, which the writers report, instead of
+    // ending the program.
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool Host::terminationRequested() {

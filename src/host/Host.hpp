@@ -57,15 +57,17 @@ public:
     // view on each, and the preview when asked; false with the reason when a view cannot be
     // made.
     bool setUpHeadless(const std::vector<plat::CGSize>& sizes, bool preview, std::string* error);
-    // One ordinary X window of that size on the connection's first monitor (and a preview
-    // window when asked); keys of the windows reach their views through the main run loop.
+    // One ordinary X window of that size in the middle of the connection's first monitor, cut
+    // down to the monitor's size (a log line says so), and a preview window when asked; keys of
+    // the windows reach their views through the main run loop.
     bool setUpWindow(std::shared_ptr<plat::X11Connection> connection, const plat::CGSize& size,
                      bool preview, std::string* error);
     // The one view draws into an existing X window (--window-id, XSCREENSAVER_WINDOW), of the
     // window's size.
     bool setUpExistingWindow(std::shared_ptr<plat::X11Connection> connection, std::uint64_t xWindow,
                              std::string* error);
-    // One borderless window above the others on each XRandR monitor, the pointer hidden, a view
+    // One borderless window above the others on each of the connection's screens (a mirror
+    // gets none; the main display's window is kept above the others'), the pointer hidden, a view
     // of the monitor's size in each (the primary, or else the first listed, is the main display
     // and gets the keyboard focus), and the preview in the main monitor's upper right corner
     // when asked.
@@ -74,10 +76,10 @@ public:
     // The one view draws into the root window of the default screen (--root).
     bool setUpRoot(std::shared_ptr<plat::X11Connection> connection, std::string* error);
 
-    // --configure: one ordinary X window of that size whose view is a preview view, with the
-    // view's configure sheet begun on it (the sheet's return code is logged); after the sheet
-    // ends, the window runs on as with setUpWindow. False with the reason when the view has no
-    // sheet.
+    // --configure: one ordinary X window placed as setUpWindow places it, whose view is a
+    // preview view, with the view's configure sheet begun on it (the sheet's return code is
+    // logged); after the sheet ends, the window runs on as with setUpWindow. False with the
+    // reason when the view has no sheet.
     bool setUpConfigure(std::shared_ptr<plat::X11Connection> connection, const plat::CGSize& size,
                         std::string* error);
 
@@ -110,7 +112,8 @@ public:
     // During start-up a texture build under way gives up (keeping nothing of it), a cache read
     // runs to its end, and no further display is set up. A second signal, or a stop that takes
     // more than a few seconds, ends the program at once. SIGPIPE is ignored: a closed standard
-    // error must not end the saver.
+    // error must not end the saver; so is SIGXFSZ: a write past the file-size limit fails with
+    // EFBIG instead.
     static void stopOnTerminationSignals();
     // Whether such a signal came; the first answer that says so logs which one.
     static bool terminationRequested();

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/log/Logger.hpp"
+
 namespace floxwyn::host {
 
 namespace {
@@ -31,6 +33,11 @@ std::optional<unsigned long> parseWindowID(const std::string& text) {
         return std::nullopt;
     }
     return id;
+}
+
+// A value from the command line or the environment as a message shows it.
+std::string echoed(std::string_view value) {
+    return plat::loggableValue(value, 200);
 }
 
 } // namespace
@@ -114,7 +121,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, b
                 const auto comma = list->find(',', start);
                 auto size = parseSize(list->substr(start, comma - start));
                 if (!size) {
-                    return bad("--headless: \"" + *list + "\" is no list of sizes WxH[,WxH...]");
+                    return bad("--headless: \"" + echoed(*list) +
+                               "\" is no list of sizes WxH[,WxH...]");
                 }
                 options.headlessSizes.push_back(*size);
                 if (comma == std::string::npos) {
@@ -130,7 +138,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, b
             if (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0) {
                 auto size = parseSize(arguments[i + 1]);
                 if (!size) {
-                    return bad("--window: \"" + arguments[i + 1] + "\" is no size WxH");
+                    return bad("--window: \"" + echoed(arguments[i + 1]) + "\" is no size WxH");
                 }
                 options.windowSize = size;
                 ++i;
@@ -183,14 +191,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, b
             }
             options.bundle = *text;
         } else {
-            return bad("unknown option \"" + arg + "\" (see --help)");
+            return bad("unknown option \"" + echoed(arg) + "\" (see --help)");
         }
     }
     if (!modeGiven) {
         if (screensaverWindow) {
             auto id = parseWindowID(*screensaverWindow);
             if (!id) {
-                return bad("XSCREENSAVER_WINDOW \"" + *screensaverWindow + "\" is no window id");
+                return bad("XSCREENSAVER_WINDOW \"" + echoed(*screensaverWindow) +
+                           "\" is no window id");
             }
             options.mode = DisplayMode::windowID;
             options.windowID = *id;
@@ -203,7 +212,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, b
     if (options.mode == DisplayMode::root && screensaverWindow) {
         auto id = parseWindowID(*screensaverWindow);
         if (!id) {
-            return bad("XSCREENSAVER_WINDOW \"" + *screensaverWindow + "\" is no window id");
+            return bad("XSCREENSAVER_WINDOW \"" + echoed(*screensaverWindow) +
+                       "\" is no window id");
         }
         options.mode = DisplayMode::windowID;
         options.windowID = *id;
@@ -218,12 +228,14 @@ std::string usageText() {
     return "Usage: floxwyn [display] [options]\n"
            "Displays (headless when there is no DISPLAY, else a window):\n"
            "  --headless WxH[,WxH...]  virtual displays of these sizes\n"
-           "  --window [WxH]           one ordinary window\n"
+           "  --window [WxH]           one ordinary window (1280x720 unless given), at most\n"
+           "                           the size of the main monitor, in its middle\n"
            "  --fullscreen             one borderless window per monitor\n"
            "  --window-id ID           draw into an existing window (also XSCREENSAVER_WINDOW)\n"
            "  --root                   draw on the root window\n"
            "Options:\n"
-           "  --preview                add a small preview view\n"
+           "  --preview                add a 320x200 preview; it shows the chosen saver in\n"
+           "                           every display mode\n"
            "  --frames N               stop after N host ticks (30 a second)\n"
            "  --out DIR                headless: write each display's frame as PNG into DIR\n"
            "  --every K                with --out: at every K-th tick (default 1)\n"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Host.hpp"
@@ -13,6 +14,8 @@
 #include "platform/appkit/X11Presenter.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
 #include "platform/gpu/Metal.hpp"
+#include "platform/log/Logger.hpp"
+#include "platform/runtime/Fatal.hpp"
 
 #ifndef FLOXWYN_VERSION
 #error "FLOXWYN_VERSION must be the program's version"
@@ -26,6 +29,11 @@ std::optional<std::string> environment(const char* name) {
         return std::nullopt;
     }
     return std::string(value);
+}
+
+// An environment value as a line shows it.
+std::string echoed(std::string_view value) {
+    return plat::loggableValue(value, 200);
 }
 
 int failWith(const std::string& message, int code = 1) {
@@ -45,6 +53,8 @@ int main(int argc, char** argv) {
     using namespace floxwyn::host;
     // First of all: a stop at any moment of the start-up ends the program normally.
     Host::stopOnTerminationSignals();
+    // Memory running out, on any thread, ends it with one line and status 1, not an abort.
+    plat::stopCleanlyWhenOutOfMemory();
     plat::ProcessInfo::setArguments(argc, argv);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
 
@@ -83,8 +93,8 @@ int main(int argc, char** argv) {
     if (options->mode != DisplayMode::headless) {
         connection = plat::X11Connection::open();
         if (!connection) {
-            return failWith("cannot open the X display \"" + environment("DISPLAY").value_or("") +
-                            "\"");
+            return failWith("cannot open the X display \"" +
+                            echoed(environment("DISPLAY").value_or("")) + "\"");
         }
     }
     auto device = plat::MTLCreateSystemDefaultDevice();
@@ -104,7 +114,7 @@ int main(int argc, char** argv) {
             } else {
                 std::fprintf(stderr,
                              "floxwyn: FLOXWYN_SCALE \"%s\" is no number from 1 to 4; using 1\n",
-                             text->c_str());
+                             echoed(*text).c_str());
             }
         }
         bool ready = false;

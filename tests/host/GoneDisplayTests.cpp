@@ -113,6 +113,36 @@ TEST_F(GoneDisplay, AProgramWhoseGivenWindowIsDestroyedEnds) {
     EXPECT_EQ(countOf(lines, "destroy 1"), 1u);
 }
 
+// A window of the program's own making that another client destroys (as a window manager's
+// kill does): the program ends within a second, and the window it knows gone is the one line.
+TEST_F(GoneDisplay, AProgramWhoseOwnWindowIsDestroyedEndsWithOneLine) {
+    const std::vector<std::vector<std::string>> modes{{"--window", "200x150"}, {"--fullscreen"}};
+    for (const auto& arguments : modes) {
+        SCOPED_TRACE(arguments[0]);
+        const std::string name = arguments[0].substr(2);
+        const pid_t program = start(arguments, name);
+        std::vector<Window> windows;
+        ASSERT_TRUE(testing::waitFor([&] {
+            windows = x.topLevelWindows();
+            return windows.size() == 1 && hasDrawn(name, 3);
+        })) << readWholeFile(output(name));
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(windows[0]));
+
+        XDestroyWindow(x.display(), windows[0]);
+        XSync(x.display(), False);
+        const auto end = timeTheEnd(program, 10);
+        const auto text = readWholeFile(output(name));
+        ASSERT_EQ(end.status, std::optional<int>(0)) << text;
+        EXPECT_LT(end.seconds, 1.0) << text;
+        EXPECT_EQ(occurrences(text, "The X window " + std::string(id) + " is gone ("), 1u) << text;
+        EXPECT_EQ(occurrences(text, "X error"), 0u) << text;
+        const auto lines = readLines(calls(name));
+        EXPECT_EQ(countOf(lines, "stop 1"), 1u);
+        EXPECT_EQ(countOf(lines, "destroy 1"), 1u);
+    }
+}
+
 // A logout or a crash of the X server under a saver on the root window, as xscreensaver runs it:
 // no thread is left waiting on the dead connection, and the program ends.
 TEST_F(GoneDisplay, AProgramOnTheRootWindowEndsWithItsXServer) {

@@ -276,6 +276,8 @@ TEST(Install, TheHackDescriptionNamesTheInstalledProgram) {
     EXPECT_EQ(program, "floxwyn");
     EXPECT_EQ(access((prefix / "bin" / program).c_str(), X_OK), 0) << program;
     EXPECT_EQ(attribute(root, "_label"), "Floxwyn");
+    // xscreensaver's settings program marks OpenGL hacks by this.
+    EXPECT_EQ(attribute(root, "gl"), "yes");
 
     // The command and a description; no options, as the host takes its settings from its defaults.
     std::vector<std::string> names;
@@ -293,6 +295,15 @@ TEST(Install, TheHackDescriptionNamesTheInstalledProgram) {
     EXPECT_EQ(names, (std::vector<std::string>{"command", "_description"}));
     EXPECT_EQ(arguments, "--root");
     EXPECT_NE(text.find("emoji"), std::string::npos) << text;
+    // Its Settings dialog is empty: the text says where the settings are changed, whichever way
+    // its lines are broken.
+    std::string words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        words += (words.empty() ? "" : " ") + word;
+    }
+    EXPECT_NE(words.find("Settings are changed with \"floxwyn --configure\""), std::string::npos)
+        << text;
 }
 
 } // namespace

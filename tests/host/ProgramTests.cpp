@@ -223,6 +223,43 @@ TEST(Program, AClosedStandardErrorDoesNotEndTheSaver) {
     EXPECT_EQ(countOf(lines, "stop 1"), 1u);
 }
 
+// A value from the environment that the program cannot use is echoed in its line cut to 200
+// characters and marked as cut: a value of any length costs one short line.
+TEST(Program, ALongEnvironmentValueIsEchoedCut) {
+    ScratchFolder scratch;
+    ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
+    const std::string huge(100000, 'x');
+    const std::string headless =
+        "--bundle " + quoted(FLOXWYN_TEST_BUNDLE) + " --headless 64x48 --frames 2";
+    struct Case {
+        const char* variable;
+        std::string arguments;
+        int status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"FLOXWYN_LOG_PRIVATE", headless, 0, "floxwyn: FLOXWYN_LOG_PRIVATE \""},
+        {"FLOXWYN_LOG_LEVEL", headless, 0, "floxwyn: FLOXWYN_LOG_LEVEL \""},
+        {"FLOXWYN_SCALE", headless, 0, "floxwyn: FLOXWYN_SCALE \""},
+        {"XSCREENSAVER_WINDOW", "--root", 2, "floxwyn: XSCREENSAVER_WINDOW \""},
+        {"DISPLAY", "--bundle " + quoted(FLOXWYN_TEST_BUNDLE) + " --window 64x48", 1,
+         "floxwyn: cannot open the X display \""},
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment value{c.variable, huge};
+        const auto outcome = runProgram(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << c.variable << "\n" << outcome.output.substr(0, 2000);
+        const auto start = outcome.output.find(c.line);
+        ASSERT_NE(start, std::string::npos) << c.variable << "\n" << outcome.output.substr(0, 2000);
+        const std::string line =
+            outcome.output.substr(start, outcome.output.find('\n', start) - start);
+        EXPECT_LT(line.size(), 400u) << c.variable;
+        EXPECT_NE(line.find("\"" + std::string(200, 'x') + "\xE2\x80\xA6\""), std::string::npos)
+            << c.variable << ": " << line;
+        EXPECT_LT(outcome.output.size(), 20000u) << c.variable;
+    }
+}
+
 TEST(Program, AnswersVersionHelpAndRefusesBadInput) {
     ScratchFolder scratch;
     fs::create_directories(scratch.path() / "Broken.saver" / "Contents");

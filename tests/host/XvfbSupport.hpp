@@ -196,6 +196,10 @@ public:
     }
     Window root() const { return DefaultRootWindow(display_); }
 
+    // Monitors added from now on leave the server's own monitor (the whole screen) beside them,
+    // as `xrandr --setmonitor NAME GEOMETRY none` does.
+    void keepWholeScreenMonitor() { outputTaken_ = true; }
+
     // An XRandR monitor; it lasts as long as this connection. The first one takes the server's
     // one output, so that the output's own monitor (the whole screen) goes away.
     void addMonitor(const std::string& name, int x, int y, int width, int height, bool primary) {

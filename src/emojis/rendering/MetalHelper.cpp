@@ -4,17 +4,19 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileError.hpp"
 #include "platform/foundation/FileHandle.hpp"
-#include "platform/foundation/XXH3.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
+#include "platform/foundation/XXH3.hpp"
 #include "platform/gpu/MTLCommandQueue.hpp"
 #include "platform/graphics/CGContext.hpp"
 #include "platform/runtime/Fatal.hpp"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace emojis {
 
@@ -111,9 +113,8 @@ private:
         try {
             f();
         } catch (const plat::FileError& error) {
+            // The caller logs it, once for the whole build.
             failure_ = "slice file " + url_.path() + ": " + error.what();
-            logger().error("Cannot write the slice file %{public}s: %{public}s", url_.path(),
-                           std::string(error.what()));
             handle_.reset();
         }
     }
@@ -124,6 +125,60 @@ private:
     plat::XXH3Hasher hasher_;
     plat::URL url_ = plat::URL::fileURLWithPath("/", true);
     std::shared_ptr<plat::FileHandle> handle_;
+};
+
+// Room for the images being drawn. A worker takes its image's bytes before it asks for the
+// image and gives them back once the image is gone. Waiters are let in lowest position first,
+// so the small images after a large one cannot keep it out for good; bytes beyond the whole
+// budget are let in only when nothing else is taken. No holder waits for anything before it
+// gives its bytes back, so every wait ends.
+class DecodeBudget {
+public:
+    explicit DecodeBudget(std::uint64_t limit)
+        : limit_(limit) {}
+
+    // False when the build is cancelled meanwhile.
+    bool take(std::size_t position, std::uint64_t bytes) {
+        std::unique_lock lock(mutex_);
+        if (waiting_.empty() && fits(bytes)) {
+            taken_ += bytes;
+            return true;
+        }
+        waiting_.insert(position);
+        room_.wait(lock,
+                   [&] { return cancelled_ || (*waiting_.begin() == position && fits(bytes)); });
+        waiting_.erase(position);
+        if (cancelled_)
+            return false;
+        taken_ += bytes;
+        // The next in line may fit beside it.
+        if (!waiting_.empty())
+            room_.notify_all();
+        return true;
+    }
+    void give(std::uint64_t bytes) {
+        std::lock_guard lock(mutex_);
+        taken_ -= bytes;
+        if (!waiting_.empty())
+            room_.notify_all();
+    }
+    void cancel() {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        room_.notify_all();
+    }
+
+private:
+    bool fits(std::uint64_t bytes) const {
+        return taken_ == 0 || (taken_ <= limit_ && bytes <= limit_ - taken_);
+    }
+
+    const std::uint64_t limit_;
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::uint64_t taken_ = 0;
+    std::set<std::size_t> waiting_;
+    bool cancelled_ = false;
 };
 
 } // namespace
@@ -151,7 +206,7 @@ std::vector<std::int64_t> MetalHelper::chunkLengths(std::int64_t count) {
 MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
     const std::shared_ptr<plat::MTLDevice>& device, plat::CGSize textureSize, bool flip,
     const PersistSlicedTo& persistSlicedTo, std::int64_t cgImagesCount,
-    const CgImagesProvider& cgImagesProvider) {
+    const CgImagesProvider& cgImagesProvider, const DecodedBytesProvider& decodedBytes) {
     const SliceGeometry slice = sliceGeometry(textureSize);
     MtlTexturesTuple result;
     const auto lengths = chunkLengths(cgImagesCount);
@@ -178,6 +233,10 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
     bool workersDone = false;
     bool cancelled = false;
     std::atomic<std::size_t> next{0};
+    DecodeBudget budget(decodeBudgetBytes);
+    logger().info("Drawing %ld images, %ld side by side, at most %ld MiB of them at once",
+                  static_cast<long>(count), static_cast<long>(workers),
+                  static_cast<long>(decodeBudgetBytes >> 20));
 
     const plat::CGRect whole(0, 0, static_cast<double>(slice.width),
                              static_cast<double>(slice.height));
@@ -186,8 +245,9 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
                                                plat::CGColorSpace::deviceRGB(),
                                                plat::kCGImageAlphaPremultipliedLast);
         if (!context)
-            plat::fatalError("MetalHelper: no drawing bitmap of " + std::to_string(slice.width) +
-                             " x " + std::to_string(slice.height));
+            // The size is a valid one: only memory can be short.
+            plat::resourceStop("out of memory for a drawing bitmap of ",
+                               std::to_string(slice.width) + " x " + std::to_string(slice.height));
         if (flip) {
             context->translateBy(0, static_cast<double>(slice.height));
             context->scaleBy(1, -1);
@@ -202,17 +262,28 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
                 if (cancelled)
                     return;
             }
-            const auto image = cgImagesProvider(static_cast<std::int64_t>(p));
+            // Waiting for room holds nothing another worker needs: its ring slot is its own.
+            const std::uint64_t cost =
+                decodedBytes ? decodedBytes(static_cast<std::int64_t>(p)) : 0;
+            if (cost > 0 && !budget.take(p, cost))
+                return;
             plat::Data bytes;
-            if (image) {
-                context->draw(*image, whole);
-                bytes = plat::Data(context->data(), slice.bytesPerSlice);
-            } else {
-                bytes = plat::Data(std::vector<std::uint8_t>(slice.bytesPerSlice, 0));
+            bool missing = false;
+            {
+                const auto image = cgImagesProvider(static_cast<std::int64_t>(p));
+                missing = !image;
+                if (image) {
+                    context->draw(*image, whole);
+                    bytes = plat::Data(context->data(), slice.bytesPerSlice);
+                } else {
+                    bytes = plat::Data(std::vector<std::uint8_t>(slice.bytesPerSlice, 0));
+                }
             }
+            if (cost > 0)
+                budget.give(cost);
             {
                 std::lock_guard lock(mutex);
-                ring[p % window] = Slot{true, !image, std::move(bytes)};
+                ring[p % window] = Slot{true, missing, std::move(bytes)};
             }
             filled.notify_one();
         }
@@ -235,6 +306,7 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
         }
         for (auto& slot : freed)
             slot.notify_all();
+        budget.cancel();
         waitForWorkers();
     };
 
@@ -254,21 +326,27 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
     for (std::size_t k = 0; k < lengths.size(); ++k) {
         files.open(static_cast<std::int64_t>(k));
         for (std::int64_t j = 0; j < lengths[k]; ++j, ++position) {
-            if (plat::ProcessInfo::isTerminationRequested()) {
-                // The program ends: a build of thousands of images would only delay it. The
-                // open file is closed unflushed as the files go out of scope.
+            // The program ends: a build of thousands of images would only delay it. It is looked
+            // for while a slice is awaited too, which may wait behind large images. The open
+            // file is closed unflushed as the files go out of scope.
+            bool ending = plat::ProcessInfo::isTerminationRequested();
+            Slot taken;
+            if (!ending) {
+                std::unique_lock lock(mutex);
+                while (!ring[position % window].ready &&
+                       !(ending = plat::ProcessInfo::isTerminationRequested()))
+                    filled.wait_for(lock, std::chrono::milliseconds(50));
+                if (!ending) {
+                    taken = std::move(ring[position % window]);
+                    ring[position % window] = Slot{};
+                    ++consumed;
+                }
+            }
+            if (ending) {
                 cancelWorkers();
                 waitForUploads(device);
                 result.abandoned = true;
                 return result;
-            }
-            Slot taken;
-            {
-                std::unique_lock lock(mutex);
-                filled.wait(lock, [&] { return ring[position % window].ready; });
-                taken = std::move(ring[position % window]);
-                ring[position % window] = Slot{};
-                ++consumed;
             }
             freed[position % window].notify_all();
             if (taken.missing)
@@ -319,18 +397,23 @@ MetalHelper::create2DTextureArray_borrowed(const std::shared_ptr<plat::MTLDevice
     const auto lengths = chunkLengths(emojisCount);
     for (std::size_t k = 0; k < lengths.size(); ++k) {
         const auto index = static_cast<std::int64_t>(k);
-        const auto length = static_cast<std::size_t>(lengths[k]);
-        auto borrowed = borrowedSlicesProvider(index);
-        if (!borrowed)
-            throw Lrror::sliceDataMissing(index, "no data");
-        if (borrowed->bytes.size() / slice.bytesPerSlice < length)
-            throw Lrror::sliceDataMissing(index, std::to_string(borrowed->bytes.size()) +
-                                                     " bytes for " + std::to_string(length) +
-                                                     " slices");
         auto texture = makeTexture(device, slice, index, lengths[k]);
-        texture->replaceSlices(slice.region, 0, 0, length, std::move(borrowed->owner),
-                               borrowed->bytes.first(length * slice.bytesPerSlice),
-                               slice.bytesPerRow, slice.bytesPerSlice);
+        for (std::int64_t first = 0; first < lengths[k]; first += borrowedPieceSlices) {
+            const auto count = std::min(borrowedPieceSlices, lengths[k] - first);
+            auto borrowed = borrowedSlicesProvider(index, first, count);
+            if (!borrowed)
+                throw Lrror::sliceDataMissing(index, "no data for slice " + std::to_string(first));
+            const auto n = static_cast<std::size_t>(count);
+            if (borrowed->bytes.size() / slice.bytesPerSlice < n)
+                throw Lrror::sliceDataMissing(index, std::to_string(borrowed->bytes.size()) +
+                                                         " bytes for " + std::to_string(count) +
+                                                         " slices from slice " +
+                                                         std::to_string(first));
+            texture->replaceSlices(slice.region, 0, static_cast<std::size_t>(first), n,
+                                   std::move(borrowed->owner),
+                                   borrowed->bytes.first(n * slice.bytesPerSlice),
+                                   slice.bytesPerRow, slice.bytesPerSlice);
+        }
         textures.push_back(std::move(texture));
     }
     waitForUploads(device);

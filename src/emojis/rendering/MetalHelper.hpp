@@ -10,7 +10,9 @@
 // Drawing runs on DispatchQueue::concurrentPerform's workers, each with a bitmap of its own, so
 // the image provider is called from several threads at once; the calling thread takes the
 // slices in position order, writes the files and uploads. Results are the same as drawing one
-// image after the other.
+// image after the other. The images being drawn hold at most decodeBudgetBytes at once, as the
+// decoded-bytes provider tells them before each is asked for: a worker waits for room first,
+// and an image larger than the budget is drawn while no other is.
 
 #include "platform/foundation/URL.hpp"
 #include "platform/gpu/MTLDevice.hpp"
@@ -72,6 +74,10 @@ public:
     };
 
     using CgImagesProvider = std::function<plat::CGImageRef(std::int64_t position)>;
+    // The most memory the image of a position takes while it is made and drawn, told before it
+    // is asked for (plat::imageDecodingBytes of its file); 0 leaves it out of the budget.
+    using DecodedBytesProvider = std::function<std::uint64_t(std::int64_t position)>;
+    static constexpr std::uint64_t decodeBudgetBytes = std::uint64_t{256} << 20;
     using PersistSlicedTo = std::function<plat::URL(std::int64_t textureIndex)>;
     using TextureDataProvider = std::function<std::optional<plat::Data>(std::int64_t textureIndex)>;
     // Bytes that stay their owner's (a file mapping): held until the GPU thread has them.
@@ -79,21 +85,25 @@ public:
         std::shared_ptr<const void> owner;
         std::span<const std::uint8_t> bytes;
     };
-    using BorrowedSlicesProvider =
-        std::function<std::optional<BorrowedSlices>(std::int64_t textureIndex)>;
+    // The slices firstSlice to firstSlice + sliceCount - 1 of a texture.
+    using BorrowedSlicesProvider = std::function<std::optional<BorrowedSlices>(
+        std::int64_t textureIndex, std::int64_t firstSlice, std::int64_t sliceCount)>;
+    // Borrowed slices are asked for and uploaded this many at a time.
+    static constexpr std::int64_t borrowedPieceSlices = 64;
 
     // Every image is scaled to fill its whole slice and replaces it (copy, not blending);
     // flip mirrors them top to bottom. Without persistSlicedTo no file is written; with it,
     // the file of texture k is made (an existing one emptied) and holds its slices in order.
-    // A request to end the program (ProcessInfo) gives up the build at the next slice, marked
-    // abandoned. A size that is not a positive whole number of pixels, or a bitmap that cannot
-    // be made,
-    // stops the program; throws Lrror::textureNotMade, before uploading or writing anything,
-    // when the device cannot make a texture.
+    // A request to end the program (ProcessInfo) gives up the build at the next slice, or while
+    // it waits for one, marked abandoned; the images in hand are finished first. Without
+    // decodedBytes no image counts against the budget. A size that is not a positive whole number
+    // of pixels stops the program, a drawing bitmap that cannot be made (memory short) ends it
+    // with one line and status 1; throws Lrror::textureNotMade, before uploading or writing
+    // anything, when the device cannot make a texture.
     static MtlTexturesTuple create2DTextureArray_cgImages(
         const std::shared_ptr<plat::MTLDevice>& device, plat::CGSize textureSize, bool flip,
         const PersistSlicedTo& persistSlicedTo, std::int64_t cgImagesCount,
-        const CgImagesProvider& cgImagesProvider);
+        const CgImagesProvider& cgImagesProvider, const DecodedBytesProvider& decodedBytes = {});
 
     // The slices of texture k from textureDataProvider(k), read no further than they reach.
     // Throws Lrror (textureNotMade; sliceDataMissing for no data or too few bytes).
@@ -101,8 +111,10 @@ public:
     create2DTextureArray_data(const std::shared_ptr<plat::MTLDevice>& device,
                               plat::CGSize textureSize, std::int64_t emojisCount,
                               const TextureDataProvider& textureDataProvider);
-    // The same from borrowed bytes, uploaded as they are, without a copy of ours; every
-    // texture is filled by one upload, posted to the GPU thread while the next one is made.
+    // The same from borrowed bytes, uploaded as they are, without a copy of ours. Each texture
+    // is asked for in pieces of at most borrowedPieceSlices slices, in order, each posted to the
+    // GPU thread before the next is asked for (waiting while the GPU worker's bound is queued);
+    // a piece's owner is released as soon as the piece is uploaded.
     static std::vector<std::shared_ptr<plat::MTLTexture>>
     create2DTextureArray_borrowed(const std::shared_ptr<plat::MTLDevice>& device,
                                   plat::CGSize textureSize, std::int64_t emojisCount,

@@ -3,14 +3,13 @@
 #include "emojis/database/EmojisLog.hpp"
 #include "emojis/rendering/MetalHelper.hpp"
 #include "emojis/rendering/TextureCacheFiles.hpp"
-#include "platform/dispatch/DispatchGroup.hpp"
-#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileError.hpp"
 #include "platform/foundation/FileHandle.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/MappedFile.hpp"
 #include "platform/foundation/SHA512.hpp"
 #include "platform/foundation/XXH3.hpp"
+#include "platform/graphics/ImageIO.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "tolvane/coding/TolvaneStopwatch2.hpp"
 #include "tolvane/system/FileManagerTolvane.hpp"
@@ -91,6 +90,27 @@ void writeThroughTemporary(const plat::URL& target, const plat::URL& temporary,
     handle->close();
     std::filesystem::rename(temporary.path(), target.path());
 }
+
+// A want of the system's resources, not a fault of the file.
+bool isResourceError(int code) {
+    return code == ENOMEM || code == EMFILE || code == ENFILE || code == EAGAIN;
+}
+
+// A piece of a mapped slice file on its way to the GPU: its pages go back once it is uploaded,
+// after its digest was taken.
+struct UploadedPiece {
+    UploadedPiece(std::shared_ptr<const plat::MappedFile> file_, std::size_t offset_,
+                  std::size_t length_)
+        : file(std::move(file_))
+        , offset(offset_)
+        , length(length_) {}
+    UploadedPiece(const UploadedPiece&) = delete;
+    UploadedPiece& operator=(const UploadedPiece&) = delete;
+    ~UploadedPiece() { file->release(offset, length); }
+    std::shared_ptr<const plat::MappedFile> file;
+    std::size_t offset;
+    std::size_t length;
+};
 
 std::optional<std::int64_t> fileSize(const plat::URL& url) {
     try {
@@ -359,7 +379,7 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
         logger().error(
             "The brand name %{public}s cannot name cache files; its textures are not cached.",
             inQuotes(key));
-    const bool cached = flag_useDiskCache_ && keyUsable;
+    bool cached = flag_useDiskCache_ && keyUsable;
 
     std::vector<EmojiIdentifier> eids;
     if (regularTruthEmojisBundle) {
@@ -375,10 +395,14 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
 
     if (cached && tz::fileExists(_cacheUrlProvider_txt(key))) {
         logger().info("🍤 Loading cached textures for %s", brand.name());
-        if (auto bundle = readFromCache(brand, eids, regularTruthEmojisBundle)) {
+        bool unreadable = false;
+        if (auto bundle = readFromCache(brand, eids, regularTruthEmojisBundle, unreadable)) {
             logTime();
             return bundle;
         }
+        // The files may be sound: they stay for the next start, and this build writes none.
+        if (unreadable)
+            cached = false;
     }
     if (cached)
         logger().info("🍤 Generating cached textures for %s", brand.name());
@@ -390,15 +414,23 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
     MtlTexturesTuple built;
     try {
         // The source is asked first: one it has no picture of is an empty slice, not an error.
+        // A picture file, which may be a user's of any size, is weighed by its header first;
+        // the other sources' pictures are tiles or glyphs, not weighed.
+        const bool files = source.isStoredAsIndividualFiles();
         built = MetalHelper::create2DTextureArray_cgImages(
             config_.device, MtlEmojiBrandTextureBundle::EmojiSize, false, persist,
-            static_cast<std::int64_t>(eids.size()), [&](std::int64_t position) {
+            static_cast<std::int64_t>(eids.size()),
+            [&](std::int64_t position) {
                 const auto& eid = eids[static_cast<std::size_t>(position)];
                 return source.hasImage(eid) ? source.cgImage(eid) : nullptr;
+            },
+            [&](std::int64_t position) -> std::uint64_t {
+                return files ? plat::imageDecodingBytes(
+                                   source.url(eids[static_cast<std::size_t>(position)]))
+                             : 0;
             });
     } catch (const MetalHelper::Lrror& error) {
-        plat::fatalError("MetalManager: the device cannot make the textures of " +
-                         brand.description() + ": " + error.what());
+        texturesNotMade(brand, error);
     }
     std::vector<EmojiIdentifier> missing;
     missing.reserve(built.missing.size());
@@ -422,9 +454,11 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
             removeBrandFiles(key, true);
     } else if (cached) {
         if (built.persistFailure) {
-            logger().error("🍤 The texture cache of %{public}s is not written: %{public}s",
-                           brand.name(), *built.persistFailure);
+            // A full disk, a file-size limit or a folder made read-only fails every later
+            // build alike: the run goes on without the cache, with this one line.
             removeBrandFiles(key, true);
+            turnCacheOff("🍤 The texture cache of " + brand.name() + " is not written (" +
+                         *built.persistFailure + ")");
         } else {
             commitCacheFiles(key, built.sliceFileDigests, eids, missing);
         }
@@ -452,16 +486,20 @@ bool MetalManager::commitCacheFiles(const std::string& key,
                               TextureCacheFiles::listFileText(eids, missing, digests));
         return true;
     } catch (const std::exception& error) {
-        logger().error("🍤 The texture cache of %{public}s is not written: %{public}s", key,
-                       std::string(error.what()));
         removeBrandFiles(key, false);
+        turnCacheOff("🍤 The texture cache of " + key + " is not written (" + error.what() + ")");
         return false;
     }
 }
 
+void MetalManager::texturesNotMade(const Brand& brand, const std::exception& error) {
+    plat::resourceStop("the device cannot make the textures of " + brand.description() + " (" +
+                       error.what() + ")");
+}
+
 MetalManager::Bundle MetalManager::readFromCache(const Brand& brand,
                                                  const std::vector<EmojiIdentifier>& expected,
-                                                 bool regularTruthEmojisBundle) {
+                                                 bool regularTruthEmojisBundle, bool& unreadable) {
     const std::string& key = brand.name();
     tz::TolvaneUserDefaults::setBool(true, crashFlagKey);
     const auto damaged = [&](const std::string& reason) -> Bundle {
@@ -472,11 +510,36 @@ MetalManager::Bundle MetalManager::readFromCache(const Brand& brand,
         tz::TolvaneUserDefaults::setBool(std::nullopt, crashFlagKey);
         return nullptr;
     };
+    // The system short of memory or descriptors says nothing about the files.
+    const auto notNow = [&](const std::string& reason) -> Bundle {
+        logger().error("🍤 The texture cache of %{public}s cannot be read now (%{public}s); it is "
+                       "left as it is, and the textures are built without it.",
+                       brand.name(), reason);
+        tz::TolvaneUserDefaults::setBool(std::nullopt, crashFlagKey);
+        unreadable = true;
+        return nullptr;
+    };
+    try {
+        return readCacheFiles(brand, expected, regularTruthEmojisBundle, damaged, notNow);
+    } catch (const std::exception& error) {
+        // Memory or threads ran out: the program ends, the files are as good as they were.
+        if (plat::isResourceExhaustion(error))
+            tz::TolvaneUserDefaults::setBool(std::nullopt, crashFlagKey);
+        throw;
+    }
+}
 
+MetalManager::Bundle MetalManager::readCacheFiles(const Brand& brand,
+                                                  const std::vector<EmojiIdentifier>& expected,
+                                                  bool regularTruthEmojisBundle,
+                                                  const Refusal& damaged, const Refusal& notNow) {
+    const std::string& key = brand.name();
     std::string text;
     try {
         text = readListFile(_cacheUrlProvider_txt(key));
     } catch (const plat::FileError& error) {
+        if (isResourceError(error.code()))
+            return notNow(std::string("the list file cannot be read: ") + error.what());
         return damaged(std::string("the list file cannot be read: ") + error.what());
     }
     auto parsed = TextureCacheFiles::parseListFile(text);
@@ -505,6 +568,8 @@ MetalManager::Bundle MetalManager::readFromCache(const Brand& brand,
         } catch (const plat::FileError& error) {
             if (error.code() == ENOENT)
                 return damaged(name + " is missing");
+            if (isResourceError(error.code()))
+                return notNow(name + " cannot be mapped: " + error.what());
             return damaged(name + " cannot be read: " + error.what());
         }
         const auto size = static_cast<std::int64_t>(files.back()->size());
@@ -513,33 +578,37 @@ MetalManager::Bundle MetalManager::readFromCache(const Brand& brand,
                            std::to_string(lengths[k] * bytesPerSlice));
     }
 
-    // The digests are taken on other threads while the textures are made and filled.
-    // Each task holds what it uses, so that no way out of this function leaves it dangling.
-    const auto digests = std::make_shared<std::vector<std::uint64_t>>(files.size());
-    const auto hashing = std::make_shared<plat::DispatchGroup>();
-    for (std::size_t k = 0; k < files.size(); ++k)
-        plat::DispatchQueue::global(plat::QualityOfService::userInitiated)
-            ->async(hashing,
-                    [digests, file = files[k], k] { (*digests)[k] = plat::xxh3(file->bytes()); });
+    // Each piece is hashed here, which brings its pages in, and then posted for upload; the GPU
+    // thread gives the pages back as soon as it has them, so the files never sit in memory
+    // beside the whole textures, and the digests are of the very bytes uploaded.
+    std::vector<plat::XXH3Hasher> hashers(files.size());
+    std::vector<std::uint64_t> digests(files.size());
     std::vector<std::shared_ptr<plat::MTLTexture>> textures;
     try {
         textures = MetalHelper::create2DTextureArray_borrowed(
             config_.device, MtlEmojiBrandTextureBundle::EmojiSize,
             static_cast<std::int64_t>(expected.size()),
-            [&](std::int64_t index) -> std::optional<MetalHelper::BorrowedSlices> {
-                const auto& file = files[static_cast<std::size_t>(index)];
-                return MetalHelper::BorrowedSlices{file, file->bytes()};
+            [&](std::int64_t index, std::int64_t first,
+                std::int64_t count) -> std::optional<MetalHelper::BorrowedSlices> {
+                const auto k = static_cast<std::size_t>(index);
+                const auto offset = static_cast<std::size_t>(first * bytesPerSlice);
+                const auto length = static_cast<std::size_t>(count * bytesPerSlice);
+                const auto bytes = files[k]->bytes().subspan(offset, length);
+                hashers[k].update(bytes);
+                if (offset + length == files[k]->size())
+                    digests[k] = hashers[k].digest();
+                return MetalHelper::BorrowedSlices{
+                    std::make_shared<const UploadedPiece>(files[k], offset, length), bytes};
             });
     } catch (const MetalHelper::Lrror& error) {
-        hashing->wait();
-        if (error.kind() == MetalHelper::Lrror::Case::textureNotMade)
-            plat::fatalError("MetalManager: the device cannot make the textures of " +
-                             brand.description() + ": " + error.what());
+        if (error.kind() == MetalHelper::Lrror::Case::textureNotMade) {
+            tz::TolvaneUserDefaults::setBool(std::nullopt, crashFlagKey);
+            texturesNotMade(brand, error);
+        }
         return damaged(error.what());
     }
-    hashing->wait();
     for (std::size_t k = 0; k < files.size(); ++k)
-        if ((*digests)[k] != parsed.list->digests[k])
+        if (digests[k] != parsed.list->digests[k])
             return damaged("slice file " + std::to_string(k) + " does not match its digest");
     tz::TolvaneUserDefaults::setBool(std::nullopt, crashFlagKey);
     return std::make_shared<const MtlEmojiBrandTextureBundle>(

@@ -15,9 +15,13 @@
 //   stands only for complete slices. Temporaries of processes that have ended are removed at
 //   the manager's creation.
 // - A read checks the list file and the slice files' sizes, uploads the mapped slice files as
-//   they are and checks their digests meanwhile. Anything amiss (or a read error) is a damaged
-//   entry: logged, the brand's files removed and the brand built from its source in the same
-//   request. No bundle is ever filled in part.
+//   they are, piece by piece, taking their digests as it goes and giving each piece's pages back
+//   once uploaded. Anything amiss (or a read error) is a damaged entry: logged, the brand's
+//   files removed and the brand built from its source in the same request. A want of memory or
+//   descriptors (ENOMEM, EMFILE, ENFILE, EAGAIN) is no damage: logged, the files left as they
+//   are and the brand built without writing them. No bundle is ever filled in part.
+// - A device that cannot make the textures, or an allocation that fails while reading, ends the
+//   program with one line and status 1; the cache stays as it was.
 // - The flag "CrashedOnCacheAccess" of the standard user defaults is set around every read;
 //   a build that finds it set (a run that died while reading) empties the cache first, also
 //   with the cache off.
@@ -35,6 +39,8 @@
 #include "platform/gpu/MTLRenderPipelineState.hpp"
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,10 +115,17 @@ private:
     void crashCheck();
     void turnCacheOff(const std::string& why);
     void removeStaleTemporaries();
-    // The bundle from the cache files, or nothing (logged, the brand's files removed) when
-    // they are damaged.
+    // The bundle from the cache files, or nothing: when they are damaged (logged, the brand's
+    // files removed), or when the system cannot read them now (logged, the files kept;
+    // unreadable is set).
     Bundle readFromCache(const Brand& brand, const std::vector<EmojiIdentifier>& expected,
-                         bool regularTruthEmojisBundle);
+                         bool regularTruthEmojisBundle, bool& unreadable);
+    // Gives nothing after logging why.
+    using Refusal = std::function<Bundle(const std::string& reason)>;
+    Bundle readCacheFiles(const Brand& brand, const std::vector<EmojiIdentifier>& expected,
+                          bool regularTruthEmojisBundle, const Refusal& damaged,
+                          const Refusal& notNow);
+    [[noreturn]] static void texturesNotMade(const Brand& brand, const std::exception& error);
     // Renames the temporaries of a complete build into place; false (logged) when that fails.
     bool commitCacheFiles(const std::string& key, const std::vector<std::uint64_t>& digests,
                           const std::vector<EmojiIdentifier>& eids,

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/appkit/Compositor.hpp"
 #include "platform/appkit/NSAppearance.hpp"
 #include "platform/appkit/NSView.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/dispatch/MainThread.hpp"
+#include "platform/foundation/FileHandle.hpp"
 #include "platform/gpu/GpuWorker.hpp"
 #include "platform/gpu/MTLDevice.hpp"
 #include "platform/gpu/MTLTexture.hpp"
@@ -262,7 +264,8 @@ bool WindowPresenter::writePNG(const std::string& path) {
         log().error("No frame to write to %s", path);
         return false;
     }
-    auto destination = CGImageDestination::createWithURL(URL::fileURLWithPath(path), kUTTypePNG, 1);
+    auto bytes = std::make_shared<Data>();
+    auto destination = CGImageDestination::createWithData(bytes, kUTTypePNG, 1);
     if (!destination) {
         log().error("Cannot write a PNG file at %s", path);
         return false;
@@ -270,6 +273,18 @@ bool WindowPresenter::writePNG(const std::string& path) {
     destination->addImage(image);
     if (!destination->finalize()) {
         log().error("Cannot write a PNG file at %s", path);
+        return false;
+    }
+    // Written beside the target and renamed, so that a failed write (a full disk, the file-size
+    // limit) leaves no short file; the line names the cause.
+    const std::string temporary = path + ".partial";
+    try {
+        writeData(*bytes, URL::fileURLWithPath(temporary), false);
+        std::filesystem::rename(temporary, path);
+    } catch (const std::exception& error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        log().error("Cannot write a PNG file at %s: %s", path, std::string(error.what()));
         return false;
     }
     return true;

@@ -12,6 +12,9 @@
 // clang-format on
 
 #include <poll.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/appkit/Compositor.hpp"
@@ -34,6 +38,7 @@
 #include "platform/gpu/GpuWorker.hpp"
 #include "platform/gpu/MTLDevice.hpp"
 #include "platform/log/Logger.hpp"
+#include "platform/runtime/TextForms.hpp"
 
 namespace plat {
 
@@ -58,6 +63,33 @@ std::map<Display*, std::weak_ptr<X11Connection>>& connections() {
     static auto* byDisplay = new std::map<Display*, std::weak_ptr<X11Connection>>();
     return *byDisplay;
 }
+
+// Connections whose object has gone stay open for the rest of the process (the GPU device may
+// use one); they are held here, not lost.
+std::vector<Display*>& displaysLeftOpen() {
+    static auto* displays = new std::vector<Display*>();
+    return *displays;
+}
+
+// Mesa's EGL asks the X server for a window surface's geometry when it is made current or
+// swapped, and drops the error packet it gets once another client has destroyed the window
+// (36 bytes, for each frame until the DestroyNotify is read). Only the driver allocates while
+// one of these is alive on a thread.
+class DriverLeaksIgnored {
+public:
+    DriverLeaksIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+    }
+    ~DriverLeaksIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+    DriverLeaksIgnored(const DriverLeaksIgnored&) = delete;
+    DriverLeaksIgnored& operator=(const DriverLeaksIgnored&) = delete;
+};
 
 std::shared_ptr<X11Connection> connectionOf(Display* display) {
     std::lock_guard lock(connectionsMutex);
@@ -126,7 +158,12 @@ protected:
         }
         previousDraw_ = eglGetCurrentSurface(EGL_DRAW);
         previousRead_ = eglGetCurrentSurface(EGL_READ);
-        if (!eglMakeCurrent(display_, surface_, surface_, context_)) {
+        bool current = false;
+        {
+            DriverLeaksIgnored ignored;
+            current = eglMakeCurrent(display_, surface_, surface_, context_);
+        }
+        if (!current) {
             log().error("eglMakeCurrent on the window surface failed: 0x%x", eglGetError());
             return false;
         }
@@ -139,6 +176,7 @@ protected:
     void end() override {
         // Asked again just before: a swap on a dead connection never returns.
         if (!gone()) {
+            DriverLeaksIgnored ignored;
             eglSwapBuffers(display_, surface_);
         }
         eglMakeCurrent(display_, previousDraw_, previousRead_, context_);
@@ -393,11 +431,13 @@ std::size_t X11Connection::dispatchPendingEvents() {
             break;
         case ConfigureNotify:
             resizeWindow(*window, event.xconfigure.width, event.xconfigure.height);
+            restackIfNeeded();
             break;
         case MapNotify:
             if (presenter) {
                 presenter->mapped();
             }
+            restackIfNeeded();
             break;
         case FocusIn:
         case FocusOut:
@@ -539,6 +579,45 @@ void X11Connection::dispatchEventsOn(const std::shared_ptr<RunLoop>& loop) {
     loop->add(timer_);
 }
 
+void X11Connection::keepStacked(std::vector<std::uint64_t> topFirst) {
+    stacked_ = std::move(topFirst);
+    restackIfNeeded();
+}
+
+void X11Connection::restackIfNeeded() {
+    std::vector<Window> wanted;
+    for (const auto w : stacked_) {
+        if (!windowIsGone(w)) {
+            wanted.push_back(static_cast<Window>(w));
+        }
+    }
+    if (wanted.size() < 2 || isLost()) {
+        return;
+    }
+    auto* d = static_cast<Display*>(display_);
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count)) {
+        return;
+    }
+    // The tree lists them bottom to top. Restacking only when the order is wrong ends the
+    // ConfigureNotify events that the restack itself causes.
+    std::vector<Window> seen;
+    for (unsigned i = count; i-- > 0;) {
+        if (std::find(wanted.begin(), wanted.end(), children[i]) != wanted.end()) {
+            seen.push_back(children[i]);
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    if (seen != wanted) {
+        XRestackWindows(d, wanted.data(), static_cast<int>(wanted.size()));
+        XFlush(d);
+    }
+}
+
 void X11Connection::addWindow(std::uint64_t xWindow, const std::shared_ptr<NSWindow>& window) {
     std::lock_guard lock(goneMutex_);
     windows_[xWindow] = window;
@@ -548,6 +627,7 @@ void X11Connection::removeWindow(std::uint64_t xWindow) {
     std::lock_guard lock(goneMutex_);
     windows_.erase(xWindow);
     presenters_.erase(xWindow);
+    std::erase(stacked_, xWindow);
     // An id another client makes later may be the same.
     gone_.erase(xWindow);
 }
@@ -727,37 +807,102 @@ X11Connection::~X11Connection() {
     }
     // The GPU device may still use the connection for the rest of the process; it is left
     // open, as the process's display connection is on the platform.
+    std::lock_guard lock(connectionsMutex);
+    displaysLeftOpen().push_back(static_cast<Display*>(display_));
 }
 
 std::uint64_t X11Connection::rootWindow() const {
     return static_cast<std::uint64_t>(DefaultRootWindow(static_cast<Display*>(display_)));
 }
 
+namespace {
+
+struct Monitor {
+    std::string name;
+    int x, y, width, height;
+    bool primary;
+    std::size_t listed; // its place in the server's list
+
+    bool liesWithin(const Monitor& other) const {
+        return x >= other.x && y >= other.y && x + width <= other.x + other.width &&
+               y + height <= other.y + other.height;
+    }
+    std::string text() const {
+        return format("\"%s\" %dx%d%+d%+d", name.c_str(), width, height, x, y);
+    }
+};
+
+// The monitors that show a picture of their own, the main one first: a monitor whose rectangle
+// lies within another's only mirrors part of that one's picture. Of monitors alike, the primary
+// stays, else the first listed; a primary that lies within another makes that one main.
+std::vector<Monitor> distinctMonitors(const std::vector<Monitor>& monitors) {
+    const auto covers = [](const Monitor& a, const Monitor& b) {
+        if (&a == &b || !b.liesWithin(a)) {
+            return false;
+        }
+        if (!a.liesWithin(b)) {
+            return true;
+        }
+        return a.primary != b.primary ? a.primary : a.listed < b.listed;
+    };
+    std::vector<Monitor> kept;
+    std::vector<const Monitor*> left;
+    for (const auto& m : monitors) {
+        const bool covered = std::any_of(monitors.begin(), monitors.end(),
+                                         [&](const Monitor& other) { return covers(other, m); });
+        if (covered) {
+            left.push_back(&m);
+        } else {
+            kept.push_back(m);
+        }
+    }
+    // Covering is transitive, so a kept monitor holds each one left out.
+    const auto holder = [&](const Monitor& m) {
+        return std::find_if(kept.begin(), kept.end(),
+                            [&](const Monitor& k) { return m.liesWithin(k); });
+    };
+    for (const Monitor* m : left) {
+        const auto h = holder(*m);
+        log().notice("The XRandR monitor %{public}s lies within %{public}s: left out as its mirror",
+                     m->text(), h->text());
+    }
+    auto main = std::find_if(kept.begin(), kept.end(), [](const Monitor& m) { return m.primary; });
+    if (main == kept.end()) {
+        const auto primary = std::find_if(monitors.begin(), monitors.end(),
+                                          [](const Monitor& m) { return m.primary; });
+        main = primary == monitors.end() ? kept.begin() : holder(*primary);
+    }
+    std::rotate(kept.begin(), main, main == kept.end() ? main : std::next(main));
+    return kept;
+}
+
+} // namespace
+
 std::vector<std::shared_ptr<NSScreen>> X11Connection::screens(CGFloat backingScaleFactor) const {
     const CGFloat s = backingScaleFactor > 0 ? backingScaleFactor : 1.0;
     auto* display = static_cast<Display*>(display_);
     const Window root = DefaultRootWindow(display);
     const int rootHeight = DisplayHeight(display, DefaultScreen(display));
-    std::vector<std::shared_ptr<NSScreen>> list;
+    std::vector<Monitor> monitors;
     int count = 0;
-    XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+    XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count);
     for (int i = 0; i < count; ++i) {
-        const XRRMonitorInfo& m = monitors[i];
+        const XRRMonitorInfo& m = info[i];
         char* name = XGetAtomName(display, m.name);
-        auto screen = std::make_shared<NSScreen>(
-            CGRect(m.x / s, (rootHeight - m.y - m.height) / s, m.width / s, m.height / s), s,
-            static_cast<std::uint32_t>(i + 1), name ? name : "");
+        monitors.push_back({name ? name : "", m.x, m.y, m.width, m.height, m.primary != 0,
+                            static_cast<std::size_t>(i)});
         if (name) {
             XFree(name);
         }
-        if (m.primary) {
-            list.insert(list.begin(), screen);
-        } else {
-            list.push_back(screen);
-        }
     }
-    if (monitors) {
-        XRRFreeMonitors(monitors);
+    if (info) {
+        XRRFreeMonitors(info);
+    }
+    std::vector<std::shared_ptr<NSScreen>> list;
+    for (const auto& m : distinctMonitors(monitors)) {
+        list.push_back(std::make_shared<NSScreen>(
+            CGRect(m.x / s, (rootHeight - m.y - m.height) / s, m.width / s, m.height / s), s,
+            static_cast<std::uint32_t>(m.listed + 1), m.name));
     }
     if (list.empty()) {
         list.push_back(std::make_shared<NSScreen>(
@@ -1110,17 +1255,19 @@ X11WindowPresenter::~X11WindowPresenter() {
     const auto w = static_cast<Window>(xWindow_);
     // Ask the base to drop GL objects now, so the window outlives its surface.
     device()->worker().runSync([this] { compositor().release(); });
+    if (!connection_->isLost()) {
+        if (grabsPointer_) {
+            XUngrabPointer(display, CurrentTime);
+        }
+        // A window another client destroyed is not destroyed again.
+        if (ownsWindow_ && !connection_->windowIsGone(xWindow_)) {
+            XDestroyWindow(display, w);
+        }
+        // Errors of requests still on their way come while the window is known here, so that
+        // one about a window gone is not logged.
+        XSync(display, False);
+    }
     connection_->removeWindow(xWindow_);
-    if (connection_->isLost()) {
-        return;
-    }
-    if (grabsPointer_) {
-        XUngrabPointer(display, CurrentTime);
-    }
-    if (ownsWindow_) {
-        XDestroyWindow(display, w);
-    }
-    XSync(display, False);
 }
 
 } // namespace plat

@@ -68,7 +68,9 @@ public:
     void* display() const { return display_; }
     // One screen per XRandR monitor (the whole root window when XRandR reports none), the
     // primary first, frames y up from the lower-left corner of the root window, in points of
-    // that backing scale factor (pixels / scale).
+    // that backing scale factor (pixels / scale). A monitor whose rectangle lies within
+    // another's mirrors it and is left out, with a log line: of two alike, the primary or else
+    // the first listed stays; a primary within another makes that one the first.
     std::vector<std::shared_ptr<NSScreen>> screens(CGFloat backingScaleFactor = 1.0) const;
     // The root window of the default screen.
     std::uint64_t rootWindow() const;
@@ -83,6 +85,11 @@ public:
     void dispatchEventsOn(const std::shared_ptr<RunLoop>& loop);
     // The NSEvent of an XKeyEvent (KeyPress or KeyRelease); nullptr for other events.
     std::shared_ptr<NSEvent> keyEvent(const void* xKeyEvent);
+
+    // Keeps these X windows stacked in this order, the first on top, now and after every map or
+    // restack of one of them: where the windows of overlapping monitors meet, the main display's
+    // stays in sight.
+    void keepStacked(std::vector<std::uint64_t> topFirst);
 
     // The pixel size of an existing X window; std::nullopt when there is no such window.
     std::optional<CGSize> windowPixelSize(std::uint64_t xWindow) const;
@@ -120,11 +127,13 @@ private:
         std::int64_t count = 0;
     };
     void deliverPointerEvent(NSWindow& window, const void* xEvent);
+    void restackIfNeeded();
     void* display_;
     std::unique_ptr<Keyboard> keyboard_;
     Pointer lastPress_;
     std::map<std::uint64_t, std::weak_ptr<NSWindow>> windows_;
     std::map<std::uint64_t, std::weak_ptr<class X11WindowPresenter>> presenters_;
+    std::vector<std::uint64_t> stacked_; // top first
     std::uint64_t sourceID_ = 0;
     std::shared_ptr<Timer> timer_;
     std::weak_ptr<RunLoop> loop_;

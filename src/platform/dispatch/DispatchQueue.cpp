@@ -10,9 +10,12 @@
 #include "platform/dispatch/Timer.hpp"
 #include "platform/runtime/Fatal.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <thread>
 #include <vector>
@@ -266,12 +269,32 @@ void DispatchQueue::runSync(const std::function<void()>& block, bool barrier) {
 
 namespace {
 std::atomic<std::size_t> concurrentPerformWidthSetting{0};
+
+// The CPUs the calling thread may run on: under taskset or in a cpuset that can be far fewer
+// than the machine has. The set grows for machines past the default set's 1,024 CPUs.
+std::size_t allowedCpus() {
+    for (std::size_t cpus = CPU_SETSIZE; cpus <= (std::size_t{1} << 20); cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(cpus);
+        if (!set)
+            break;
+        const std::size_t size = CPU_ALLOC_SIZE(cpus);
+        const int got = ::sched_getaffinity(0, size, set);
+        const int error = errno;
+        const int count = got == 0 ? CPU_COUNT_S(size, set) : 0;
+        CPU_FREE(set);
+        if (got == 0 && count > 0)
+            return static_cast<std::size_t>(count);
+        if (got == 0 || error != EINVAL)
+            break;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 } // namespace
 
 std::size_t DispatchQueue::concurrentPerformWidth() {
     if (const std::size_t width = concurrentPerformWidthSetting.load(); width > 0)
         return width;
-    return std::max(1u, std::thread::hardware_concurrency());
+    return allowedCpus();
 }
 
 void DispatchQueue::setConcurrentPerformWidth(std::size_t width) {

@@ -63,7 +63,8 @@ public:
     // ordered. An exception escaping work stops the program.
     static void concurrentPerform(std::size_t iterations,
                                   const std::function<void(std::size_t)>& work);
-    // One worker per core unless set; 0 restores that. Process-wide.
+    // One worker per CPU the calling thread may run on (its affinity, as taskset sets it)
+    // unless set; 0 restores that. The setting is process-wide.
     static std::size_t concurrentPerformWidth();
     static void setConcurrentPerformWidth(std::size_t width);
 

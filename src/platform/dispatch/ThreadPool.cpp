@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 
 namespace plat::detail {
 
@@ -21,11 +22,20 @@ void ThreadPool::submit(DispatchBlock task) {
         return;
     tasks_.push_back(std::move(task));
     if (tasks_.size() > idle_ && threads_.size() < maximumThreads) {
-        ++running_;
-        threads_.emplace_back([this] { work(); });
-    } else {
-        wakeUp_.notify_one();
+        try {
+            threads_.emplace_back([this] { work(); });
+            ++running_;
+            return;
+        } catch (const std::exception&) {
+            // Short of memory or threads: the threads there are take the task in turn. Without
+            // any, the caller learns that nothing will run it.
+            if (threads_.empty()) {
+                tasks_.pop_back();
+                throw;
+            }
+        }
     }
+    wakeUp_.notify_one();
 }
 
 void ThreadPool::work() {

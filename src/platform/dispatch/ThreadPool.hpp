@@ -1,9 +1,11 @@
 #pragma once
 // The threads behind every queue but the main one. A thread is added when work arrives and no
 // thread is idle, up to a limit, so that blocks which wait for each other do not starve the
-// pool; threads are kept once made. At process exit the pool stops taking work, lets running
-// blocks finish and joins its threads; a thread still busy after two seconds is left behind so
-// that the exit never hangs. Work not yet started then is dropped.
+// pool; threads are kept once made. When no thread can be added (the system short of memory or
+// threads), the work waits for one of the threads there are; only a pool without any throws.
+// At process exit the pool stops taking work, lets running blocks finish and joins its threads;
+// a thread still busy after two seconds is left behind so that the exit never hangs. Work not
+// yet started then is dropped.
 
 #include "platform/dispatch/DispatchBlock.hpp"
 

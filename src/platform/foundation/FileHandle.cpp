@@ -247,14 +247,16 @@ void writeData(const Data& data, const URL& url, bool atomically) {
         writeAll(fd, data.data(), data.size(), temporary);
         if (::fsync(fd) != 0)
             throwFileError(temporary, "write");
-        if (::close(fd) != 0) {
-            ::unlink(temporary.c_str());
-            throwFileError(temporary, "write");
-        }
     } catch (...) {
         ::close(fd);
         ::unlink(temporary.c_str());
         throw;
+    }
+    // Closed once, whatever close answers: a second close could hit another thread's new file.
+    if (::close(fd) != 0) {
+        const int saved = errno;
+        ::unlink(temporary.c_str());
+        throw FileError(saved, temporary, "write");
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int saved = errno;

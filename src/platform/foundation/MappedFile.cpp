@@ -41,6 +41,18 @@ std::shared_ptr<const MappedFile> MappedFile::map(const URL& url) {
         new MappedFile(static_cast<const std::uint8_t*>(address), size));
 }
 
+void MappedFile::release(std::size_t offset, std::size_t length) const {
+    if (address_ == nullptr || offset >= size_)
+        return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = length >= size_ - offset ? size_ + page - 1 : offset + length;
+    const std::size_t first = (offset + page - 1) / page * page;
+    const std::size_t last = end / page * page;
+    if (first < last)
+        // Advice only: a range inside the mapping cannot fail, and nothing depends on it.
+        (void)::madvise(const_cast<std::uint8_t*>(address_) + first, last - first, MADV_DONTNEED);
+}
+
 MappedFile::~MappedFile() {
     if (address_ != nullptr)
         ::munmap(const_cast<std::uint8_t*>(address_), size_);

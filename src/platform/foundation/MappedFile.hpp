@@ -30,6 +30,12 @@ public:
     std::span<const std::uint8_t> bytes() const { return {address_, size_}; }
     std::size_t size() const { return size_; }
 
+    // Gives back the resident pages that lie wholly in the byte range (a range reaching the end
+    // of the file also its last page), so that bytes one is done with stop counting as this
+    // process's memory. The mapping stays: a later read of them reads the file again, and then
+    // shows whatever another program wrote in between, so release only bytes no one reads again.
+    void release(std::size_t offset, std::size_t length) const;
+
 private:
     MappedFile(const std::uint8_t* address, std::size_t size)
         : address_(address)

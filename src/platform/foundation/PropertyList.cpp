@@ -1,13 +1,17 @@
 #include "platform/foundation/PropertyList.hpp"
 
+#include "platform/log/Logger.hpp"
 #include "platform/runtime/Unicode.hpp"
 
 #include <plist/plist.h>
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 
@@ -157,6 +161,23 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 struct MallocDeleter {
     void operator()(void* p) const { std::free(p); }
 };
+
+// Calls visit(key, value) for every entry of a dictionary node, in the node's order.
+template <typename Visit>
+void forEachEntry(plist_t node, Visit&& visit) {
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(node, &iter);
+    std::unique_ptr<void, MallocDeleter> ownedIter(iter);
+    while (true) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(node, iter, &key, &value);
+        std::unique_ptr<char, MallocDeleter> ownedKey(key);
+        if (!value)
+            break;
+        visit(static_cast<const char*>(key), value);
+    }
+}
 
 std::uint64_t readBigEndian(const std::uint8_t* bytes, std::size_t count) {
     std::uint64_t value = 0;
@@ -316,6 +337,149 @@ void checkBinaryStructure(const std::uint8_t* bytes, std::size_t size) {
     }
 }
 
+const Logger& propertyListLog() {
+    static const Logger logger("floxwyn.platform", "PropertyList");
+    return logger;
+}
+
+// Dates are seconds since 2001-01-01T00:00:00Z in a float64, as in the binary form. libplist
+// keeps that value in its date nodes but hands it out and takes it only as 32-bit seconds
+// (1901 to 2038), so a date node's value goes through the binary form of that one node: the
+// header, the date object (marker 0x33, a big-endian float64), a one-entry offset table and
+// the trailer.
+constexpr std::size_t dateObjectOffset = 8;
+constexpr std::size_t oneDateListSize = 50;
+
+double dateOfNode(plist_t node) {
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    std::unique_ptr<char, MallocDeleter> owned(bytes);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes);
+    if (!data || length < dateObjectOffset + 9 || data[dateObjectOffset] != 0x33)
+        throw Error("The property list has a damaged date.");
+    return std::bit_cast<double>(readBigEndian(data + dateObjectOffset + 1, 8));
+}
+
+plist_t newDateNode(double time) {
+    std::array<std::uint8_t, oneDateListSize> bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    bytes[dateObjectOffset] = 0x33;
+    const auto bits = std::bit_cast<std::uint64_t>(time);
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[dateObjectOffset + 1 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+    const std::size_t table = dateObjectOffset + 9;
+    bytes[table] = static_cast<std::uint8_t>(dateObjectOffset);
+    const std::size_t trailer = table + 1;
+    bytes[trailer + 6] = 1;  // offset size
+    bytes[trailer + 7] = 1;  // reference size
+    bytes[trailer + 15] = 1; // one object; the top one is object 0
+    bytes[trailer + 31] = static_cast<std::uint8_t>(table);
+    plist_t node = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(bytes.data()), oneDateListSize, &node);
+    if (!node)
+        throw Error("The date could not be written.");
+    return node;
+}
+
+// The dates an XML file can write in its four-digit years: 0001-01-01T00:00:00Z up to the
+// last second of 9999.
+constexpr double earliestDate = -63113904000.0;
+constexpr double latestDate = 252423993599.0;
+constexpr std::int64_t referenceDateInUnixTime = 978307200;
+
+std::string xmlDateText(double time) {
+    const auto seconds = static_cast<std::time_t>(std::floor(time)) + referenceDateInUnixTime;
+    std::tm parts{};
+    ::gmtime_r(&seconds, &parts);
+    char text[80]; // room for any int the parts may hold
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
+
+// A date beyond the years 1 to 9999 becomes the nearest end of that range, with a line; one
+// that is no number at all is no date.
+double withinDateRange(double time, const char* action) {
+    if (std::isnan(time))
+        throw Error("The property list has a date that is not a number.");
+    if (time >= earliestDate && time < latestDate + 1)
+        return time;
+    const double kept = time < earliestDate ? earliestDate : latestDate;
+    propertyListLog().error("A date %{public}s s from 2001-01-01 lies outside the years 1 to "
+                            "9999; it is %{public}s as %{public}s.",
+                            shortestText(time), action, xmlDateText(kept));
+    return kept;
+}
+
+// libplist's XML writer shows a date with whole seconds of a year of fewer than four digits
+// when it is early, and writes -0.0 as 0.0. The text of each date and of each zero real is set
+// here, in the order the writer went through the nodes. Text and keys are written escaped, so
+// "<date>" and "<real>" are always the writer's own tags.
+struct XmlFixes {
+    std::vector<std::string> dates;
+    std::vector<bool> negativeZeros;
+};
+
+void collectXmlFixes(plist_t node, XmlFixes& fixes) {
+    switch (plist_get_node_type(node)) {
+    case PLIST_DATE:
+        fixes.dates.push_back(xmlDateText(dateOfNode(node)));
+        break;
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        if (value == 0)
+            fixes.negativeZeros.push_back(std::signbit(value));
+        break;
+    }
+    case PLIST_ARRAY:
+        for (std::uint32_t i = 0, count = plist_array_get_size(node); i < count; ++i)
+            collectXmlFixes(plist_array_get_item(node, i), fixes);
+        break;
+    case PLIST_DICT: {
+        forEachEntry(node, [&](const char*, plist_t value) { collectXmlFixes(value, fixes); });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+std::string fixedXml(std::string_view xml, const XmlFixes& fixes) {
+    constexpr std::string_view dateOpen = "<date>";
+    constexpr std::string_view dateClose = "</date>";
+    constexpr std::string_view zero = "<real>0.0</real>";
+    std::string out;
+    out.reserve(xml.size() + 4 * fixes.dates.size() + fixes.negativeZeros.size());
+    std::size_t date = 0;
+    std::size_t real = 0;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t nextDate = xml.find(dateOpen, at);
+        const std::size_t nextZero = xml.find(zero, at);
+        const std::size_t next = std::min(nextDate, nextZero);
+        if (next == std::string_view::npos)
+            break;
+        out.append(xml.substr(at, next - at));
+        if (next == nextDate) {
+            const std::size_t close = xml.find(dateClose, next);
+            if (close == std::string_view::npos || date == fixes.dates.size())
+                throw Error("The property list could not be written.");
+            out.append(dateOpen).append(fixes.dates[date++]).append(dateClose);
+            at = close + dateClose.size();
+        } else {
+            if (real == fixes.negativeZeros.size())
+                throw Error("The property list could not be written.");
+            out.append(fixes.negativeZeros[real++] ? "<real>-0.0</real>" : zero);
+            at = next + zero.size();
+        }
+    }
+    if (date != fixes.dates.size() || real != fixes.negativeZeros.size())
+        throw Error("The property list could not be written.");
+    out.append(xml.substr(at));
+    return out;
+}
+
 PropertyListValue fromNode(plist_t node, int depth) {
     if (depth > PropertyListSerialization::maximumDepth)
         throw Error("The property list is nested too deeply.");
@@ -372,15 +536,8 @@ PropertyListValue fromNode(plist_t node, int depth) {
         std::unique_ptr<char, MallocDeleter> owned(bytes);
         return PropertyListValue(bytes ? Data(bytes, static_cast<std::size_t>(length)) : Data());
     }
-    case PLIST_DATE: {
-        std::int32_t seconds = 0;
-        std::int32_t microseconds = 0;
-        plist_get_date_val(node, &seconds, &microseconds);
-        // The binary reader splits a negative time toward zero and drops the fraction's sign.
-        const double fraction = static_cast<double>(microseconds) / 1e6;
-        const double value = seconds < 0 ? seconds - fraction : seconds + fraction;
-        return PropertyListValue(Date{value});
-    }
+    case PLIST_DATE:
+        return PropertyListValue(Date{withinDateRange(dateOfNode(node), "read")});
     case PLIST_ARRAY: {
         PropertyListValue::Array items;
         const std::uint32_t count = plist_array_get_size(node);
@@ -395,21 +552,12 @@ PropertyListValue fromNode(plist_t node, int depth) {
     }
     case PLIST_DICT: {
         PropertyListValue::Dictionary entries;
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(node, &iter);
-        std::unique_ptr<void, MallocDeleter> ownedIter(iter);
-        while (true) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, iter, &key, &value);
-            std::unique_ptr<char, MallocDeleter> ownedKey(key);
-            if (!value)
-                break;
+        forEachEntry(node, [&](const char* key, plist_t value) {
             std::string name = key ? key : "";
             if (!unicode::isValidUtf8(name))
                 throw Error("The property list has a key that is not UTF-8.");
             entries.insert_or_assign(std::move(name), fromNode(value, depth + 1));
-        }
+        });
         return PropertyListValue(std::move(entries));
     }
     case PLIST_UID: {
@@ -450,29 +598,9 @@ plist_t toNode(const PropertyListValue& value, int depth) {
         const Data& data = *value.data();
         return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
     }
-    case PropertyListValue::Kind::date: {
-        const double time = value.date()->timeIntervalSinceReferenceDate;
-        // Whole seconds toward zero fit 32 bits for every date a file can hold, the earliest
-        // (-2^31 s and a fraction) included; the fraction keeps the time's sign.
-        if (!std::isfinite(time) || time <= -2147483649.0 || time >= 2147483648.0)
-            throw Error("The date lies outside the range property lists can store.");
-        const double whole = std::trunc(time);
-        auto seconds = static_cast<std::int32_t>(whole);
-        auto microseconds = static_cast<std::int32_t>(std::lround((time - whole) * 1e6));
-        // A fraction that rounds to a whole second moves the seconds, or stays just below it
-        // at the end of the range.
-        if (microseconds >= 1000000 || microseconds <= -1000000) {
-            const int step = microseconds > 0 ? 1 : -1;
-            if (seconds == (step > 0 ? std::numeric_limits<std::int32_t>::max()
-                                     : std::numeric_limits<std::int32_t>::min())) {
-                microseconds = step * 999999;
-            } else {
-                seconds += step;
-                microseconds = 0;
-            }
-        }
-        return plist_new_date(seconds, microseconds);
-    }
+    case PropertyListValue::Kind::date:
+        return newDateNode(
+            withinDateRange(value.date()->timeIntervalSinceReferenceDate, "written"));
     case PropertyListValue::Kind::array: {
         PlistPtr array(plist_new_array());
         for (const auto& item : *value.array())
@@ -533,7 +661,13 @@ Data PropertyListSerialization::data(const PropertyListValue& value, PropertyLis
     if (!bytes)
         throw Error("The property list could not be written.");
     std::unique_ptr<char, MallocDeleter> owned(bytes);
-    return Data(bytes, length);
+    if (format == PropertyListFormat::binary)
+        return Data(bytes, length);
+    XmlFixes fixes;
+    collectXmlFixes(root.get(), fixes);
+    if (fixes.dates.empty() && fixes.negativeZeros.empty())
+        return Data(bytes, length);
+    return Data::fromString(fixedXml(std::string_view(bytes, length), fixes));
 }
 
 } // namespace plat

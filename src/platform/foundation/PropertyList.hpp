@@ -11,8 +11,11 @@
 //   So 0.1f reads back as 0.1f and 0.1 as 0.1; a value both kinds write alike (0.5, 3.0) reads
 //   back as a double of the same value.
 // - A dictionary is ordered by key (byte order of the UTF-8 text).
-// - Dates in XML files keep whole seconds only (the XML form has no fractions); binary files
-//   keep microseconds.
+// - Dates run from 0001-01-01T00:00:00Z to the end of 9999; one beyond is read or written as
+//   the nearest end, with a log line, and one that is no number is refused. XML files keep
+//   whole seconds (the XML form has no fractions, and a four-digit year); binary files keep the
+//   exact value.
+// - A real keeps its sign in both forms, -0.0 included.
 // - Strings and dictionary keys end at an embedded NUL character when written.
 
 #include <cstdint>

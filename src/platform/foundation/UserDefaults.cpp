@@ -207,9 +207,11 @@ public:
         for (int n = 1; fs::exists(fs::symlink_status(target, error)); ++n)
             target = base + "-" + std::to_string(n);
         if (::rename(path.c_str(), target.c_str()) != 0) {
-            defaultsLog().error("The defaults file %{public}s could not be moved aside "
-                                "(%{public}s); it is left as it is.",
-                                path.string(), std::strerror(errno));
+            const int code = errno;
+            failure("move aside", code,
+                    "The defaults file %{public}s could not be moved aside "
+                    "(%{public}s); it is left as it is.",
+                    path.string(), std::strerror(code));
             return std::nullopt;
         }
         stamp.reset();
@@ -252,8 +254,9 @@ public:
         std::error_code error;
         fs::create_directories(path.parent_path(), error);
         if (error) {
-            defaultsLog().error("Could not create the preferences folder %{public}s: %{public}s",
-                                path.parent_path().string(), error.message());
+            failure("create the folder", error.value(),
+                    "Could not create the preferences folder %{public}s: %{public}s",
+                    path.parent_path().string(), error.message());
             return false;
         }
         if (!moveDamagedFileAside())
@@ -267,8 +270,8 @@ public:
             bytes =
                 PropertyListSerialization::data(PropertyListValue(values), PropertyListFormat::xml);
         } catch (const PropertyListSerialization::Error& e) {
-            defaultsLog().error("Could not write the defaults of %{public}s: %{public}s", name,
-                                e.what());
+            failure(std::string("encode: ") + e.what(), 0,
+                    "Could not write the defaults of %{public}s: %{public}s", name, e.what());
             return false;
         }
         static std::atomic<unsigned> counter{0};
@@ -276,8 +279,9 @@ public:
                                       std::to_string(counter.fetch_add(1));
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
-            defaultsLog().error("Could not write %{public}s: %{public}s", temporary,
-                                std::strerror(errno));
+            const int code = errno;
+            failure("create the temporary", code, "Could not write %{public}s: %{public}s",
+                    temporary, std::strerror(code));
             return false;
         }
         std::size_t written = 0;
@@ -298,14 +302,28 @@ public:
         if (::close(fd) != 0)
             ok = false;
         if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-            defaultsLog().error("Could not write the defaults file %{public}s: %{public}s",
-                                path.string(), std::strerror(ok ? errno : savedErrno));
+            const int code = ok ? errno : savedErrno;
+            failure(ok ? "rename" : "write", code,
+                    "Could not write the defaults file %{public}s: %{public}s", path.string(),
+                    std::strerror(code));
             ::unlink(temporary.c_str());
             return false;
         }
         stamp = stampOf(path);
         writeFailed = false;
+        loggedFailure.reset();
         return true;
+    }
+
+    // A failing write is retried at every change and synchronisation: each cause is logged
+    // once, until a write succeeds again.
+    template <class... Args>
+    void failure(std::string step, int code, std::string_view format, const Args&... args) {
+        std::string cause = std::move(step) + ":" + std::to_string(code);
+        if (cause == loggedFailure)
+            return;
+        loggedFailure = std::move(cause);
+        defaultsLog().error(format, args...);
     }
 
     // Temporaries of writers killed before their rename: never read, so only removed, and only
@@ -340,6 +358,8 @@ public:
         std::error_code error;
         fs::remove(path, error);
         stamp.reset();
+        if (!error)
+            loggedFailure.reset();
         return !error;
     }
 
@@ -353,6 +373,7 @@ public:
     bool refusalLogged = false;
     bool writeFailed = false;
     bool staleTemporariesRemoved = false;
+    std::optional<std::string> loggedFailure;
 };
 
 } // namespace detail

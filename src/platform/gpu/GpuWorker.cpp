@@ -1,5 +1,6 @@
 #include "platform/gpu/GpuWorker.hpp"
 
+#include <dlfcn.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
@@ -7,6 +8,8 @@
 #include <atomic>
 #include <cstring>
 #include <future>
+#include <initializer_list>
+#include <string>
 
 #include "platform/log/Logger.hpp"
 #include "platform/runtime/Fatal.hpp"
@@ -126,7 +129,30 @@ void GpuWorker::run(std::string* error, bool* ready, std::mutex* readyMutex,
     tearDown();
 }
 
+namespace {
+
+// libepoxy opens the EGL and GL libraries at their first call and aborts the process when it
+// cannot (the address space nearly used up, say). Opened here first, a failure is an error like
+// the others; epoxy then finds them open. The handles are kept for the life of the process.
+bool openLibrary(std::initializer_list<const char*> names, std::string* error) {
+    for (const char* name : names) {
+        if (::dlopen(name, RTLD_LAZY | RTLD_LOCAL) != nullptr) {
+            return true;
+        }
+    }
+    const char* reason = ::dlerror();
+    *error = std::string("cannot open ") + *names.begin() + " (" +
+             (reason != nullptr ? reason : "no reason given") + ")";
+    return false;
+}
+
+} // namespace
+
 bool GpuWorker::setUp(std::string* error) {
+    if (!openLibrary({"libEGL.so.1"}, error) ||
+        !openLibrary({"libOpenGL.so.0", "libGL.so.1"}, error)) {
+        return false;
+    }
     void* x11 = x11DisplayForGpu.load();
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     EGLDisplay display = EGL_NO_DISPLAY;

@@ -204,12 +204,15 @@ void MTLTexture::replaceSlices(MTLRegion region, std::size_t mipmapLevel, std::s
         return;
     }
     const std::size_t rowBytes = region.size.width * bytesPerPixel(descriptor_.pixelFormat);
-    if (bytesPerRow != rowBytes || bytesPerImage != rowBytes * region.size.height) {
+    const std::size_t imageBytes = rowBytes * region.size.height;
+    if (bytesPerRow != rowBytes || bytesPerImage != imageBytes) {
         upload(region, mipmapLevel, firstSlice, sliceCount,
                packed(region, rowBytes, sliceCount, bytes.data(), bytesPerRow, bytesPerImage));
         return;
     }
-    upload(region, mipmapLevel, firstSlice, sliceCount, std::move(owner), bytes.data(), 0);
+    // Counted like bytes of our own: a mapping's pages are memory too once read.
+    upload(region, mipmapLevel, firstSlice, sliceCount, std::move(owner), bytes.data(),
+           imageBytes * sliceCount);
 }
 
 void MTLTexture::upload(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,

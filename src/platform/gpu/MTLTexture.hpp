@@ -5,10 +5,10 @@
 // The texels live on the GPU thread. Storage is allocated when the device makes the texture.
 // replace copies the bytes and uploads them there after all work committed before it;
 // replaceSlices takes the bytes over instead of copying them, or borrows bytes that an owner
-// keeps until they are uploaded. Copies and taken bytes wait while the bytes already queued for
-// upload reach the GPU worker's bound (borrowed ones take no memory of their own). getBytes waits
-// for all work committed before it and then reads, so all three are consistent with command-buffer
-// order.
+// keeps until they are uploaded. Every upload waits while the bytes already queued for upload
+// reach the GPU worker's bound, borrowed ones too (a file mapping's pages become memory as the
+// upload reads them). getBytes waits for all work committed before it and then reads, so all
+// three are consistent with command-buffer order.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +74,8 @@ public:
                        std::size_t sliceCount, Data bytes, std::size_t bytesPerRow,
                        std::size_t bytesPerImage);
     // The same from borrowed bytes, which must not change before the upload: owner is held
-    // until then (for a file mapping, say). Rows or images that are not tight are copied first.
+    // until then and released on the GPU thread right after it (for a file mapping, say). Rows
+    // or images that are not tight are copied first.
     void replaceSlices(MTLRegion region, std::size_t mipmapLevel, std::size_t firstSlice,
                        std::size_t sliceCount, std::shared_ptr<const void> owner,
                        std::span<const std::uint8_t> bytes, std::size_t bytesPerRow,

@@ -1,7 +1,10 @@
 #include "platform/graphics/ImageCodecs.hpp"
 
+#include <fcntl.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -421,6 +424,44 @@ std::optional<DecodedImage> decodeJPEG(std::span<const std::uint8_t> bytes, bool
     return std::move(result);
 }
 
+// The size of a JPEG file's frame and what its decoding keeps beside the pixels: a progressive
+// file's coefficients for the whole frame, two bytes each. libjpeg reads the markers through to
+// the first scan, a few kilobytes, skipping what it does not need.
+struct JpegFrame {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::uint64_t coefficientBytes = 0;
+};
+
+std::optional<JpegFrame> readJpegFrame(std::FILE* file) {
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegErrorExit;
+    error.manager.emit_message = jpegSilent;
+    const auto frame = std::make_unique<std::optional<JpegFrame>>();
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
+        JpegFrame found{info.image_width, info.image_height, 0};
+        if (info.progressive_mode)
+            for (int c = 0; c < info.num_components; ++c) {
+                const auto& component = info.comp_info[c];
+                // Rounded up to whole MCUs, as the coefficient buffer is.
+                const std::uint64_t across = component.width_in_blocks + info.max_h_samp_factor;
+                const std::uint64_t down = component.height_in_blocks + info.max_v_samp_factor;
+                found.coefficientBytes += across * down * DCTSIZE2 * sizeof(JCOEF);
+            }
+        *frame = found;
+    }
+    jpeg_destroy_decompress(&info);
+    return *frame;
+}
+
 } // namespace
 
 std::optional<ImageFormat> sniffFormat(std::span<const std::uint8_t> bytes) {
@@ -563,6 +604,54 @@ std::optional<DecodedImage> decode(std::span<const std::uint8_t> bytes, bool pix
     if (!format)
         return std::nullopt;
     return *format == ImageFormat::png ? decodePNG(bytes, pixels) : decodeJPEG(bytes, pixels);
+}
+
+std::uint64_t decodingBytes(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) > kImageFileMaximumBytes) {
+        ::close(fd);
+        return 0;
+    }
+    const auto fileBytes = static_cast<std::uint64_t>(status.st_size);
+    // Read whole in growing pieces, the file takes up to twice its size for a moment.
+    const std::uint64_t reading = 2 * fileBytes;
+    // The signature and the header chunk: length 13, "IHDR", width, height and five bytes more.
+    std::uint8_t head[33] = {};
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    const auto format =
+        got > 0 ? sniffFormat(std::span<const std::uint8_t>(head, static_cast<std::size_t>(got)))
+                : std::nullopt;
+    std::size_t width = 0, height = 0;
+    std::uint64_t beside = 0;
+    if (format == ImageFormat::png) {
+        ::close(fd);
+        if (got == sizeof head && bigEndian32(head + 8) == 13 &&
+            std::memcmp(head + 12, "IHDR", 4) == 0)
+            width = bigEndian32(head + 16), height = bigEndian32(head + 20);
+    } else if (format == ImageFormat::jpeg) {
+        std::FILE* file = ::fdopen(fd, "rb");
+        if (!file) {
+            ::close(fd);
+            return reading;
+        }
+        const auto frame = readJpegFrame(file);
+        std::fclose(file);
+        if (frame)
+            width = frame->width, height = frame->height, beside = frame->coefficientBytes;
+    } else {
+        ::close(fd);
+    }
+    // A header past the limits decodes to nothing: the file's bytes are all it costs.
+    if (width == 0 || height == 0 || !withinDecodingLimits(width, height))
+        return reading;
+    // Decoding holds the file, the pixels and what the decoder keeps beside them; drawing the
+    // image holds its pixels and the drawing's copy of them.
+    const std::uint64_t pixels = std::uint64_t{width} * height * 4;
+    return std::max({reading, fileBytes + pixels + beside, 2 * pixels});
 }
 
 } // namespace plat::detail

@@ -70,4 +70,7 @@ QuantizedPixels quantize(std::span<const std::array<std::uint8_t, 3>> pixels,
 // the limits of kImageDecodingMaximumSide and kImageDecodingMaximumPixels (ImageIO.hpp).
 std::optional<DecodedImage> decode(std::span<const std::uint8_t> bytes, bool pixels = true);
 
+// imageDecodingBytes (ImageIO.hpp) of the file at the path.
+std::uint64_t decodingBytes(const std::string& path);
+
 } // namespace plat::detail

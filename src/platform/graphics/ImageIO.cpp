@@ -160,6 +160,10 @@ bool CGImageDestination::finalize() {
     return true;
 }
 
+std::uint64_t imageDecodingBytes(const URL& url) {
+    return url.isFileURL() ? detail::decodingBytes(url.path()) : 0;
+}
+
 std::shared_ptr<CGImageSource> CGImageSource::createWithData(Data data) {
     if (!detail::sniffFormat(data.span()))
         return nullptr;

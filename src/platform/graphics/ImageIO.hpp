@@ -54,6 +54,14 @@ inline constexpr std::size_t kPngChunkMaximumBytes = 8u << 20;
 // file (a FIFO, a device, a folder), gives no source, like a damaged file.
 inline constexpr std::uint64_t kImageFileMaximumBytes = std::uint64_t{256} << 20;
 
+// The most memory that reading an image file into an image (CGImageSource::createWithURL,
+// createImageAtIndex) and drawing that image once into a context hold at a time, told from the
+// file's size and header without decoding it: the file's bytes, the pixels of the image and of
+// the drawing's copy, and what the decoder keeps beside them (a progressive JPEG's
+// coefficients). A header past the decoding limits costs only the file's bytes; a file that is
+// not read at all (missing, unreadable, not a regular file, above kImageFileMaximumBytes) 0.
+std::uint64_t imageDecodingBytes(const URL& url);
+
 // The JPEG quality when none is given.
 inline constexpr double kDefaultJPEGQuality = 0.9;
 

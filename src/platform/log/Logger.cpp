@@ -18,6 +18,9 @@ namespace {
 // A width or precision from an argument can be anything; keep a bad one from allocating wildly.
 constexpr int maximumFieldSize = 4096;
 
+// The part of a bad environment value the line about it shows.
+constexpr std::size_t echoedValueLimit = 200;
+
 constexpr std::string_view privateMarker = "<private>";
 constexpr std::string_view missingMarker = "<missing>";
 constexpr std::string_view mismatchMarker = "<mismatch>";
@@ -36,7 +39,7 @@ struct Settings {
                 std::fprintf(stderr,
                              "floxwyn: FLOXWYN_LOG_LEVEL \"%s\" is not one of debug, info, "
                              "default, error, fault; using info\n",
-                             level);
+                             loggableValue(level, echoedValueLimit).c_str());
         }
         if (const char* reveal = std::getenv("FLOXWYN_LOG_PRIVATE"); reveal && *reveal) {
             const std::string_view value(reveal);
@@ -46,7 +49,7 @@ struct Settings {
                 std::fprintf(stderr,
                              "floxwyn: FLOXWYN_LOG_PRIVATE \"%s\" is neither 0 nor 1; private "
                              "values are shown\n",
-                             reveal);
+                             loggableValue(value, echoedValueLimit).c_str());
         }
     }
 };
@@ -583,6 +586,21 @@ LogCapture::~LogCapture() {
     Sinks& s = sinks();
     std::lock_guard lock(s.mutex);
     std::erase(s.captures, this);
+}
+
+std::string loggableValue(std::string_view value, std::size_t limit) {
+    // Room for `limit` characters of up to four bytes and the start of one more.
+    std::size_t end = std::min(value.size(), (limit + 1) * 4);
+    while (end > 0 && end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80)
+        --end;
+    const std::string window = unicode::repairUtf8(value.substr(0, end));
+    const auto bounds = unicode::characterBoundaries(window);
+    const std::size_t count = bounds.size() - 1;
+    if (end == value.size() && count <= limit)
+        return window;
+    // Fewer characters than the limit in the window: its last one may be cut, so it goes.
+    const std::size_t kept = count > limit ? limit : (count > 0 ? count - 1 : 0);
+    return window.substr(0, bounds[kept]) + "\xE2\x80\xA6";
 }
 
 std::vector<LogEntry> LogCapture::entries() const {

@@ -204,6 +204,11 @@ private:
     bool disabled_ = false;
 };
 
+// A value from outside (the environment, stored settings, a server's answer) as a log line
+// shows it: the first `limit` characters, then "…" when there are more. A damaged settings
+// file may hold megabytes in one value; only a window of it is looked at.
+std::string loggableValue(std::string_view value, std::size_t limit);
+
 // One line as a capture saw it.
 struct LogEntry {
     LogLevel level = LogLevel::notice;

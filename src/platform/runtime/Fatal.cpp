@@ -1,12 +1,29 @@
 #include "platform/runtime/Fatal.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <system_error>
+#include <unistd.h>
 
 namespace plat {
 namespace {
 
+// Set by the first resourceStop: what fails on other threads meanwhile is its consequence.
+std::atomic<bool> endingForResources{false};
+
+[[noreturn]] void waitForTheEnd() {
+    for (;;)
+        ::pause();
+}
+
 [[noreturn]] void stop(const char* kind, std::string_view message, std::source_location where) {
+    if (endingForResources.load())
+        waitForTheEnd();
     std::fflush(stdout);
     std::fprintf(stderr, "%s:%u: %s", where.file_name(), static_cast<unsigned>(where.line()), kind);
     if (!message.empty())
@@ -17,6 +34,71 @@ namespace {
 }
 
 } // namespace
+
+void resourceStop(std::string_view message, std::string_view detail) noexcept {
+    // Threads short of memory at once: the first one speaks and ends the process.
+    if (endingForResources.exchange(true))
+        waitForTheEnd();
+    std::fflush(stdout);
+    // Nothing here allocates: the line must come out when memory is what is short.
+    std::fprintf(stderr, "%s: %.*s%.*s; the program ends\n", program_invocation_short_name,
+                 static_cast<int>(message.size()), message.data(), static_cast<int>(detail.size()),
+                 detail.data());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+bool isResourceExhaustion(const std::exception& error) noexcept {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return true;
+    const auto* system = dynamic_cast<const std::system_error*>(&error);
+    if (system == nullptr)
+        return false;
+    const auto& category = system->code().category();
+    if (category != std::generic_category() && category != std::system_category())
+        return false;
+    const int code = system->code().value();
+    return code == ENOMEM || code == EAGAIN || code == EMFILE || code == ENFILE;
+}
+
+void resourceExhaustionStop(const std::exception& error, std::string_view where) noexcept {
+    // A fixed buffer: the text is short, and memory may be what is short.
+    char message[320];
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        std::snprintf(message, sizeof message, "out of memory in %.*s",
+                      static_cast<int>(std::min<std::size_t>(where.size(), 200)), where.data());
+    else
+        std::snprintf(message, sizeof message, "out of resources (%s) in %.*s", error.what(),
+                      static_cast<int>(std::min<std::size_t>(where.size(), 200)), where.data());
+    resourceStop(message);
+}
+
+namespace {
+
+std::terminate_handler previousTerminateHandler = nullptr;
+
+[[noreturn]] void terminateHandler() {
+    if (const auto exception = std::current_exception()) {
+        try {
+            std::rethrow_exception(exception);
+        } catch (const std::exception& error) {
+            if (isResourceExhaustion(error))
+                resourceExhaustionStop(error, "a thread of the program, where nothing caught it");
+        } catch (...) {
+        }
+    }
+    if (previousTerminateHandler != nullptr)
+        previousTerminateHandler();
+    std::abort();
+}
+
+} // namespace
+
+void stopCleanlyWhenOutOfMemory() {
+    const std::terminate_handler previous = std::set_terminate(terminateHandler);
+    if (previous != terminateHandler)
+        previousTerminateHandler = previous;
+}
 
 void fatalError(std::string_view message, std::source_location where) {
     stop("Fatal error", message, where);

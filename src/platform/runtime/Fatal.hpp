@@ -3,6 +3,7 @@
 // message on standard error. Death tests match the message text.
 
 #include <concepts>
+#include <exception>
 #include <limits>
 #include <source_location>
 #include <string_view>
@@ -16,6 +17,26 @@ namespace plat {
 // Writes "<file>:<line>: Precondition failed: <message>" to standard error, then aborts.
 [[noreturn]] void preconditionFailure(std::string_view message,
                                       std::source_location where = std::source_location::current());
+
+// Ends the process with status 1 after one line, "<program>: <message><detail>; the program
+// ends", on standard error: for a want of resources (memory, a device that cannot hold what is
+// asked), which is no programming error, so there is no abort and no core dump. Other threads
+// are not waited for, nor are destructors run; one that comes here meanwhile waits for the end
+// without a line of its own.
+[[noreturn]] void resourceStop(std::string_view message, std::string_view detail = {}) noexcept;
+
+// Whether the exception tells of a want of the system's resources: a failed allocation, or a
+// system error ENOMEM, EAGAIN, EMFILE or ENFILE (a thread that cannot be started, say).
+bool isResourceExhaustion(const std::exception& error) noexcept;
+
+// Ends the process by resourceStop for such an exception: "out of memory in <where>" for a
+// failed allocation, else "out of resources (<its text>) in <where>".
+[[noreturn]] void resourceExhaustionStop(const std::exception& error,
+                                         std::string_view where) noexcept;
+
+// From now on such an exception that nothing catches, on any thread, ends the process by
+// resourceExhaustionStop; any other uncaught exception ends it as before.
+void stopCleanlyWhenOutOfMemory();
 
 inline void precondition(bool condition, std::string_view message = {},
                          std::source_location where = std::source_location::current()) {

@@ -315,6 +315,19 @@ std::optional<std::size_t> SaversBrain::positionOf(const SaverWrapperView& sv) {
     return std::nullopt;
 }
 
+std::optional<std::size_t> SaversBrain::displayIndexOf(const SaverWrapperView& sv) {
+    if (sv.isPreview())
+        return 0;
+    std::size_t index = 0;
+    for (const auto& view : liveViews()) {
+        if (view.get() == &sv)
+            return index;
+        if (!view->isPreview())
+            ++index;
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> SaversBrain::randomCandidates() const {
     if (const auto& stored = saverSettings->selectedCodesForRandomSaver;
         stored && !stored->empty()) {
@@ -354,6 +367,9 @@ SaversBrain& TheSaversBrain() {
         } catch (const std::exception& error) {
             const std::string description = tz::properDescription(error);
             saversBrainLogger().fault("TheSaversBrain.init(): %s", description);
+            // Memory running short is no programming error: no abort, no core dump.
+            if (plat::isResourceExhaustion(error))
+                plat::resourceStop("TheSaversBrain.init(): ", description);
             plat::fatalError("TheSaversBrain.init(): " + description);
         }
     }

@@ -44,6 +44,11 @@ public:
     std::vector<std::shared_ptr<SaverWrapperView>> liveViews();
     // Compacts the list; the position of the first entry that is the given view.
     std::optional<std::size_t> positionOf(const SaverWrapperView& sv);
+    // The index of the view's display for the display mode: its position among the live views
+    // that are not previews. A preview is display 0 of its own, as a settings pane's preview in a
+    // process of its own is, so it shows the saver in every mode and the displays keep their
+    // indexes. Empty for a display view the list does not hold.
+    std::optional<std::size_t> displayIndexOf(const SaverWrapperView& sv);
 
     const std::optional<std::string>& initialRepertoryCode_for_allMonitorsSame() const {
         return _initialRepertoryCode_for_allMonitorsSame;

@@ -90,8 +90,11 @@ std::pair<std::optional<std::string>, std::string> writeScreenshot(const std::st
             }
             written += static_cast<std::size_t>(n);
         }
-        if (::close(fd) != 0)
-            return {std::nullopt, path + ": " + std::strerror(errno)};
+        if (::close(fd) != 0) {
+            const std::string error = path + ": " + std::strerror(errno);
+            ::unlink(path.c_str());
+            return {std::nullopt, error};
+        }
         return {path, {}};
     }
     return {std::nullopt, stem + ": no free file name"};
@@ -141,8 +144,12 @@ void SaversBrain::publishAllNewCanvasViews() {
         // A display that joins later shows the same saver.
         _initialRepertoryCode_for_allMonitorsSame = shared;
     }
-    const auto views = liveViews();
-    for (std::size_t i = 0; i < views.size(); ++i) {
+    // Displays are counted among the views that are not previews; a preview counts as the
+    // first display of its own (see displayIndexOf).
+    std::size_t display = 0;
+    for (const auto& view : liveViews()) {
+        const bool preview = view->isPreview();
+        const std::size_t i = preview ? 0 : display++;
         std::string code;
         if (mode == SaverSettings::MultipleDisplayMode::onlyMain && i > 0)
             code = "Blank";
@@ -152,9 +159,13 @@ void SaversBrain::publishAllNewCanvasViews() {
             code = draw();
         else
             code = saverSettings->repertoryCode;
-        log().info("display %ld gets: %s", static_cast<long>(i), "\"" + loggableValue(code) + "\"");
-        const auto window = views[i]->window();
-        views[i]->semaphored_setupNextCanvasView(window ? window->backingScaleFactor() : 2.0, code);
+        const std::string quoted = "\"" + loggableValue(code) + "\"";
+        if (preview)
+            log().info("preview gets: %s", quoted);
+        else
+            log().info("display %ld gets: %s", static_cast<long>(i), quoted);
+        const auto window = view->window();
+        view->semaphored_setupNextCanvasView(window ? window->backingScaleFactor() : 2.0, code);
     }
 }
 

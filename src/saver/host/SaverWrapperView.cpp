@@ -119,7 +119,7 @@ void SaverWrapperView::viewWillMoveToWindow(const std::shared_ptr<plat::NSWindow
         return;
     }
     auto& brain = TheSaversBrain();
-    const std::size_t displayIndex = brain.positionOf(*this).value_or(0);
+    const std::size_t displayIndex = brain.displayIndexOf(*this).value_or(0);
     const auto& settings = *brain.saverSettings;
 
     const auto initialCode = [&] {

@@ -2,6 +2,7 @@
 
 #include "tolvane/system/TolvaneLog.hpp"
 
+#include "platform/log/Logger.hpp"
 #include "platform/runtime/Unicode.hpp"
 
 namespace tz {
@@ -49,7 +50,8 @@ UserDefaults& standard() {
 } // namespace
 
 void detail::logUndecodablePreference(std::string_view key, const std::exception& error) {
-    logger().error("Stored value of %{public}s does not decode: %{public}s", key, error.what());
+    logger().error("Stored value of %{public}s does not decode: %{public}s", key,
+                   plat::loggableValue(error.what(), 300));
 }
 
 std::optional<std::int64_t> tzIntForKey(const UserDefaults& defaults, std::string_view key) {

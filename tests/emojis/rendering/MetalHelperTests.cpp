@@ -11,16 +11,21 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileHandle.hpp"
 #include "platform/foundation/MappedFile.hpp"
-#include "platform/foundation/XXH3.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
+#include "platform/foundation/XXH3.hpp"
 
 #include "TextureTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <thread>
+#include <tuple>
 #include <unordered_set>
 
 namespace emojis {
@@ -221,17 +226,31 @@ TEST(MetalHelper, TheDataRoadRebuildsTheTexturesOfTheSliceFiles) {
             return plat::readData(file(k), std::uint64_t{1} << 30);
         });
     EXPECT_TRUE(slicesOf(whole) == wanted);
-    // The files mapped and uploaded as they are; each mapping is held until its upload.
-    std::vector<std::weak_ptr<const plat::MappedFile>> mappings;
+    // The files mapped and uploaded as they are, in pieces asked for in order; each piece's
+    // owner is held until its upload.
+    std::vector<std::shared_ptr<const plat::MappedFile>> mapped;
+    std::vector<std::weak_ptr<const void>> owners;
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> asked;
     const auto borrowed = MetalHelper::create2DTextureArray_borrowed(
-        device(), tiny, 1900, [&](std::int64_t k) -> std::optional<MetalHelper::BorrowedSlices> {
-            auto mapped = plat::MappedFile::map(file(k));
-            mappings.push_back(mapped);
-            return MetalHelper::BorrowedSlices{mapped, mapped->bytes()};
+        device(), tiny, 1900,
+        [&](std::int64_t k, std::int64_t first,
+            std::int64_t count) -> std::optional<MetalHelper::BorrowedSlices> {
+            asked.emplace_back(k, first, count);
+            if (mapped.size() <= static_cast<std::size_t>(k))
+                mapped.push_back(plat::MappedFile::map(file(k)));
+            auto owner = std::make_shared<int>(0);
+            owners.push_back(owner);
+            return MetalHelper::BorrowedSlices{
+                owner, mapped.back()->bytes().subspan(static_cast<std::size_t>(first) * 16)};
         });
     EXPECT_TRUE(slicesOf(borrowed) == wanted);
-    ASSERT_EQ(mappings.size(), 2u);
-    EXPECT_TRUE(mappings[0].expired() && mappings[1].expired());
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> pieces;
+    for (std::int64_t first = 0; first < 1875; first += 64)
+        pieces.emplace_back(0, first, std::min<std::int64_t>(64, 1875 - first));
+    pieces.emplace_back(1, 0, 25);
+    EXPECT_EQ(asked, pieces);
+    EXPECT_TRUE(std::all_of(owners.begin(), owners.end(),
+                            [](const auto& owner) { return owner.expired(); }));
     // The digests of the files as written.
     ASSERT_EQ(drawn.sliceFileDigests.size(), 2u);
     for (std::int64_t k = 0; k < 2; ++k)
@@ -264,12 +283,14 @@ TEST(MetalHelper, TooFewBytesThrowWithoutReadingPastThem) {
         try {
             MetalHelper::create2DTextureArray_borrowed(
                 device(), tiny, 1899,
-                [&](std::int64_t k) -> std::optional<MetalHelper::BorrowedSlices> {
+                [&](std::int64_t k, std::int64_t first,
+                    std::int64_t) -> std::optional<MetalHelper::BorrowedSlices> {
                     auto all = provide(k);
                     if (!all)
                         return std::nullopt;
                     auto held = std::make_shared<const plat::Data>(std::move(*all));
-                    return MetalHelper::BorrowedSlices{held, held->span()};
+                    const auto from = std::min(held->size(), static_cast<std::size_t>(first) * 16);
+                    return MetalHelper::BorrowedSlices{held, held->span().subspan(from)};
                 });
             ADD_FAILURE() << c.what << ": no error from borrowed bytes";
         } catch (const MetalHelper::Lrror& error) {
@@ -294,11 +315,9 @@ TEST(MetalHelper, AFileThatCannotBeWrittenLeavesTheTexturesWhole) {
     const auto slices = slicesOf(tuple.textures);
     ASSERT_EQ(slices.size(), 5u);
     EXPECT_FALSE(allZero(slices[4]));
-    bool logged = false;
+    // The failure is the caller's to report, once.
     for (const auto& entry : capture.entries())
-        logged |= entry.level == plat::LogLevel::error &&
-                  entry.revealedMessage.starts_with("Cannot write the slice file");
-    EXPECT_TRUE(logged);
+        EXPECT_NE(entry.level, plat::LogLevel::error) << entry.revealedMessage;
 }
 
 // A program asked to end gives up a build of thousands of images: few more are drawn, and the
@@ -333,6 +352,101 @@ TEST(MetalHelper, ABuildGivesUpWhenTheProgramIsAskedToEnd) {
                                                                   count, colourTile);
     EXPECT_FALSE(whole.abandoned);
     EXPECT_EQ(slicesOf(whole.textures).size(), static_cast<std::size_t>(count));
+}
+
+constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+
+// What the images being drawn held at once, counted from the provider's call until the worker
+// lets the image go.
+struct InFlight {
+    std::mutex mutex;
+    std::uint64_t bytes = 0;
+    std::size_t images = 0;
+    std::size_t mostImages = 0;
+    std::uint64_t mostBytes = 0; // while more than one image was in flight
+
+    // The tile of the position, counted against its bytes until it is gone.
+    plat::CGImageRef enter(std::int64_t position, std::uint64_t cost) {
+        {
+            std::lock_guard lock(mutex);
+            bytes += cost;
+            ++images;
+            mostImages = std::max(mostImages, images);
+            if (images > 1)
+                mostBytes = std::max(mostBytes, bytes);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        const auto tile = colourTile(position);
+        return plat::CGImageRef(tile.get(), [this, tile, cost](plat::CGImage*) {
+            std::lock_guard lock(mutex);
+            bytes -= cost;
+            --images;
+        });
+    }
+};
+
+// Images told to be large wait for room: together they never pass the budget, one larger than
+// it is drawn alone, and small ones still go side by side. The slices are those of the images.
+TEST(MetalHelper, TheImagesBeingDrawnHoldNoMoreThanTheBudget) {
+    struct Case {
+        const char* what;
+        std::function<std::uint64_t(std::int64_t)> cost;
+        std::size_t mostImages; // at least, at some moment
+    };
+    const Case cases[] = {
+        {"100 MiB each", [](std::int64_t) { return 100 * MiB; }, 2},
+        {"above the budget each", [](std::int64_t) { return 300 * MiB; }, 1},
+        {"two above it among 10 MiB ones",
+         [](std::int64_t p) { return p == 20 || p == 41 ? 400 * MiB : 10 * MiB; }, 3},
+        {"1 MiB each", [](std::int64_t) { return 1 * MiB; }, 3},
+    };
+    plat::DispatchQueue::setConcurrentPerformWidth(8);
+    for (const auto& c : cases) {
+        InFlight inFlight;
+        const std::int64_t count = 60;
+        const auto tuple = MetalHelper::create2DTextureArray_cgImages(
+            device(), tiny, false, nullptr, count,
+            [&](std::int64_t p) { return inFlight.enter(p, c.cost(p)); }, c.cost);
+        EXPECT_LE(inFlight.mostBytes, MetalHelper::decodeBudgetBytes) << c.what;
+        EXPECT_GE(inFlight.mostImages, c.mostImages) << c.what;
+        EXPECT_EQ(inFlight.images, 0u) << c.what;
+        const auto slices = slicesOf(tuple.textures);
+        ASSERT_EQ(slices.size(), static_cast<std::size_t>(count)) << c.what;
+        for (std::int64_t p = 0; p < count; ++p) {
+            const auto colour = testing::colourOf(static_cast<std::uint32_t>(p));
+            EXPECT_TRUE(std::equal(colour.begin(), colour.end(),
+                                   slices[static_cast<std::size_t>(p)].begin()))
+                << c.what << ", position " << p;
+        }
+    }
+    plat::DispatchQueue::setConcurrentPerformWidth(0);
+}
+
+// A stop while images wait for room behind a large one being drawn: that one is finished, no
+// other is begun, and the build ends without waiting for the slice it was waiting for.
+TEST(MetalHelper, AStopWhileImagesWaitForRoomBeginsNoMoreOfThem) {
+    testing::TerminationRequestReset reset;
+    plat::DispatchQueue::setConcurrentPerformWidth(4);
+    std::atomic<int> calls{0};
+    const auto started = std::chrono::steady_clock::now();
+    const auto tuple = MetalHelper::create2DTextureArray_cgImages(
+        device(), tiny, false, nullptr, 50,
+        [&](std::int64_t p) {
+            // The stop comes once the build waits for this slice.
+            if (++calls == 1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                plat::ProcessInfo::setTerminationRequested();
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            return colourTile(p);
+        },
+        [](std::int64_t) { return 300 * MiB; });
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    plat::DispatchQueue::setConcurrentPerformWidth(0);
+    EXPECT_TRUE(tuple.abandoned);
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_LT(seconds, 10.0);
 }
 
 TEST(MetalHelper, ATextureTheDeviceCannotMakeThrowsBeforeAnythingIsWritten) {

@@ -17,8 +17,10 @@
 #include <fstream>
 #include <map>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 extern char** environ;
@@ -252,8 +254,14 @@ TEST_F(MetalManagerTest, AnotherVersionEmptiesOnlyTheCachesOwnFiles) {
             for (const auto& name : *names)
                 writeFile(cacheDir() / name, "x");
         writeFile(cacheDir() / "sub" / "sTest_textures.txt", "x");
-        if (c.stored)
+        // A second link outside the folder keeps the old file's inode from being reused by a
+        // new version file, so a changed inode means the file was written.
+        const fs::path keep = cacheDir().parent_path() / "cache_version.kept";
+        fs::remove(keep);
+        if (c.stored) {
             writeFile(cacheDir() / "cache_version.txt", *c.stored);
+            fs::create_hard_link(cacheDir() / "cache_version.txt", keep);
+        }
         const ino_t before = inodeOf(cacheDir() / "cache_version.txt");
         auto m = manager(configuration(list), {});
         EXPECT_TRUE(m->flag_useDiskCache()) << c.what;
@@ -457,20 +465,114 @@ TEST_F(MetalManagerTest, ABrandNameThatCannotNameAFileIsBuiltWithoutTheCache) {
     EXPECT_FALSE(fs::exists(cacheDir().parent_path() / "x_textures.txt"));
 }
 
+// One line names the failure, and the run goes on without the cache: the next brand is
+// neither written nor reported again.
 TEST_F(MetalManagerTest, AFileThatCannotBeWrittenLeavesNoCacheFilesBehind) {
     const auto list = eids(2);
-    auto m = manager(configuration(list), {{test, AnyAssetSource(CountingSource(list))}});
+    const Brand other("Other");
+    auto m = manager(configuration(list), {{test, AnyAssetSource(CountingSource(list))},
+                                           {other, AnyAssetSource(CountingSource(list))}});
     // A folder where the slice file's temporary would go; it is not the cache's to remove.
     const std::string obstacle = TextureCacheFiles::temporaryName("sTest_texture0.bin", ::getpid());
     fs::create_directories(cacheDir() / obstacle);
     plat::LogCapture capture;
     const auto bundle = m->textureBundle(test);
     EXPECT_EQ(slicesOf(bundle->metalTextures()).size(), 2u);
+    EXPECT_EQ(slicesOf(m->textureBundle(other)->metalTextures()).size(), 2u);
     EXPECT_EQ(namesIn(cacheDir()), (std::vector<std::string>{"cache_version.txt", obstacle}));
-    bool logged = false;
-    for (const auto& line : managerLines(capture))
-        logged |= line.starts_with("🍤 The texture cache of Test is not written: slice file");
-    EXPECT_TRUE(logged);
+    std::vector<std::string> errors;
+    for (const auto& entry : capture.entries())
+        if (entry.level == plat::LogLevel::error)
+            errors.push_back(entry.revealedMessage);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("🍤 The texture cache of Test is not written (slice file " +
+                                      (cacheDir() / obstacle).string() + ": Couldn't"))
+        << errors[0];
+    EXPECT_TRUE(errors[0].ends_with("; the disk cache is off.")) << errors[0];
+}
+
+// The soft limit of open files for a scope: at the number of descriptors open now, no file
+// can be opened until the scope ends.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit tight = saved_;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &tight);
+    }
+    ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// The brand files as stored: inode, size, modification time and bytes.
+std::map<std::string, std::tuple<ino_t, off_t, std::int64_t, std::string>>
+storedFiles(const fs::path& folder) {
+    std::map<std::string, std::tuple<ino_t, off_t, std::int64_t, std::string>> files;
+    for (const auto& name : TextureCacheFixture::namesIn(folder)) {
+        struct stat status {};
+        ::stat((folder / name).c_str(), &status);
+        files[name] = {status.st_ino, status.st_size,
+                       std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec,
+                       readFile(folder / name)};
+    }
+    return files;
+}
+
+// A system out of descriptors while the cache is read says nothing about the files: named in
+// one line, they stay as they are (the crash flag too), the brand is built from its source
+// without writing, and the next manager reads them.
+TEST_F(MetalManagerTest, AWantOfDescriptorsWhileReadingLeavesTheCacheForTheNextStart) {
+    const auto list = eids(3);
+    const CountingSource source(list);
+    const auto built =
+        manager(configuration(list), {{test, AnyAssetSource(source)}})->textureBundle(test);
+    const auto stored = storedFiles(cacheDir());
+    ASSERT_TRUE(stored.contains("sTest_texture0.bin"));
+
+    auto starved = manager(configuration(list), {{test, AnyAssetSource(source)}});
+    plat::LogCapture capture;
+    MetalManager::Bundle bundle;
+    {
+        NoFreeDescriptors none;
+        bundle = starved->textureBundle(test);
+    }
+    EXPECT_TRUE(sameBundle(*built, *bundle));
+    EXPECT_EQ(source.calls(), 6);
+    const auto lines = managerLines(capture);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("🍤 The texture cache of Test cannot be "
+                                                        "read now (the list file cannot be "
+                                                        "read: ") &&
+                                       line.find("Too many open files") != std::string::npos &&
+                                       line.ends_with("it is left as it is, and the textures "
+                                                      "are built without it.");
+                            }),
+              1)
+        << ::testing::PrintToString(lines);
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("damaged"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Generating"), std::string::npos) << line;
+    }
+    EXPECT_EQ(storedFiles(cacheDir()), stored);
+    EXPECT_FALSE(tz::TolvaneUserDefaults::boolForKey("CrashedOnCacheAccess"));
+
+    capture.clear();
+    const auto read =
+        manager(configuration(list), {{test, AnyAssetSource(source)}})->textureBundle(test);
+    EXPECT_EQ(source.calls(), 6);
+    EXPECT_TRUE(sameBundle(*built, *read));
+    const auto after = managerLines(capture);
+    EXPECT_NE(std::find(after.begin(), after.end(), "🍤 Loading cached textures for Test"),
+              after.end());
+    EXPECT_EQ(storedFiles(cacheDir()), stored);
 }
 
 // A stop signal during a cold start: the build gives up, nothing of it stays in the cache, and

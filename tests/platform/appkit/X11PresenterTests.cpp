@@ -21,6 +21,9 @@
 #include "platform/gpu/Metal.hpp"
 #include "platform/graphics/Graphics.hpp"
 #include "platform/log/Logger.hpp"
+#include "platform/runtime/TextForms.hpp"
+// Last: it brings Xlib, whose macros would rename words of the headers above.
+#include "host/XvfbSupport.hpp"
 
 namespace plat {
 namespace {
@@ -126,6 +129,14 @@ TEST(X11Presenter, AWindowDestroyedByAnotherClientIsGoneWithOneLine) {
     const Case cases[] = {
         // Read with the other events.
         {"the DestroyNotify", [](X11WindowPresenter&) {}, "(destroyed)"},
+        // Frames drawn before the news: the driver's own requests on the window fail, and the
+        // leak check holds nothing of that against us.
+        {"frames drawn in between",
+         [](X11WindowPresenter& presenter) {
+             presenter.present();
+             presenter.present();
+         },
+         "(destroyed)"},
         // A request of ours on the window fails before the event is read.
         {"a BadWindow",
          [&](X11WindowPresenter& presenter) {
@@ -168,6 +179,94 @@ TEST(X11Presenter, AWindowDestroyedByAnotherClientIsGoneWithOneLine) {
         EXPECT_FALSE(connection->isLost()) << c.what;
     }
     XCloseDisplay(other);
+}
+
+// Monitors set by a client of an X server of the test's own: a laptop mirrored to a projector,
+// the server's whole-screen monitor beside monitors a user defined, monitors that overlap. A
+// monitor within another's shows part of that one's picture and is no screen of its own.
+TEST(X11Connection, AMonitorWithinAnotherIsLeftOutAsItsMirror) {
+    struct Monitor {
+        const char* name;
+        int x, y, width, height;
+        bool primary;
+    };
+    struct Case {
+        const char* what;
+        const char* size;
+        bool keepsWholeScreen; // the server's own monitor, "screen", stays beside them
+        std::vector<Monitor> monitors;
+        std::vector<std::string> screens; // main first: name, then the frame y up
+        std::vector<std::string> lines;
+    };
+    const auto within = [](const char* inner, const char* outer) {
+        return std::string("The XRandR monitor ") + inner + " lies within " + outer +
+               ": left out as its mirror";
+    };
+    const Case cases[] = {
+        {"two alike",
+         "1280x720",
+         false,
+         {{"laptop", 0, 0, 1280, 720, false}, {"projector", 0, 0, 1280, 720, false}},
+         {"laptop 0,0 1280x720"},
+         {within("\"projector\" 1280x720+0+0", "\"laptop\" 1280x720+0+0")}},
+        {"two alike, the second primary",
+         "1280x720",
+         false,
+         {{"laptop", 0, 0, 1280, 720, false}, {"projector", 0, 0, 1280, 720, true}},
+         {"projector 0,0 1280x720"},
+         {within("\"laptop\" 1280x720+0+0", "\"projector\" 1280x720+0+0")}},
+        {"the whole screen beside two halves",
+         "1280x720",
+         true,
+         {{"left", 0, 0, 640, 720, true}, {"right", 640, 0, 640, 720, false}},
+         {"screen 0,0 1280x720"},
+         {within("\"left\" 640x720+0+0", "\"screen\" 1280x720+0+0"),
+          within("\"right\" 640x720+640+0", "\"screen\" 1280x720+0+0")}},
+        {"the primary within the second of two",
+         "1920x720",
+         false,
+         {{"side", 1280, 0, 640, 720, false},
+          {"wide", 0, 0, 1280, 720, false},
+          {"inner", 0, 0, 640, 360, true}},
+         {"wide 0,0 1280x720", "side 1280,0 640x720"},
+         {within("\"inner\" 640x360+0+0", "\"wide\" 1280x720+0+0")}},
+        {"two that overlap by half",
+         "1920x720",
+         false,
+         {{"left", 0, 0, 1280, 720, false}, {"right", 640, 0, 1280, 720, true}},
+         {"right 640,0 1280x720", "left 0,0 1280x720"},
+         {}},
+        {"one below the other",
+         "1280x1080",
+         false,
+         {{"top", 0, 0, 1280, 720, true}, {"bottom", 0, 720, 1280, 360, false}},
+         {"top 0,360 1280x720", "bottom 0,0 1280x360"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        floxwyn::host::testing::VirtualX x(c.size);
+        if (!x.display()) {
+            GTEST_SKIP() << "cannot start Xvfb";
+        }
+        if (c.keepsWholeScreen) {
+            x.keepWholeScreenMonitor();
+        }
+        for (const auto& m : c.monitors) {
+            x.addMonitor(m.name, m.x, m.y, m.width, m.height, m.primary);
+        }
+        LogCapture capture;
+        X11Connection connection(x.display());
+        std::vector<std::string> screens;
+        for (const auto& screen : connection.screens()) {
+            const CGRect f = screen->frame();
+            screens.push_back(
+                screen->localizedName() + " " +
+                format("%g,%g %gx%g", f.origin.x, f.origin.y, f.size.width, f.size.height));
+        }
+        EXPECT_EQ(screens, c.screens);
+        EXPECT_EQ(x11Lines(capture), c.lines);
+    }
 }
 
 // Xlib's default for an X error is to end the process; here it is a line and the program goes on.

@@ -5,12 +5,16 @@
 #include "platform/dispatch/DispatchSemaphore.hpp"
 #include "platform/dispatch/MainThread.hpp"
 #include "platform/dispatch/RunLoop.hpp"
+#include "support/AllowedCpus.hpp"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -19,6 +23,7 @@
 
 namespace {
 
+using floxwyn::testing::allowedCpus;
 using plat::DispatchGroup;
 using plat::DispatchQueue;
 using plat::DispatchSemaphore;
@@ -270,8 +275,45 @@ TEST(DispatchQueueTest, ConcurrentPerformRunsEveryIterationOnceOnAtMostItsWidth)
         }
     }
     plat::DispatchQueue::setConcurrentPerformWidth(0);
-    EXPECT_EQ(plat::DispatchQueue::concurrentPerformWidth(),
-              std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(plat::DispatchQueue::concurrentPerformWidth(), allowedCpus().size());
+}
+
+// A program started under taskset, or in a cpuset, gets a worker per CPU it may use, not one
+// per CPU of the machine; an explicit width still wins.
+TEST(DispatchQueueTest, TheDefaultWidthIsTheCpusTheCallerMayRunOn) {
+    const auto allowed = allowedCpus();
+    ASSERT_FALSE(allowed.empty());
+    std::vector<std::size_t> counts{1};
+    if (allowed.size() > 2)
+        counts.push_back(2);
+    if (allowed.size() > 1)
+        counts.push_back(allowed.size());
+    for (const std::size_t n : counts) {
+        // A thread of its own: the affinity set is the thread's, and ends with it.
+        std::thread([&] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (std::size_t i = 0; i < n; ++i)
+                CPU_SET(allowed[i], &set);
+            ASSERT_EQ(::sched_setaffinity(0, sizeof set, &set), 0);
+            EXPECT_EQ(DispatchQueue::concurrentPerformWidth(), n);
+            std::mutex mutex;
+            std::unordered_set<std::thread::id> threads;
+            DispatchQueue::concurrentPerform(40, [&](std::size_t) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            });
+            EXPECT_LE(threads.size(), n);
+            if (n == 1) {
+                EXPECT_EQ(threads, std::unordered_set<std::thread::id>{std::this_thread::get_id()});
+            }
+            DispatchQueue::setConcurrentPerformWidth(n + 2);
+            EXPECT_EQ(DispatchQueue::concurrentPerformWidth(), n + 2);
+            DispatchQueue::setConcurrentPerformWidth(0);
+            EXPECT_EQ(DispatchQueue::concurrentPerformWidth(), n) << "on " << n << " CPUs";
+        }).join();
+    }
 }
 
 TEST(DispatchQueueDeathTest, SyncThatCouldNeverStartStops) {
@@ -302,6 +344,26 @@ TEST(DispatchQueueDeathTest, AnExceptionEscapingAnAsyncBlockStops) {
             std::this_thread::sleep_for(5s);
         },
         "uncaught exception in a block on queue \"test.throws\": bad frame");
+}
+
+// A block short of memory is no programming error: one line, status 1, no abort.
+TEST(DispatchQueueDeathTest, AnAllocationFailingInABlockEndsWithOneLineAndStatusOne) {
+    EXPECT_EXIT(
+        {
+            auto queue = DispatchQueue::make("test.memory");
+            queue->async([] { throw std::bad_alloc(); });
+            queue->sync([] {});
+            std::this_thread::sleep_for(5s);
+        },
+        ::testing::ExitedWithCode(1),
+        "out of memory in a block on queue \"test.memory\"; the program ends");
+    EXPECT_EXIT(DispatchQueue::concurrentPerform(4,
+                                                 [](std::size_t i) {
+                                                     if (i == 3)
+                                                         throw std::bad_alloc();
+                                                 }),
+                ::testing::ExitedWithCode(1),
+                "out of memory in DispatchQueue::concurrentPerform; the program ends");
 }
 
 TEST(DispatchQueueDeathTest, LeavingAGroupNotEnteredStops) {

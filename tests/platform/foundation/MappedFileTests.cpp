@@ -36,6 +36,49 @@ TEST(MappedFileTest, TheBytesOfTheFileOutliveItsName) {
     EXPECT_TRUE(plat::MappedFile::map(urlOf(scratch.path() / "empty"))->bytes().empty());
 }
 
+// Resident file pages of this process (RssFile of /proc/self/status), in KiB.
+long residentFileKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("RssFile:"))
+            return std::stol(line.substr(8));
+    return -1;
+}
+
+// Released bytes stop being this process's memory and read back as the file; pages that the
+// range only touches stay.
+TEST(MappedFileTest, ReleasedPagesLeaveTheProcessAndReadBackAsTheFile) {
+    ScratchFolder scratch;
+    const auto file = scratch.path() / "slices.bin";
+    constexpr std::size_t size = (std::size_t{32} << 20) + 1000;
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31) % 251);
+    std::ofstream(file, std::ios::binary) << bytes;
+    const auto mapped = plat::MappedFile::map(urlOf(file));
+    const auto sum = [&](std::size_t from, std::size_t to) {
+        unsigned long total = 0;
+        for (std::size_t i = from; i < to; i += 512)
+            total += mapped->bytes()[i];
+        return total;
+    };
+    const long before = residentFileKilobytes();
+    ASSERT_GE(before, 0);
+    const auto whole = sum(0, size);
+    const long read = residentFileKilobytes();
+    EXPECT_GT(read - before, 30 * 1024);
+    // Half a page in, to the end: every whole page of it goes, the last (partial) one too.
+    mapped->release(2048, size - 2048);
+    EXPECT_LT(residentFileKilobytes() - before, 1024) << read - before;
+    EXPECT_EQ(sum(0, size), whole);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped->bytes().data()), size), bytes);
+    // Ranges past the end, empty or within one page change nothing.
+    mapped->release(size, 10);
+    mapped->release(100, 0);
+    mapped->release(5, 100);
+    EXPECT_EQ(mapped->bytes()[5], static_cast<std::uint8_t>(bytes[5]));
+}
+
 TEST(MappedFileTest, OnlyRegularFilesAreMapped) {
     ScratchFolder scratch;
     // A pipe nobody writes to would block a plain open.

@@ -1,7 +1,11 @@
 #include "platform/foundation/PropertyList.hpp"
 
+#include "platform/log/Logger.hpp"
+
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -43,6 +47,10 @@ Value everyKind(bool fractionalDate) {
         {"emptyData", Value(Data())},
         {"date", Value(Date{fractionalDate ? 700000000.25 : 700000000.0})},
         {"pastDate", Value(Date{fractionalDate ? -4.75 : -5.0})},
+        // 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z, far outside 32-bit seconds.
+        {"firstDay", Value(Date{fractionalDate ? -63113903999.5 : -63113904000.0})},
+        {"lastSecond", Value(Date{fractionalDate ? 252423993599.75 : 252423993599.0})},
+        {"negativeZero", Value(-0.0)},
         {"array", Value(Value::Array{Value(1), Value("two"), Value(inner), Value(Value::Array{})})},
         {"dict", Value(inner)},
         {"emptyDict", Value(Value::Dictionary{})},
@@ -69,30 +77,118 @@ TEST(PropertyListSerialization, RoundTripsEveryKindInBothFormats) {
             EXPECT_EQ(back.dictionary()->at(key), value);
         }
         EXPECT_EQ(back, original);
+        // Equal as numbers either way: the sign is what must survive.
+        EXPECT_TRUE(std::signbit(back.dictionary()->at("negativeZero").real()->value));
+    }
+}
+
+Value readXml(const std::string& body) {
+    const std::string xml = "<plist>" + body + "</plist>";
+    return PropertyListSerialization::propertyList(Data::fromString(xml));
+}
+
+std::string writtenXml(const Value& value) {
+    return std::string(PropertyListSerialization::data(value, Format::xml).asStringView());
+}
+
+TEST(PropertyListSerialization, DatesOfEveryYearKeepTheirTextAndValue) {
+    struct Case {
+        const char* text;
+        double time;
+    };
+    const Case cases[] = {
+        {"0001-01-01T00:00:00Z", -63113904000.0}, {"0999-12-31T23:59:59Z", -31588531201.0},
+        {"1600-02-29T12:00:00Z", -12649262400.0}, {"1932-12-13T20:45:52Z", -2147483648.0},
+        {"2000-12-31T23:59:59Z", -1.0},           {"2001-01-01T00:00:00Z", 0.0},
+        {"2069-01-19T03:14:08Z", 2147483648.0},   {"9999-12-31T23:59:59Z", 252423993599.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string element = std::string("<date>") + c.text + "</date>";
+        const Value read = readXml(element);
+        ASSERT_TRUE(read.isDate());
+        EXPECT_EQ(read.date()->timeIntervalSinceReferenceDate, c.time);
+        EXPECT_NE(writtenXml(read).find(element), std::string::npos) << writtenXml(read);
+        const Value back = PropertyListSerialization::propertyList(
+            PropertyListSerialization::data(read, Format::binary));
+        EXPECT_EQ(back, read);
     }
 }
 
 TEST(PropertyListSerialization, XmlDatesKeepWholeSeconds) {
-    const Value back = PropertyListSerialization::propertyList(
-        PropertyListSerialization::data(Value(Value::Array{Value(Date{100.75})}), Format::xml));
-    EXPECT_EQ(back.array()->at(0).date(), Date{100.0});
+    // The seconds the date falls in, also before the reference date.
+    const double cases[][2] = {{100.75, 100.0}, {-4.75, -5.0}, {-63113903999.5, -63113904000.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        const Value back = PropertyListSerialization::propertyList(
+            PropertyListSerialization::data(Value(Value::Array{Value(Date{c[0]})}), Format::xml));
+        EXPECT_EQ(back.array()->at(0).date(), Date{c[1]});
+    }
 }
 
-TEST(PropertyListSerialization, DatesAtTheEndsOfTheStoredRangeAreWrittenAgain) {
-    // The binary form holds these; each must be written back, in both forms, close to itself.
-    for (const double time :
-         {-2147483648.75, -2147483648.0, -1.25, 2147483647.9999996, 2147483647.5}) {
-        SCOPED_TRACE(time);
-        const Value value(Value::Array{Value(Date{time})});
-        const Value back = PropertyListSerialization::propertyList(
-            PropertyListSerialization::data(value, Format::binary));
-        EXPECT_NEAR(back.array()->at(0).date()->timeIntervalSinceReferenceDate, time, 1e-6);
-        EXPECT_NO_THROW((void)PropertyListSerialization::data(back, Format::xml));
+TEST(PropertyListSerialization, DatesBeyondTheYearsOneTo9999BecomeTheNearestEnd) {
+    const double first = -63113904000.0;
+    const double last = 252423993599.0;
+    const double cases[][2] = {{first - 0.5, first}, {-1e300, first}, {-INFINITY, first},
+                               {last + 1, last},     {1e20, last},    {INFINITY, last}};
+    for (const Format format : {Format::xml, Format::binary}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c[0]);
+            LogCapture capture;
+            const Value back = PropertyListSerialization::propertyList(
+                PropertyListSerialization::data(Value(Value::Array{Value(Date{c[0]})}), format));
+            EXPECT_EQ(back.array()->at(0).date(), Date{c[1]});
+            const auto lines = capture.messages();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("outside the years 1 to 9999; it is written as"),
+                      std::string::npos)
+                << lines[0];
+        }
     }
-    EXPECT_THROW((void)PropertyListSerialization::data(Value(Date{2147483648.0}), Format::binary),
+    // A binary file may hold any value: read as the nearest end too.
+    Data bytes = PropertyListSerialization::data(Value(Date{0}), Format::binary);
+    const auto bits = std::bit_cast<std::uint64_t>(1e20);
+    for (int i = 0; i < 8; ++i)
+        bytes.data()[9 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+    LogCapture capture;
+    EXPECT_EQ(PropertyListSerialization::propertyList(bytes).date(), Date{last});
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_NE(capture.messages()[0].find("it is read as 9999-12-31T23:59:59Z"), std::string::npos);
+    // No number is no date.
+    for (int i = 0; i < 8; ++i)
+        bytes.data()[9 + i] = i == 0 ? 0x7F : i == 1 ? 0xF8 : 0;
+    EXPECT_THROW((void)PropertyListSerialization::propertyList(bytes),
                  PropertyListSerialization::Error);
-    EXPECT_THROW((void)PropertyListSerialization::data(Value(Date{-2147483649.0}), Format::binary),
+    EXPECT_THROW((void)PropertyListSerialization::data(Value(Date{NAN}), Format::xml),
                  PropertyListSerialization::Error);
+}
+
+TEST(PropertyListSerialization, NegativeZeroKeepsItsSignInXml) {
+    const Value value(Value::Dictionary{{"a", Value(0.0)},
+                                        {"b", Value(-0.0)},
+                                        {"c", Value(-0.0f)},
+                                        {"d", Value(Value::Array{Value(0.0), Value(-0.0)})}});
+    const std::string xml = writtenXml(value);
+    const Value back = PropertyListSerialization::propertyList(Data::fromString(xml));
+    const auto& d = *back.dictionary();
+    EXPECT_FALSE(std::signbit(d.at("a").real()->value)) << xml;
+    EXPECT_TRUE(std::signbit(d.at("b").real()->value)) << xml;
+    EXPECT_TRUE(std::signbit(d.at("c").real()->value)) << xml;
+    EXPECT_FALSE(std::signbit(d.at("d").array()->at(0).real()->value)) << xml;
+    EXPECT_TRUE(std::signbit(d.at("d").array()->at(1).real()->value)) << xml;
+}
+
+TEST(PropertyListSerialization, TagsInTextAndKeysAreNotTakenForDatesOrReals) {
+    const std::string tricky = "<date>x</date><real>0.0</real>";
+    const Value value(Value::Dictionary{
+        {tricky, Value(tricky)},
+        {"when", Value(Date{-63113904000.0})},
+        {"zero", Value(-0.0)},
+    });
+    const Value back = PropertyListSerialization::propertyList(
+        PropertyListSerialization::data(value, Format::xml));
+    EXPECT_EQ(back, value);
+    EXPECT_TRUE(std::signbit(back.dictionary()->at("zero").real()->value));
 }
 
 TEST(PropertyListSerialization, ScalarRoots) {

@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.hpp"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/foundation/Bundle.hpp"
@@ -175,6 +178,101 @@ TEST_F(UserDefaultsTest, AHostileSettingsPathIsNamedReadAsEmptyAndLeftAsItIs) {
     EXPECT_EQ(fs::read_symlink(fileOf("org.example.hostile2")), "/dev/zero");
     fs::permissions(fileOf("org.example.hostile6"), fs::perms::owner_read);
     EXPECT_EQ(readWholeFile(fileOf("org.example.hostile6")), "<?xml version=\"1.0\"?>\n");
+}
+
+// Values of other programs' keys come back as they were when the file is written again.
+TEST_F(UserDefaultsTest, UnrelatedDatesAndNegativeZeroSurviveARewrite) {
+    const fs::path path = fileOf("org.example.dates");
+    fs::create_directories(path.parent_path());
+    scratch.write(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+                        "<dict><key>first</key><date>0001-01-01T00:00:00Z</date>"
+                        "<key>last</key><date>9999-12-31T23:59:59Z</date>"
+                        "<key>zero</key><real>-0.0</real></dict></plist>\n");
+    UserDefaults::suite("org.example.dates")->set(std::int64_t{1}, "mine");
+    const std::string written = readWholeFile(path);
+    for (const char* element :
+         {"<date>0001-01-01T00:00:00Z</date>", "<date>9999-12-31T23:59:59Z</date>",
+          "<real>-0.0</real>", "<integer>1</integer>"})
+        EXPECT_NE(written.find(element), std::string::npos) << element << "\n" << written;
+}
+
+// A write that keeps failing is tried again at every change and synchronisation: each cause is
+// named once, until a write succeeds; a failure after that is named again, and nothing set in
+// between is lost.
+TEST_F(UserDefaultsTest, AWriteThatKeepsFailingIsNamedOncePerCause) {
+    using floxwyn::testing::AsUnprivilegedUser;
+    struct rlimit unlimited {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    struct Case {
+        const char* what;
+        // Runs the writes with the cause in place.
+        std::function<void(const fs::path& folder, const std::function<void()>& writes)> broken;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a read-only folder",
+         [&](const fs::path& folder, const std::function<void()>& writes) {
+             AsUnprivilegedUser::openFolders(scratch.path(), folder);
+             fs::permissions(folder, fs::perms::owner_all, fs::perm_options::remove);
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec,
+                             fs::perm_options::add);
+             {
+                 AsUnprivilegedUser unprivileged;
+                 writes();
+             }
+             fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+         },
+         std::strerror(EACCES)},
+        {"the folder's place taken by a file",
+         [&](const fs::path& folder, const std::function<void()>& writes) {
+             const fs::path aside = folder.string() + ".aside";
+             fs::rename(folder, aside);
+             scratch.write(folder, "in the way");
+             writes();
+             fs::remove(folder);
+             fs::rename(aside, folder);
+         },
+         "Could not create the preferences folder"},
+        {"the file-size limit",
+         [&](const fs::path&, const std::function<void()>& writes) {
+             struct sigaction ignore {};
+             struct sigaction before {};
+             ignore.sa_handler = SIG_IGN;
+             ::sigaction(SIGXFSZ, &ignore, &before);
+             struct rlimit small = unlimited;
+             small.rlim_cur = 64;
+             ::setrlimit(RLIMIT_FSIZE, &small);
+             writes();
+             ::setrlimit(RLIMIT_FSIZE, &unlimited);
+             ::sigaction(SIGXFSZ, &before, nullptr);
+         },
+         std::strerror(EFBIG)},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string domain = "org.example.failing" + std::to_string(++row);
+        auto defaults = UserDefaults::suite(domain);
+        defaults->set(std::int64_t{0}, "start");
+        const fs::path folder = fileOf(domain).parent_path();
+        std::int64_t n = 0;
+        const auto writes = [&] {
+            for (int i = 0; i < 5; ++i) {
+                defaults->set(++n, "n");
+                EXPECT_FALSE(defaults->synchronize());
+            }
+        };
+        LogCapture capture;
+        c.broken(folder, writes);
+        defaults->set(++n, "n"); // succeeds
+        c.broken(folder, writes);
+        EXPECT_TRUE(defaults->synchronize());
+        const auto lines = capture.messages();
+        ASSERT_EQ(lines.size(), 2u);
+        for (const auto& line : lines)
+            EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_EQ(readDomainFile(domain).at("n"), Value(n));
+    }
 }
 
 TEST_F(UserDefaultsTest, ASettingsPathMendedWhileUnreadableIsReadAgain) {

@@ -196,8 +196,9 @@ TEST(Texture, ReplaceSlicesTakesTightBytesOverAndRepacksPaddedOnes) {
     }
 }
 
-// Borrowed bytes are held by their owner until the GPU thread has them, take no room under the
-// upload bound, and padded ones are copied tight first.
+// Borrowed bytes are held by their owner until the GPU thread has them, take their room under
+// the upload bound meanwhile (a file mapping's pages are memory once read), and padded ones are
+// copied tight first.
 TEST(Texture, ReplaceSlicesFromBorrowedBytesHoldsTheirOwnerUntilUploaded) {
     auto array = makeArray(4, 3);
     ASSERT_NE(array, nullptr);
@@ -213,11 +214,12 @@ TEST(Texture, ReplaceSlicesFromBorrowedBytesHoldsTheirOwnerUntilUploaded) {
     const std::span<const std::uint8_t> bytes(*tight);
     array->replaceSlices(makeRegion2D(0, 0, 4, 4), 0, 0, 2, std::move(tight), bytes, 16, 64);
     EXPECT_FALSE(watched.expired());
-    EXPECT_EQ(worker.queuedUploadBytes(), 0u);
+    EXPECT_EQ(worker.queuedUploadBytes(), 2u * 64);
     release.set_value();
     std::vector<std::uint8_t> back(64);
     array->getBytes(back.data(), 16, 64, makeRegion2D(0, 0, 4, 4), 0, 1);
     EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(worker.queuedUploadBytes(), 0u);
     for (std::size_t i = 0; i < 64; ++i) {
         EXPECT_EQ(back[i], 65 + i) << i;
     }

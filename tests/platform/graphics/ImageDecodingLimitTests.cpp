@@ -1,8 +1,16 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <jpeglib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ScratchFolder.hpp"
 #include "platform/graphics/Graphics.hpp"
 #include "support/DamagedImages.hpp"
 
@@ -69,6 +77,125 @@ TEST(ImageDecodingLimit, HeadersClaimingTooMuchDecodeToNothingButKeepTheirProper
             CGImageSource::createWithData(Data::fromString(c.bytes))->propertiesAtIndex(0);
         ASSERT_TRUE(properties) << c.claimedWidth;
         EXPECT_EQ(properties->pixelWidth, c.claimedWidth);
+    }
+}
+
+// A progressive JPEG with every component at full resolution: libjpeg keeps the coefficients
+// of the whole frame while it decodes, two bytes each.
+std::string progressiveJpeg(std::size_t width, std::size_t height) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    for (int c = 0; c < info.num_components; ++c)
+        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(width * 3);
+    while (info.next_scanline < info.image_height) {
+        for (std::size_t x = 0; x < width; ++x)
+            row[3 * x] = static_cast<JSAMPLE>(x), row[3 * x + 1] = 90,
+                    row[3 * x + 2] = static_cast<JSAMPLE>(info.next_scanline);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+// What a file costs to decode and draw, told from its header: the pixels twice (the image and a
+// drawing's copy) for files of 300 x 200 pixels however deep the header lies, more for a
+// progressive JPEG, only the read for a header that decodes to nothing, nothing for what is not
+// read at all; a FIFO is not waited on.
+TEST(ImageDecodingBytes, TheHeaderTellsWhatDecodingAndDrawingHold) {
+    testing::ScratchFolder scratch;
+    const std::uint64_t pixels = 300 * 200 * 4;
+    auto withComment = std::make_shared<Data>();
+    {
+        auto destination = CGImageDestination::createWithData(withComment, kUTTypeJPEG, 1);
+        CGImageProperties properties;
+        properties.exif = std::map<std::string, std::string>{
+            {std::string(kCGImagePropertyExifUserComment), std::string(60000, 'c')}};
+        destination->addImage(
+            CGImage::fromPremultipliedRGBA(300, 200, std::vector<std::uint8_t>(pixels, 255)),
+            properties);
+        ASSERT_TRUE(destination->finalize());
+    }
+    const std::string png = encoded(300, 200, kUTTypePNG);
+    struct Case {
+        const char* what;
+        std::function<std::filesystem::path()> make;
+        // From the file's size.
+        std::function<bool(std::uint64_t bytes, std::uint64_t fileBytes)> expected;
+    };
+    const auto file = [&](const char* name, std::string bytes) {
+        return [&scratch, name, bytes] { return scratch.write(name, bytes); };
+    };
+    const auto twicePixels = [&](std::uint64_t bytes, std::uint64_t) {
+        return bytes == 2 * pixels;
+    };
+    const auto onlyTheRead = [](std::uint64_t bytes, std::uint64_t fileBytes) {
+        return bytes == 2 * fileBytes;
+    };
+    const auto nothing = [](std::uint64_t bytes, std::uint64_t) { return bytes == 0; };
+    const Case cases[] = {
+        {"a PNG", file("a.png", png), twicePixels},
+        {"a JPEG", file("a.jpg", encoded(300, 200, kUTTypeJPEG)), twicePixels},
+        {"a JPEG whose frame follows 60 kB of comment",
+         file("c.jpg", std::string(withComment->asStringView())), twicePixels},
+        {"a progressive JPEG", file("p.jpg", progressiveJpeg(300, 200)),
+         [&](std::uint64_t bytes, std::uint64_t fileBytes) {
+             return bytes >= fileBytes + pixels + 3 * 300 * 200 * 2;
+         }},
+        {"a PNG claiming 100000 x 100000",
+         file("big.png", floxwyn::testing::pngClaiming(png, 100000, 100000)), onlyTheRead},
+        {"a JPEG claiming 20000 x 20000",
+         file("big.jpg", floxwyn::testing::jpegClaiming(encoded(8, 8, kUTTypeJPEG), 20000, 20000)),
+         onlyTheRead},
+        {"a PNG cut inside its header", file("cut.png", png.substr(0, 20)), onlyTheRead},
+        {"text", file("text.png", "not a picture at all"), onlyTheRead},
+        {"no file", [&] { return scratch.path() / "none.png"; }, nothing},
+        {"a folder",
+         [&] {
+             std::filesystem::create_directories(scratch.path() / "folder.png");
+             return scratch.path() / "folder.png";
+         },
+         nothing},
+        {"a FIFO",
+         [&] {
+             ::mkfifo((scratch.path() / "fifo.png").c_str(), 0600);
+             return scratch.path() / "fifo.png";
+         },
+         nothing},
+        {"a file past the reader's limit",
+         [&] {
+             const auto path = scratch.write("huge.png", png);
+             std::filesystem::resize_file(path, kImageFileMaximumBytes + 1);
+             return path;
+         },
+         nothing},
+    };
+    for (const auto& c : cases) {
+        const auto path = c.make();
+        std::error_code error;
+        const auto size =
+            std::filesystem::is_regular_file(path, error) ? std::filesystem::file_size(path) : 0;
+        const auto started = std::chrono::steady_clock::now();
+        const auto bytes = imageDecodingBytes(URL::fileURLWithPath(path.string(), false));
+        EXPECT_TRUE(c.expected(bytes, size))
+            << c.what << ": " << bytes << " for a file of " << size;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.what;
     }
 }
 

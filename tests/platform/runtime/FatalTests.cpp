@@ -1,8 +1,15 @@
 #include "platform/runtime/Fatal.hpp"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -29,6 +36,47 @@ TEST(FatalDeathTest, CheckedArithmeticStopsOnOverflow) {
     EXPECT_DEATH(plat::checkedDivide<std::int64_t>(min, -1), "overflow in division");
     EXPECT_DEATH(plat::checkedDivide<std::int64_t>(1, 0), "division by zero");
     EXPECT_DEATH(plat::checkedAdd<std::uint8_t>(200, 56), "overflow");
+}
+
+// A want of memory or threads that nothing catches, on any thread, ends the process with one
+// line and status 1, without an abort; any other uncaught exception still aborts.
+TEST(FatalDeathTest, AnUncaughtWantOfResourcesEndsWithOneLineAndStatusOne) {
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        const char* line;
+    };
+    // On threads of their own: the death test would catch what the statement throws itself.
+    const auto onAThread = [](std::function<void()> fault) {
+        return [fault] { std::thread(fault).join(); };
+    };
+    const auto throwsBadAlloc = [] { throw std::bad_alloc(); };
+    const Case cases[] = {
+        {"an allocation on a thread", onAThread(throwsBadAlloc),
+         "out of memory in a thread of the program, where nothing caught it; the program ends"},
+        {"an allocation in a function that may not throw", [&]() noexcept { throwsBadAlloc(); },
+         "out of memory in a thread of the program, where nothing caught it; the program ends"},
+        {"a thread that cannot be started",
+         onAThread([] { throw std::system_error(EAGAIN, std::generic_category(), "no thread"); }),
+         "out of resources \\(no thread: Resource temporarily unavailable\\) in a thread"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(
+            {
+                plat::stopCleanlyWhenOutOfMemory();
+                c.fault();
+            },
+            ::testing::ExitedWithCode(1), c.line)
+            << c.what;
+    EXPECT_EXIT(
+        {
+            plat::stopCleanlyWhenOutOfMemory();
+            onAThread([] { throw std::runtime_error("a bad frame"); })();
+        },
+        ::testing::KilledBySignal(SIGABRT), "a bad frame");
+    EXPECT_EXIT(plat::resourceStop("the device cannot make the textures", " of Test"),
+                ::testing::ExitedWithCode(1),
+                "^[^\n]*: the device cannot make the textures of Test; the program ends\n$");
 }
 
 } // namespace

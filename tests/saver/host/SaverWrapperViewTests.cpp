@@ -102,6 +102,59 @@ TEST_F(SaverWrapperViewTest, AllMonitorsDifferentDrawsForEveryView) {
     EXPECT_EQ(brain.initialRepertoryCode_for_allMonitorsSame(), shown.back().code());
 }
 
+// A preview beside the displays (the host's --preview) is the first display of its own: it
+// shows the saver in every mode, and the displays are counted without it, when the views enter
+// their windows and when the brain gives every view a new saver.
+struct PreviewCase {
+    const char* name;
+
+    // The case's name in test output instead of its bytes.
+    friend void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.name; }
+    std::int64_t mode;
+};
+
+class SaverWrapperViewPreviewTest : public SaverWrapperViewTest,
+                                    public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(SaverWrapperViewPreviewTest, APreviewShowsTheSaverAndIsNoDisplay) {
+    storeSettings("Random", GetParam().mode, std::vector<std::string>{"Beta", "Gamma"});
+    auto& brain = startBrainWithTestSavers();
+    // The preview between the two displays in the brain's list.
+    const auto first = showNewView(CGRect(0, 0, 640, 480));
+    const auto preview = showNewView(CGRect(0, 0, 320, 200), true);
+    const auto second = showNewView(CGRect(640, 0, 640, 480));
+    const auto drawn = [](const ShownView& v) { return v.code() == "Beta" || v.code() == "Gamma"; };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round == 0 ? "entering the windows" : "published");
+        EXPECT_TRUE(drawn(first)) << first.code();
+        EXPECT_TRUE(drawn(preview)) << preview.code();
+        switch (GetParam().mode) {
+        case onlyMain:
+            EXPECT_EQ(second.code(), "Blank");
+            break;
+        case allMonitorsSame:
+            EXPECT_EQ(preview.code(), first.code());
+            EXPECT_EQ(second.code(), first.code());
+            break;
+        default:
+            EXPECT_TRUE(drawn(second)) << second.code();
+        }
+        brain.publishAllNewCanvasViews();
+    }
+    EXPECT_EQ(brain.displayIndexOf(*first.view), 0u);
+    EXPECT_EQ(brain.displayIndexOf(*preview.view), 0u);
+    EXPECT_EQ(brain.displayIndexOf(*second.view), 1u);
+    EXPECT_EQ(countLogged("display 1 gets: "), 6u);
+    EXPECT_EQ(countLogged("preview gets: "), 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SaverWrapperViewPreviewTest,
+                         ::testing::Values(PreviewCase{"OnlyMain", onlyMain},
+                                           PreviewCase{"AllMonitorsSame", allMonitorsSame},
+                                           PreviewCase{"AllMonitorsDifferent",
+                                                       allMonitorsDifferent}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SaverWrapperViewTest, EmptyStoredCandidatesFallBackToTheAdvancingList) {
     storeSettings("Random", allMonitorsDifferent, std::vector<std::string>{});
     startBrainWithTestSavers();

@@ -9,6 +9,8 @@
 #include <X11/extensions/XTest.h>
 // clang-format on
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +110,151 @@ TEST(NimbDisplays, FullScreenOnTwoMonitorsShowsBlackOnBothAndEndsOnAKey) {
     EXPECT_EQ(*status, 0) << program.output();
     EXPECT_EQ(program.count("Next up saver \"Blank\""), 2u) << program.output();
     EXPECT_TRUE(waitFor([&] { return x.pixelAt(800, 500) == 0xffffffu; })) << "windows stayed";
+}
+
+// Mirrored and overlapping XRandR monitors in the default display mode, the saver on the main
+// display and black on the others: a mirror's black window never lies over the saver, and where
+// two monitors overlap the main display's window stays on top, also after another client raises
+// the other one.
+TEST(NimbDisplays, MirroredAndOverlappingMonitorsShowTheSaverWhereTheMainDisplayIs) {
+    struct Monitor {
+        const char* name;
+        int x, y, width, height;
+        bool primary;
+    };
+    struct Case {
+        const char* what; // the screen grab's name too
+        const char* size;
+        bool keepsWholeScreen; // the server's own monitor stays beside the test's
+        std::vector<Monitor> monitors;
+        int mainX, mainWidth; // where the main monitor is, the screen's height tall
+        std::size_t windows;
+        std::size_t mirrors;    // monitors left out, each named in a line
+        const char* mirrorLine; // the start of one of those lines
+        int blackX, blackWidth; // where another display's black shows
+    };
+    const Case cases[] = {
+        {"monitors-two-alike",
+         "1280x720",
+         false,
+         {{"laptop", 0, 0, 1280, 720, false}, {"projector", 0, 0, 1280, 720, false}},
+         0,
+         1280,
+         1,
+         1,
+         "The XRandR monitor \"projector\" 1280x720+0+0 lies within \"laptop\"",
+         0,
+         0},
+        {"monitors-whole-screen-and-halves",
+         "1280x720",
+         true,
+         {{"left", 0, 0, 640, 720, true}, {"right", 640, 0, 640, 720, false}},
+         0,
+         640,
+         1,
+         2,
+         "The XRandR monitor \"left\" 640x720+0+0 lies within \"screen\"",
+         0,
+         0},
+        {"monitors-overlapping-by-half",
+         "1920x720",
+         false,
+         {{"left", 0, 0, 1280, 720, true}, {"right", 640, 0, 1280, 720, false}},
+         0,
+         1280,
+         2,
+         0,
+         nullptr,
+         1280,
+         640},
+    };
+    // The textures built for the first case serve the others.
+    ScratchFolder scratch;
+    testing::storeSettings(scratch.path() / "config",
+                           {{"repertoryCode", std::string("Speckle")},
+                            {"ssld_Global_emojiBags", std::string("food_fruit")},
+                            {"updateCheck", false}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualX x(c.size);
+        if (!x.display())
+            GTEST_SKIP() << "cannot start Xvfb";
+        Display* d = x.display();
+        const int height = DisplayHeight(d, DefaultScreen(d));
+        // A white window of another program under the monitors: black can only come from us.
+        const Window other = XCreateSimpleWindow(d, x.root(), 0, 0, 1920, 1080, 0, 0,
+                                                 WhitePixel(d, DefaultScreen(d)));
+        XMapWindow(d, other);
+        if (c.keepsWholeScreen)
+            x.keepWholeScreenMonitor();
+        for (const auto& m : c.monitors)
+            x.addMonitor(m.name, m.x, m.y, m.width, m.height, m.primary);
+
+        std::filesystem::remove(scratch.path() / "output.txt");
+        Program program(x, scratch, {"--fullscreen"});
+        ASSERT_GT(program.pid(), 0);
+        // Sampled pixels of strong colour (fruit; the saver's background is black) and of other
+        // colours than black in a stripe the screen's height tall.
+        const auto count = [&](int x0, int width, bool coloured) {
+            XSync(d, False);
+            XImage* shot = XGetImage(d, x.root(), x0, 0, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), AllPlanes, ZPixmap);
+            if (!shot)
+                return std::size_t{0};
+            std::size_t n = 0;
+            for (int py = 0; py < height; py += 4)
+                for (int px = 0; px < width; px += 4) {
+                    const unsigned long p = XGetPixel(shot, px, py);
+                    const int r = static_cast<int>((p >> 16) & 0xff);
+                    const int g = static_cast<int>((p >> 8) & 0xff);
+                    const int b = static_cast<int>(p & 0xff);
+                    n += coloured ? std::max({r, g, b}) - std::min({r, g, b}) > 80
+                                  : (r | g | b) != 0;
+                }
+            XDestroyImage(shot);
+            return n;
+        };
+        // The saver shows in either half of the main display: the right half of an overlapping
+        // one is where the other monitor's window lies.
+        const auto saverShows = [&] {
+            const int half = c.mainWidth / 2;
+            return count(c.mainX, half, true) > 30 && count(c.mainX + half, half, true) > 30;
+        };
+        ASSERT_TRUE(waitFor(saverShows, 90)) << program.output();
+        ASSERT_TRUE(host::testing::saveScreenPNG(d, std::filesystem::path(FLOXWYN_SCREENSHOT_DIR) /
+                                                        (std::string(c.what) + ".png")));
+
+        std::vector<Window> windows;
+        for (Window w : x.topLevelWindows())
+            if (w != other)
+                windows.push_back(w);
+        ASSERT_EQ(windows.size(), c.windows) << program.output();
+        // Another client raises the lowest of them; the main display's comes back on top.
+        XRaiseWindow(d, windows.front());
+        XSync(d, False);
+        const auto mainOnTop = [&] {
+            XWindowAttributes top{};
+            return XGetWindowAttributes(d, x.topLevelWindows().back(), &top) && top.x <= c.mainX &&
+                   top.x + top.width >= c.mainX + c.mainWidth;
+        };
+        EXPECT_TRUE(waitFor(mainOnTop, 5)) << program.output();
+        EXPECT_TRUE(waitFor(saverShows, 10)) << program.output();
+        ASSERT_TRUE(
+            host::testing::saveScreenPNG(d, std::filesystem::path(FLOXWYN_SCREENSHOT_DIR) /
+                                                (std::string(c.what) + "-after-a-raise.png")));
+        // A display that really is another screen keeps its black.
+        if (c.blackWidth > 0) {
+            EXPECT_EQ(count(c.blackX, c.blackWidth, false), 0u);
+        }
+
+        const auto output = program.output();
+        EXPECT_EQ(program.count("Next up saver \"Speckle\""), 1u) << output;
+        EXPECT_EQ(program.count("Next up saver \"Blank\""), c.windows - 1) << output;
+        if (c.mirrorLine) {
+            EXPECT_EQ(program.count(c.mirrorLine), 1u) << output;
+        }
+        EXPECT_EQ(program.count("lies within"), c.mirrors) << output;
+    }
 }
 
 TEST(NimbDisplays, TheSaversKeysKeepItRunningThroughTheirReleaseAndAnUnusedKeyEndsIt) {

@@ -1,9 +1,11 @@
 // Fault drills on the floxwyn program with the built bundle and its artwork: a damaged texture
-// cache, settings file, catalogue or artwork folder, a program killed while it writes, and one
-// stopped during its start-up. Each fault is named in one log line, the saver still shows emoji,
-// and no setting is lost.
+// cache, settings file, catalogue or artwork folder, a program killed while it writes, one
+// stopped during its start-up, and (the release program) a warm start's peak memory and starts
+// under too little memory. Each fault is named in one log line, the saver still shows emoji (or,
+// short of memory, ends with one line), and no setting is lost.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "emojis/catalogues/EmojiBagManager.hpp"
@@ -583,6 +586,116 @@ void openFoldersToEveryone(const fs::path& top) {
             fs::permissions(entry.path(), fs::perms::all);
 }
 
+// The program on the built bundle behind a command prefix (a limit, another user), bounded in
+// time.
+Outcome runBehind(const std::string& prefix, const std::string& arguments) {
+    return host::testing::runProgram(
+        "/bin/sh", "-c " + host::testing::quoted(prefix + " timeout -k 10 240 " + FLOXWYN_PROGRAM +
+                                                 " --bundle " + FLOXWYN_NIMB_BUNDLE +
+                                                 " --headless 320x240 " + arguments));
+}
+
+std::string fileSizeLimit(std::uintmax_t bytes) {
+    return "prlimit --fsize=" + std::to_string(bytes);
+}
+
+// Under a file-size limit the writes past it fail with EFBIG: the saver runs on without the
+// disk cache, one line names the cause, no temporary stays, and the next start without the
+// limit builds the cache.
+TEST_F(FaultDrill, AFileSizeLimitCostsTheDiskCacheWithOneLine) {
+    storeUserSettings();
+    const auto settings = storedSettings();
+    struct Limit {
+        const char* what;
+        std::uintmax_t bytes;
+        bool frames;
+    };
+    for (const Limit& limit : {Limit{"100 MiB", 100u << 20, true}, Limit{"1 KiB", 1024, false}}) {
+        std::error_code error;
+        fs::remove_all(scratch.path() / "cache", error);
+        fs::remove_all(frames(), error);
+        const auto outcome =
+            runBehind(fileSizeLimit(limit.bytes),
+                      limit.frames ? "--frames 30 --every 30 --out " + frames().string()
+                                   : std::string("--frames 30"));
+        ASSERT_EQ(outcome.status, 0) << limit.what << "\n" << outcome.output;
+        EXPECT_EQ(linesHolding(outcome.output, {"The texture cache of", "is not written",
+                                                "File too large", "the disk cache is off."}),
+                  1u)
+            << limit.what << "\n"
+            << outcome.output;
+        // Each file that could not be written is named once.
+        for (const char* file : {settingsFile, "floxwyn.plist"})
+            EXPECT_LE(
+                linesHolding(outcome.output, {"Could not write", (preferences() / file).string()}),
+                1u)
+                << limit.what << ": " << file << "\n"
+                << outcome.output;
+        EXPECT_EQ(occurrences(outcome.output, "The texture cache of"), 1u) << limit.what;
+        EXPECT_FALSE(holdsATemporary(cacheDir())) << limit.what;
+        EXPECT_FALSE(holdsATemporary(preferences())) << limit.what;
+        EXPECT_FALSE(fs::exists(cacheDir() / "sNotoEmoji_textures.txt")) << limit.what;
+        EXPECT_FALSE(fs::exists(cacheDir() / "sNotoEmoji_texture0.bin")) << limit.what;
+        if (limit.frames) {
+            EXPECT_GT(colouredInLastFrame(), 500u) << limit.what;
+        }
+    }
+    // A frame past the limit is no frame: the run ends on it, with one line and no short file.
+    const auto framesPastTheLimit =
+        runBehind(fileSizeLimit(1024), "--frames 30 --every 30 --out " + frames().string());
+    EXPECT_EQ(framesPastTheLimit.status, 1) << framesPastTheLimit.output;
+    EXPECT_EQ(
+        linesHolding(framesPastTheLimit.output, {"Cannot write a PNG file at", "File too large"}),
+        1u)
+        << framesPastTheLimit.output;
+    EXPECT_TRUE(fs::is_empty(frames())) << framesPastTheLimit.output;
+
+    const auto next = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(occurrences(next.output, "File too large"), 0u) << next.output;
+    EXPECT_EQ(occurrences(next.output, "Generating cached textures for NotoEmoji"), 1u)
+        << next.output;
+    EXPECT_TRUE(fs::exists(cacheDir() / "sNotoEmoji_textures.txt")) << next.output;
+    EXPECT_FALSE(holdsATemporary(cacheDir()));
+    EXPECT_GT(colouredInLastFrame(), 500u);
+    EXPECT_EQ(storedSettings(), settings);
+}
+
+// A settings folder the saver may not write: however often the saver stores a value, each
+// settings file names the cause once in the run, and the files stay as they were.
+TEST_F(FaultDrill, AReadOnlySettingsFolderIsNamedOncePerFile) {
+    storeUserSettings();
+    const auto first = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const auto files = filesIn(preferences());
+    std::error_code error;
+    fs::remove_all(frames(), error);
+    openFoldersToEveryone(scratch.path());
+    for (const auto& [name, bytes] : files)
+        fs::permissions(preferences() / name, fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::add);
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(preferences(), readOnly);
+    // Root writes anywhere: the run is the unprivileged user's then.
+    const std::string user =
+        ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    const auto outcome = runBehind(user, "--frames 90 --every 30 --out " + frames().string());
+    fs::permissions(preferences(), fs::perms::all);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    std::size_t named = 0;
+    for (const auto& [name, bytes] : files) {
+        const auto lines =
+            linesHolding(outcome.output, {"Could not write", (preferences() / name).string()});
+        EXPECT_LE(lines, 1u) << name << "\n" << outcome.output;
+        named += lines;
+    }
+    EXPECT_GE(named, 1u) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "Could not write"), named) << outcome.output;
+    EXPECT_EQ(filesIn(preferences()), files);
+    EXPECT_GT(colouredInLastFrame(90), 500u) << outcome.output;
+}
+
 // A file a user's folders can hold in the place of one the program reads: the program neither
 // hangs nor swells nor stops, names the file with the reason in one line, shows emoji, and
 // writes nothing over what is at the settings path.
@@ -967,6 +1080,169 @@ TEST_F(StopDrill, AWarmStartStoppedAtAnyMomentLeavesTheCacheAsItWas) {
     EXPECT_EQ(brandFiles(cacheDir()), pristine);
     EXPECT_GT(colouredInLastFrame(), 500u);
     EXPECT_EQ(storedSettings(), settings);
+}
+
+// Drills on the release program, whose memory is what a user's is: the sanitizers' shadow
+// memory and quarantine would swamp the resident figures and reserve far more address space
+// than any limit allows.
+class ReleaseDrill : public FaultDrill {
+protected:
+    static fs::path program() { return fs::path(FLOXWYN_RELEASE_TREE) / "src/host/floxwyn"; }
+    static fs::path bundle() {
+        return fs::path(FLOXWYN_RELEASE_TREE) / "bundles/Floxwyn_Nimb.saver";
+    }
+
+    void SetUp() override {
+        if (!fs::is_regular_file(program()) || !fs::is_directory(bundle()))
+            FAIL() << "no release program at " << program() << "; build it first (scripts/test "
+                   << "does)";
+        // The saver of the peaks the drills compare: one GPU saver over a whole style.
+        testing::storeSettings(config(), {{"repertoryCode", std::string("GooseVerySimple")},
+                                          {"multipleDisplayMode", 1L},
+                                          {"effectChangeInterval", 36000L}});
+    }
+
+    struct Measured {
+        std::optional<int> status; // of a normal end; none after a signal
+        int signal = 0;
+        long peakKilobytes = 0; // the child's peak resident size (ru_maxrss of wait4)
+        std::string log;
+    };
+
+    // A headless start at 1280 x 720 over two seconds, with the address space limited when
+    // asked (setrlimit in the child, as prlimit --as does).
+    Measured start(std::optional<rlim_t> addressSpace = std::nullopt) const {
+        std::error_code error;
+        fs::remove_all(frames(), error);
+        const auto logFile = scratch.path() / "release.txt";
+        Measured measured;
+        const pid_t child = fork();
+        if (child == 0) {
+            const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0 && ::dup2(fd, STDOUT_FILENO) >= 0 && ::dup2(fd, STDERR_FILENO) >= 0) {
+                if (addressSpace) {
+                    const rlimit limit{*addressSpace, *addressSpace};
+                    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                        _exit(126);
+                }
+                execl(program().c_str(), program().c_str(), "--bundle", bundle().c_str(),
+                      "--headless", "1280x720", "--frames", "60", "--every", "60", "--out",
+                      frames().c_str(), static_cast<char*>(nullptr));
+            }
+            _exit(127);
+        }
+        if (child < 0)
+            return measured;
+        int raw = 0;
+        rusage usage{};
+        if (::wait4(child, &raw, 0, &usage) != child)
+            return measured;
+        if (WIFEXITED(raw))
+            measured.status = WEXITSTATUS(raw);
+        else if (WIFSIGNALED(raw))
+            measured.signal = WTERMSIG(raw);
+        measured.peakKilobytes = usage.ru_maxrss;
+        measured.log = readWholeFile(logFile);
+        return measured;
+    }
+};
+
+// A start that reads the textures from the cache peaks no higher than the one that built them
+// (each slice file's pages go back as its pieces are uploaded). The bound is the 1.1 wanted,
+// far from the 1.47 of a read that kept the files mapped beside the textures, and above the
+// 0.95 measured, so that the noise of a loaded machine (a few per cent) does not trip it.
+TEST_F(ReleaseDrill, AWarmStartPeaksNoHigherThanTheColdStartThatBuiltTheCache) {
+    const auto cold = start();
+    ASSERT_EQ(cold.status, std::optional<int>(0)) << cold.log;
+    ASSERT_EQ(occurrences(cold.log, "Generating cached textures for NotoEmoji"), 1u) << cold.log;
+    const auto warm = start();
+    ASSERT_EQ(warm.status, std::optional<int>(0)) << warm.log;
+    ASSERT_EQ(occurrences(warm.log, "Loading cached textures for NotoEmoji"), 1u) << warm.log;
+    EXPECT_EQ(occurrences(warm.log, "Generating cached textures"), 0u) << warm.log;
+    EXPECT_LE(static_cast<double>(warm.peakKilobytes), 1.1 * cold.peakKilobytes)
+        << "cold " << cold.peakKilobytes / 1024 << " MiB, warm " << warm.peakKilobytes / 1024
+        << " MiB";
+}
+
+// The brand files of the cache by name, with their inode, size and modification time.
+std::map<std::string, std::tuple<ino_t, off_t, std::int64_t>>
+brandFilesAsStored(const fs::path& folder) {
+    std::map<std::string, std::tuple<ino_t, off_t, std::int64_t>> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        struct stat status {};
+        if (::stat(entry.path().c_str(), &status) == 0)
+            files[entry.path().filename().string()] = {
+                status.st_ino, status.st_size,
+                std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+// Address-space limits from the 1 GiB to about the program's own peak: where the start
+// runs out depends on the limit (the shader compiler, the textures, a slice file's mapping, a
+// thread), the outcome must not. A want of memory is no damage: the cache stays as it is,
+// crash flag included; the program runs on or ends with one line and status 1, never on a
+// signal; and the next start with enough memory reads the cache warm.
+TEST_F(ReleaseDrill, ALowMemoryLimitLeavesAValidCacheAsItWasAndEndsWithOneLine) {
+    const auto built = start();
+    ASSERT_EQ(built.status, std::optional<int>(0)) << built.log;
+    const auto stored = brandFilesAsStored(cacheDir());
+    ASSERT_TRUE(stored.contains("sNotoEmoji_texture1.bin")) << built.log;
+    const rlim_t mebibyte = 1 << 20;
+    const rlim_t limits[] = {1024 * mebibyte, 1536 * mebibyte, 2048 * mebibyte, 2560 * mebibyte,
+                             2816 * mebibyte, 3072 * mebibyte, 3328 * mebibyte};
+    const auto expectOneEnd = [&](const Measured& run, const std::string& what) {
+        EXPECT_EQ(run.signal, 0) << what << "\n" << run.log;
+        ASSERT_TRUE(run.status == 0 || run.status == 1) << what << "\n" << run.log;
+        EXPECT_EQ(occurrences(run.log, "; the program ends"), *run.status == 1 ? 1u : 0u)
+            << what << "\n"
+            << run.log;
+    };
+    std::size_t ended = 0;
+    for (const rlim_t limit : limits) {
+        const auto what = "warm under " + std::to_string(limit / mebibyte) + " MiB";
+        const auto limited = start(limit);
+        expectOneEnd(limited, what);
+        ended += limited.status == 1;
+        for (const char* fault : {"damaged", "Cleaaring cached texture data files",
+                                  "Generating cached textures for NotoEmoji"})
+            EXPECT_EQ(occurrences(limited.log, fault), 0u) << what << ": " << fault << "\n"
+                                                           << limited.log;
+        EXPECT_LE(occurrences(limited.log, "cannot be read now"), 1u) << what << "\n"
+                                                                      << limited.log;
+        EXPECT_EQ(brandFilesAsStored(cacheDir()), stored) << what << "\n" << limited.log;
+        EXPECT_EQ(readWholeFile(preferences() / "floxwyn.plist").find("CrashedOnCacheAccess"),
+                  std::string::npos)
+            << what;
+    }
+    // A gibibyte is far below what a start needs: that one at least ends.
+    EXPECT_GE(ended, 1u);
+    const auto after = start();
+    ASSERT_EQ(after.status, std::optional<int>(0)) << after.log;
+    EXPECT_EQ(occurrences(after.log, "Loading cached textures for NotoEmoji"), 1u) << after.log;
+    for (const char* rebuild : {"Generating cached textures", "Crash on last cache read",
+                                "Cleaaring cached texture data files", "damaged"})
+        EXPECT_EQ(occurrences(after.log, rebuild), 0u) << rebuild << "\n" << after.log;
+    EXPECT_EQ(brandFilesAsStored(cacheDir()), stored);
+
+    // Cold: ended with one line or built whole; what a stop left is never read as good.
+    for (const rlim_t limit : limits) {
+        const auto what = "cold under " + std::to_string(limit / mebibyte) + " MiB";
+        fs::remove_all(scratch.path() / "cache");
+        const auto limited = start(limit);
+        expectOneEnd(limited, what);
+        const auto next = start();
+        ASSERT_EQ(next.status, std::optional<int>(0)) << what << "\n" << next.log;
+        for (const char* fault : {"damaged", "Crash on last cache read"})
+            EXPECT_EQ(occurrences(next.log, fault), 0u) << what << ": " << fault << "\n"
+                                                        << next.log;
+        EXPECT_EQ(occurrences(next.log, "Loading cached textures for NotoEmoji") +
+                      occurrences(next.log, "Generating cached textures for NotoEmoji"),
+                  1u)
+            << what << "\n"
+            << next.log;
+    }
 }
 
 } // namespace

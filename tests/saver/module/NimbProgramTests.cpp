@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -77,6 +78,88 @@ TEST(NimbProgram, HeadlessDisplaysAndPreviewShowBlackAndTheLogTellsTheStartUp) {
         }
     }
 }
+
+// Sampled pixels (every other row and column) of strong colour in a frame: emoji on the
+// speckle's black; 0 when the frame cannot be read.
+std::size_t colouredPixels(const fs::path& png) {
+    auto source = plat::CGImageSource::createWithURL(plat::URL::fileURLWithPath(png.string()));
+    auto image = source ? source->createImageAtIndex(0) : nullptr;
+    if (!image)
+        return 0;
+    std::size_t coloured = 0;
+    for (std::size_t y = 0; y < image->height(); y += 2)
+        for (std::size_t x = 0; x < image->width(); x += 2) {
+            const auto px = image->pixel(x, y);
+            coloured += std::max({px[0], px[1], px[2]}) - std::min({px[0], px[1], px[2]}) > 80;
+        }
+    return coloured;
+}
+
+std::size_t occurrences(const std::string& output, const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+// The preview beside two displays shows the chosen saver in every display mode, as a settings
+// pane's preview does; the second display keeps its mode's rule ("Blank" with the main display
+// only).
+class NimbPreview : public ::testing::TestWithParam<long> {};
+
+TEST_P(NimbPreview, ThePreviewShowsTheSaverInEveryDisplayMode) {
+    const long mode = GetParam();
+    ScratchFolder scratch;
+    testing::storeSettings(scratch.path() / "config",
+                           {{"repertoryCode", std::string("Speckle")},
+                            {"multipleDisplayMode", mode},
+                            {"ssld_Global_emojiBags", std::string("food_fruit")},
+                            {"updateCheck", false}});
+    ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
+    ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
+    ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
+    const auto out = scratch.path() / "frames";
+    const auto outcome = runProgram("--bundle " + quoted(FLOXWYN_NIMB_BUNDLE) +
+                                    " --headless 400x300,400x300 --preview --frames 60"
+                                    " --every 30 --out " +
+                                    quoted(out));
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "Next up saver \"Speckle\", bounds=(320.0, 200.0), "
+                                          "isPreview=true"),
+              1u)
+        << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "Next up saver \"Speckle\""), mode == 0 ? 2u : 3u)
+        << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "Next up saver \"Blank\""), mode == 0 ? 1u : 0u)
+        << outcome.output;
+
+    const auto coloured = [&](const char* name) {
+        return colouredPixels(out / (std::string(name) + "-frame-000060.png"));
+    };
+    EXPECT_GT(coloured("preview"), 1000u) << outcome.output;
+    EXPECT_GT(coloured("display-1"), 1000u) << outcome.output;
+    if (mode == 0) {
+        // Black is all the blank saver shows.
+        auto source = plat::CGImageSource::createWithURL(
+            plat::URL::fileURLWithPath((out / "display-2-frame-000060.png").string()));
+        ASSERT_NE(source, nullptr);
+        auto image = source->createImageAtIndex(0);
+        ASSERT_NE(image, nullptr);
+        const std::array<std::uint8_t, 4> black{0, 0, 0, 255};
+        std::size_t notBlack = 0;
+        for (std::size_t y = 0; y < image->height(); y += 3)
+            for (std::size_t x = 0; x < image->width(); x += 3)
+                notBlack += image->pixel(x, y) != black;
+        EXPECT_EQ(notBlack, 0u);
+    } else {
+        EXPECT_GT(coloured("display-2"), 1000u) << outcome.output;
+    }
+}
+
+const char* const modeNames[] = {"OnlyMain", "AllMonitorsSame", "AllMonitorsDifferent"};
+
+INSTANTIATE_TEST_SUITE_P(Modes, NimbPreview, ::testing::Values(0L, 1L, 2L),
+                         [](const auto& info) { return std::string(modeNames[info.param]); });
 
 TEST(NimbProgram, StoredSettingsSurviveTheRunAndTheBuildNumberIsStored) {
     ScratchFolder scratch;

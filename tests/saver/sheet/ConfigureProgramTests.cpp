@@ -154,27 +154,30 @@ TEST_F(ConfigureProgram, EscapeCancelsTheDarkSheetAndStoresNothing) {
 }
 
 // Every page of the sheet on a screen of the size given, over the saver's window where the
-// program puts it by default: the keys walk the pop-up from "Random" to its last saver, a
-// screenshot of each page, the sheet inside the screen on each, and OK stores the last one.
+// program puts it by default: the saver's window inside the screen, the keys walk the pop-up
+// from "Random" to its last saver, a screenshot of each page, the sheet inside the screen on
+// each, and OK stores the last one.
 class ConfigureProgramPages : public ConfigureProgramBase,
                               public ::testing::WithParamInterface<std::string> {
 protected:
     ConfigureProgramPages()
         : ConfigureProgramBase(GetParam()) {}
 
-    // The sheet's window: the top-level window that is not the saver's, on the root window.
+    // A window's left, top, width and height on the root window.
+    std::optional<std::array<int, 4>> onScreen(Display* d, Window w) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, w, &a))
+            return std::nullopt;
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(d, w, x.root(), 0, 0, &left, &top, &child);
+        return std::array<int, 4>{left, top, a.width, a.height};
+    }
+    // The sheet's window: the top-level window that is not the saver's.
     std::optional<std::array<int, 4>> sheetOnScreen(Display* d, Window saver) {
-        for (const Window w : x.topLevelWindows()) {
-            if (w == saver)
-                continue;
-            XWindowAttributes a{};
-            if (!XGetWindowAttributes(d, w, &a))
-                continue;
-            int left = 0, top = 0;
-            Window child = 0;
-            XTranslateCoordinates(d, w, x.root(), 0, 0, &left, &top, &child);
-            return std::array<int, 4>{left, top, a.width, a.height};
-        }
+        for (const Window w : x.topLevelWindows())
+            if (w != saver)
+                return onScreen(d, w);
         return std::nullopt;
     }
 };
@@ -187,14 +190,30 @@ TEST_P(ConfigureProgramPages, EveryPageLiesOnTheScreenAndTheKeysWalkThemAll) {
     const Window saver = x.topLevelWindows().front();
     const int width = DisplayWidth(d, DefaultScreen(d));
     const int height = DisplayHeight(d, DefaultScreen(d));
+    {
+        const auto window = onScreen(d, saver);
+        ASSERT_TRUE(window);
+        const auto [left, top, w, h] = *window;
+        EXPECT_TRUE(left >= 0 && top >= 0 && left + w <= width && top + h <= height)
+            << "the saver's window at " << left << "," << top << " " << w << "x" << h;
+    }
     press(d, XK_Tab);       // the saver pop-up
     const int entries = 18; // Random and the seventeen savers
     for (int page = 0; page < entries; ++page) {
         SCOPED_TRACE(::testing::Message() << "page " << page);
         if (page > 0) {
+            // Each key waits for the list it needs: the server hands a key to the window under
+            // the pointer, and one pressed before a busy program has opened or closed the list
+            // lands on the wrong window.
             press(d, XK_space);
+            ASSERT_TRUE(waitFor([&] { return x.topLevelWindows().size() == 3; }))
+                << "the list opens\n"
+                << output();
             press(d, XK_Down);
             press(d, XK_Return);
+            ASSERT_TRUE(waitFor([&] { return x.topLevelWindows().size() == 2; }))
+                << "the list closes\n"
+                << output();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
         const auto sheet = sheetOnScreen(d, saver);
@@ -204,6 +223,11 @@ TEST_P(ConfigureProgramPages, EveryPageLiesOnTheScreenAndTheKeysWalkThemAll) {
         EXPECT_GE(top, 0);
         EXPECT_LE(left + w, width);
         EXPECT_LE(top + h, height) << "the buttons at the bottom are on the screen";
+        // The new page drawn: the sheet's corner below About is its light background, not the
+        // black of a window not yet presented.
+        EXPECT_TRUE(waitFor([&, left = left, top = top, h = h] {
+            return x.pixelAt(left + 6, top + h - 6) != 0;
+        })) << "the sheet is drawn";
         char name[64];
         std::snprintf(name, sizeof name, "configure-%s-page-%02d.png", GetParam().c_str(), page);
         saveScreen(d, name);
@@ -220,7 +244,8 @@ TEST_P(ConfigureProgramPages, EveryPageLiesOnTheScreenAndTheKeysWalkThemAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ConfigureProgramPages,
-                         ::testing::Values(std::string("1366x768"), std::string("1920x1080")));
+                         ::testing::Values(std::string("1366x768"), std::string("1920x1080"),
+                                           std::string("1024x600"), std::string("800x600")));
 
 } // namespace
 } // namespace floxwyn

@@ -793,21 +793,25 @@ TEST_F(SettingsSheetTest, EveryLineAndDisplayNameHasAnEnglishText) {
     EXPECT_TRUE(raw.empty()) << ::testing::PrintToString(raw);
 }
 
-// Every page of every real saver, on the two screens: the sheet lies on the screen, every row
-// inside the form's width, each pop-up as tall as it draws, both boxes of each checkbox pair
-// inside and answering a click, the four buttons apart and at their full width, and nothing
-// left out of the layout.
+// Every page of every real saver, on screens from a netbook's to a large one: the sheet lies on
+// the screen, every row inside the form's width and scrolled into sight when asked, each pop-up
+// as tall as it draws, both boxes of each checkbox pair inside and answering a click, the four
+// buttons apart and at their full width, and nothing left out of the layout.
 TEST_F(SettingsSheetTest, EveryRealPageFitsItsScreenWithEveryControlInsideAndTheButtonsApart) {
     storeSettings("Blank");
     systemFonts.emplace("FONTCONFIG_FILE", std::string("/etc/fonts/fonts.conf"));
     const auto previousScreens = plat::NSScreen::screens();
-    for (const plat::CGSize screenSize : {plat::CGSize(1366, 768), plat::CGSize(1920, 1080)}) {
+    for (const plat::CGSize screenSize : {plat::CGSize(1366, 768), plat::CGSize(1920, 1080),
+                                          plat::CGSize(1024, 600), plat::CGSize(800, 600)}) {
         SCOPED_TRACE(::testing::Message() << screenSize.width << "x" << screenSize.height);
         const CGRect area(plat::CGPoint::zero, screenSize);
         plat::NSScreen::setScreens({std::make_shared<plat::NSScreen>(area, 1.0, 1)});
-        // Where the host puts its window: 1280 x 720, centred.
-        const CGRect parentFrame((screenSize.width - 1280) / 2, (screenSize.height - 720) / 2, 1280,
-                                 720);
+        // Where the host puts its window: 1280 x 720 or the screen's size if smaller, centred.
+        const plat::CGSize parentSize(std::min<CGFloat>(1280, screenSize.width),
+                                      std::min<CGFloat>(720, screenSize.height));
+        const CGRect parentFrame((screenSize.width - parentSize.width) / 2,
+                                 (screenSize.height - parentSize.height) / 2, parentSize.width,
+                                 parentSize.height);
         if (!controller)
             openSheet(true, parentFrame);
         else
@@ -873,6 +877,11 @@ TEST_F(SettingsSheetTest, EveryRealPageFitsItsScreenWithEveryControlInsideAndThe
                     EXPECT_GE(inPage.minY(), -0.5);
                     EXPECT_LE(inPage.maxY(), pageView->frame().size.height + 0.5);
                 }
+                // Scrolled to, the whole row is in sight.
+                control->scrollRectToVisible(control->bounds());
+                const auto shown = inWindow(*control);
+                EXPECT_GE(shown.minY(), clip.minY() - 0.5);
+                EXPECT_LE(shown.maxY(), clip.maxY() + 0.5);
                 if (std::dynamic_pointer_cast<plat::NSPopUpButton>(control)) {
                     EXPECT_NEAR(control->frame().size.height,
                                 control->intrinsicContentSize().height, 0.5);

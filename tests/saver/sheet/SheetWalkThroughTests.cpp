@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -151,15 +152,16 @@ protected:
             BrainTest::TearDown();
     }
 
-    // The sheet over a parent window; with the real savers, a parent of 1280 x 720 in the
-    // middle of the screen, as the host makes it.
+    // The sheet over a parent window; with the real savers, a parent of 1280 x 720 (or the
+    // screen's size if smaller) in the middle of the screen, as the host makes it.
     void open(bool realSavers = false) {
         const int screenWidth = DisplayWidth(display, DefaultScreen(display));
         const int screenHeight = DisplayHeight(display, DefaultScreen(display));
         CGRect frame(60, screenHeight - 960, 1000, 940);
         if (realSavers) {
             startBrain();
-            frame = CGRect((screenWidth - 1280) / 2, (screenHeight - 720) / 2, 1280, 720);
+            const int width = std::min(1280, screenWidth), height = std::min(720, screenHeight);
+            frame = CGRect((screenWidth - width) / 2, (screenHeight - height) / 2, width, height);
         } else {
             auto& brain = startBrainWithTestSavers();
             brain.repertory->registerWithDescription(std::make_shared<WalkDescription>());
@@ -392,15 +394,19 @@ TEST_F(SheetWalkThrough, TheLargestPageDark) {
     plat::NSApplication::shared()->setAppearance(nullptr);
 }
 
-// The real savers on a 1366 x 768 screen, with the pointer and the keys.
-class SmallScreenSheetWalkThrough : public SheetWalkThrough {
+// The real savers on a laptop's and on netbooks' screens, with the pointer and the keys.
+class SmallScreenSheetWalkThrough : public SheetWalkThrough,
+                                    public ::testing::WithParamInterface<std::string> {
 protected:
-    std::string screenSize() const override { return "1366x768"; }
+    std::string screenSize() const override { return GetParam(); }
+    std::string shotName(const std::string& what) const {
+        return "sheet-" + GetParam() + "-" + what + ".png";
+    }
 };
 
 // The Drops page's checkbox pair: both boxes on the screen, inside the sheet, and the second
 // one ticks under the pointer; OK stores it.
-TEST_F(SmallScreenSheetWalkThrough, TheDropsPairsSecondBoxTicksUnderThePointer) {
+TEST_P(SmallScreenSheetWalkThrough, TheDropsPairsSecondBoxTicksUnderThePointer) {
     storeSettings("Blank");
     useRealShaders();
     open(true);
@@ -416,7 +422,7 @@ TEST_F(SmallScreenSheetWalkThrough, TheDropsPairsSecondBoxTicksUnderThePointer) 
     const bool before = pair->value().second;
     clickAt(centre(*pair->button1()));
     EXPECT_NE(pair->value().second, before);
-    saveScreen("sheet-1366x768-drops-pair.png");
+    saveScreen(shotName("drops-pair"));
     clickAt(centre(*controller->okButton()));
     ASSERT_EQ(codes, std::vector<plat::NSModalResponse>{plat::NSModalResponses::OK});
     EXPECT_EQ(tz::tzBoolForKey(*defaults(), "ssld_DuckDrops_dropBools1"), !before)
@@ -425,21 +431,27 @@ TEST_F(SmallScreenSheetWalkThrough, TheDropsPairsSecondBoxTicksUnderThePointer) 
 
 // The rain page, taller than the screen leaves: the sheet stays on the screen, the wheel
 // scrolls its form, Tab brings the controls it reaches into sight, and OK takes a click.
-TEST_F(SmallScreenSheetWalkThrough, TheTallRainPageScrollsAndItsButtonsStayOnTheScreen) {
+TEST_P(SmallScreenSheetWalkThrough, TheTallRainPageScrollsAndItsButtonsStayOnTheScreen) {
     storeSettings("Blank");
     useRealShaders();
     open(true);
     chooseWithTheMouse("Patterns in the Rain");
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
     const int screenHeight = DisplayHeight(display, DefaultScreen(display));
     const auto sheetRect = screenRect(*sheet->contentView());
+    EXPECT_GE(sheetRect[0], 0);
     EXPECT_GE(sheetRect[1], 0);
+    EXPECT_LE(sheetRect[2], screenWidth);
     EXPECT_LE(sheetRect[3], screenHeight) << "the whole sheet on the screen";
     for (const auto& button : {controller->okButton(), controller->cancelButton(),
-                               controller->aboutButton(), controller->donateButton()})
-        EXPECT_LE(screenRect(*button)[3], screenHeight) << button->title();
+                               controller->aboutButton(), controller->donateButton()}) {
+        const auto r = screenRect(*button);
+        EXPECT_TRUE(r[0] >= 0 && r[1] >= 0 && r[2] <= screenWidth && r[3] <= screenHeight)
+            << button->title();
+    }
     auto clip = controller->containerView()->contentView();
     ASSERT_GT(controller->currentPage()->view()->frame().size.height, clip->frame().size.height);
-    saveScreen("sheet-1366x768-rain-top.png");
+    saveScreen(shotName("rain-top"));
 
     // Left of the labels, over no control of its own.
     moveTo(onScreen(*clip, CGPoint{3, clip->bounds().size.height / 2}));
@@ -447,7 +459,7 @@ TEST_F(SmallScreenSheetWalkThrough, TheTallRainPageScrollsAndItsButtonsStayOnThe
     EXPECT_EQ(clip->scrollOffset().y, 30) << "a notch of three lines";
     wheel(true, 100);
     EXPECT_EQ(clip->scrollOffset().y, clip->maximumScrollOffset().y) << "to the end of the form";
-    saveScreen("sheet-1366x768-rain-bottom.png");
+    saveScreen(shotName("rain-bottom"));
     wheel(false, 100);
     EXPECT_EQ(clip->scrollOffset().y, 0);
 
@@ -469,12 +481,17 @@ TEST_F(SmallScreenSheetWalkThrough, TheTallRainPageScrollsAndItsButtonsStayOnThe
     }
     EXPECT_GT(reached, 5);
     EXPECT_GT(clip->scrollOffset().y, 0) << "Tab went below the first screenful";
-    saveScreen("sheet-1366x768-rain-tabbed.png");
+    saveScreen(shotName("rain-tabbed"));
 
     clickAt(centre(*controller->okButton()));
     EXPECT_EQ(codes, std::vector<plat::NSModalResponse>{plat::NSModalResponses::OK});
     EXPECT_EQ(tz::tzStringForKey(*defaults(), "repertoryCode"), "PatternsInTheRain");
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, SmallScreenSheetWalkThrough,
+                         ::testing::Values(std::string("1366x768"), std::string("1024x600"),
+                                           std::string("800x600")),
+                         [](const auto& info) { return info.param; });
 
 } // namespace
 } // namespace floxwyn

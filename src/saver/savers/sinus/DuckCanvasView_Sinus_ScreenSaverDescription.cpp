@@ -121,7 +121,8 @@ DuckAnimator_Sinus::Settings DuckCanvasView_Sinus_ScreenSaverDescription::stored
     const auto stored = values.text("scaleFactorType");
     const auto type = ScaleFactorTypes::from(stored);
     if (!type)
-        log().error("Stored scale type %{public}s names no case; random is used", stored);
+        log().error("Stored scale type %{public}s names no case; random is used",
+                    loggableValue(stored));
     s.scaleFactorType = type.value_or(DuckAnimator_Sinus::ScaleFactorType::random);
     s.totalDuration = values.integer("totalDuration") * 60;
     s.addInterval = values.integerElement("addInterval");

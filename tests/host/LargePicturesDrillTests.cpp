@@ -1,0 +1,238 @@
+// A drill on the release program: pictures of one's own of 8000 x 8000 pixels in a copy of the
+// bundle cost a cold start little more memory than the shipped ones; on one CPU the pictures are
+// drawn one at a time.
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/InstallSupport.hpp"
+#include "platform/foundation/ScratchFolder.hpp"
+#include "platform/foundation/URL.hpp"
+#include "platform/graphics/CGImage.hpp"
+#include "platform/graphics/ImageIO.hpp"
+#include "saver/module/StoredSettings.hpp"
+#include "support/AllowedCpus.hpp"
+
+namespace floxwyn::host {
+namespace {
+
+namespace fs = std::filesystem;
+using floxwyn::testing::allowedCpus;
+using plat::testing::readWholeFile;
+using plat::testing::ScopedEnvironment;
+using plat::testing::ScratchFolder;
+using testing::releaseTree;
+
+constexpr std::size_t side = 8000;
+constexpr std::size_t slicePixels = 160;
+constexpr double MiB = 1024.0 * 1024.0;
+
+// Magenta above, cyan below: a simple picture, which compresses well.
+void writeLargePicture(const fs::path& path) {
+    std::vector<std::uint8_t> pixels(side * side * 4, 255);
+    for (std::size_t i = 0; i < side * side; ++i)
+        pixels[i * 4 + (i < side * side / 2 ? 1 : 0)] = 0;
+    auto destination = plat::CGImageDestination::createWithURL(
+        plat::URL::fileURLWithPath(path.string(), false), plat::kUTTypePNG, 1);
+    ASSERT_NE(destination, nullptr);
+    destination->addImage(plat::CGImage::fromPremultipliedRGBA(side, side, std::move(pixels)));
+    ASSERT_TRUE(destination->finalize());
+}
+
+struct Start {
+    std::optional<int> status; // of a normal end
+    double peakMiB = 0;        // the peak resident memory
+    double seconds = 0;
+    std::string log;
+};
+
+class LargePicturesDrill : public ::testing::Test {
+protected:
+    fs::path program() const { return releaseTree() / "src" / "host" / "floxwyn"; }
+    fs::path builtBundle() const { return releaseTree() / "bundles" / "Floxwyn_Nimb.saver"; }
+    fs::path cacheDir() const { return scratch.path() / "cache" / "floxwyn" / "com.floxwyn.Nimb"; }
+
+    // The built bundle as links, the shipped pictures kept.
+    fs::path copyBundle(const std::string& name) const {
+        const fs::path copy = scratch.path() / name / "Floxwyn_Nimb.saver";
+        std::error_code error;
+        fs::create_directories(copy.parent_path());
+        fs::copy(builtBundle(), copy,
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
+        if (error) {
+            fs::remove_all(copy);
+            fs::copy(builtBundle(), copy, fs::copy_options::recursive);
+        }
+        return copy;
+    }
+
+    // A cold start (no cache) of the release program, on the given CPU alone when one is given.
+    Start coldStart(const fs::path& bundle, std::optional<int> cpu = std::nullopt) const {
+        std::error_code error;
+        fs::remove_all(scratch.path() / "cache", error);
+        fs::remove_all(scratch.path() / "frames", error);
+        const auto logFile = scratch.path() / "log.txt";
+        const std::string programPath = program().string(), bundlePath = bundle.string(),
+                          frames = (scratch.path() / "frames").string();
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (cpu) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(*cpu, &set);
+                if (::sched_setaffinity(0, sizeof set, &set) != 0)
+                    _exit(126);
+            }
+            const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0 && ::dup2(fd, STDERR_FILENO) >= 0 && ::dup2(fd, STDOUT_FILENO) >= 0)
+                ::execl(programPath.c_str(), programPath.c_str(), "--bundle", bundlePath.c_str(),
+                        "--headless", "320x240", "--frames", "3", "--every", "30", "--out",
+                        frames.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        Start run;
+        if (child < 0)
+            return run;
+        int raw = 0;
+        rusage usage{};
+        bool ended = false;
+        while (!ended && std::chrono::steady_clock::now() - started < std::chrono::seconds(240)) {
+            ended = ::wait4(child, &raw, WNOHANG, &usage) == child;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::wait4(child, &raw, 0, &usage);
+        } else if (WIFEXITED(raw)) {
+            run.status = WEXITSTATUS(raw);
+        }
+        run.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        run.peakMiB = static_cast<double>(usage.ru_maxrss) * 1024 / MiB;
+        run.log = readWholeFile(logFile);
+        return run;
+    }
+
+    // The centre pixel of a quarter (top or bottom) of the cached slice of an identifier.
+    std::optional<std::array<std::uint8_t, 4>>
+    cachedPixel(const std::string& brand, const std::string& identifier, bool top) const {
+        const std::string list = readWholeFile(cacheDir() / ("s" + brand + "_textures.txt"));
+        std::istringstream eids(list.substr(0, list.find('\n')));
+        std::size_t position = 0;
+        for (std::string eid; eids >> eid; ++position) {
+            if (eid != identifier)
+                continue;
+            const auto file =
+                cacheDir() / ("s" + brand + "_texture" + std::to_string(position / 1875) + ".bin");
+            const std::size_t y = top ? slicePixels / 4 : slicePixels * 3 / 4;
+            std::ifstream in(file, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>((position % 1875) * slicePixels * slicePixels * 4 +
+                                                 (y * slicePixels + slicePixels / 2) * 4));
+            std::array<char, 4> pixel{};
+            if (!in.read(pixel.data(), 4))
+                return std::nullopt;
+            return std::array<std::uint8_t, 4>{
+                static_cast<std::uint8_t>(pixel[0]), static_cast<std::uint8_t>(pixel[1]),
+                static_cast<std::uint8_t>(pixel[2]), static_cast<std::uint8_t>(pixel[3])};
+        }
+        return std::nullopt;
+    }
+
+    bool releaseBuilt() const {
+        std::error_code error;
+        if (fs::is_regular_file(program(), error) && fs::is_directory(builtBundle(), error))
+            return true;
+        ADD_FAILURE() << "no release program and bundle in " << releaseTree()
+                      << "; build them first (scripts/test does)";
+        return false;
+    }
+
+    ScratchFolder scratch;
+    ScopedEnvironment configHome{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
+    ScopedEnvironment cacheHome{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
+    ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "info"};
+};
+
+// The pictures are the first ten of the brand's list, so that the old draw, a whole decoded
+// picture on each of the machine's cores, held them all at once.
+TEST_F(LargePicturesDrill, TenPicturesOf8000PixelsCostLittleMoreThanTheShippedOnes) {
+    ASSERT_TRUE(releaseBuilt());
+    floxwyn::testing::storeSettings(scratch.path() / "config",
+                                    {{"repertoryCode", std::string("Speckle")},
+                                     {"multipleDisplayMode", 1L},
+                                     {"effectChangeInterval", 36000L},
+                                     {"ssld_Global_brandName", std::string("Twemoji")}});
+    const fs::path shipped = copyBundle("shipped");
+    const Start before = coldStart(shipped);
+    ASSERT_EQ(before.status, std::optional<int>(0)) << before.log;
+    ASSERT_NE(before.log.find("Generating cached textures for Twemoji"), std::string::npos)
+        << before.log;
+    // Every CPU the test may use draws.
+    EXPECT_NE(before.log.find(", " + std::to_string(allowedCpus().size()) + " side by side,"),
+              std::string::npos)
+        << before.log;
+
+    const fs::path large = copyBundle("large");
+    const fs::path pictures = large / "Contents" / "Resources" / "EmojiAssets" / "Twemoji" / "160";
+    const fs::path picture = scratch.path() / "large.png";
+    writeLargePicture(picture);
+    const std::string list = readWholeFile(cacheDir() / "sTwemoji_textures.txt");
+    std::istringstream listed(list.substr(0, list.find('\n')));
+    std::vector<std::string> replaced;
+    for (std::string eid; replaced.size() < 10 && listed >> eid;) {
+        if (!fs::is_regular_file(pictures / (eid + ".png")))
+            continue;
+        fs::remove(pictures / (eid + ".png"));
+        fs::create_hard_link(picture, pictures / (eid + ".png"));
+        replaced.push_back(eid);
+    }
+    ASSERT_EQ(replaced.size(), 10u) << list.substr(0, 200);
+
+    const Start after = coldStart(large);
+    ASSERT_EQ(after.status, std::optional<int>(0)) << after.log;
+    EXPECT_EQ(after.log.find("Could not load"), std::string::npos) << after.log;
+    std::printf("Peak resident memory of a cold start: shipped pictures %.0f MiB (%.1f s), with "
+                "ten of 8000 x 8000 pixels %.0f MiB (%.1f s)\n",
+                before.peakMiB, before.seconds, after.peakMiB, after.seconds);
+    EXPECT_LT(after.peakMiB - before.peakMiB, 1024.0)
+        << "shipped " << before.peakMiB << " MiB, large " << after.peakMiB << " MiB";
+    // Each large picture was drawn into its slice whole, not left out.
+    for (const auto& eid : replaced) {
+        EXPECT_EQ(cachedPixel("Twemoji", eid, true),
+                  (std::optional<std::array<std::uint8_t, 4>>{{255, 0, 255, 255}}))
+            << eid;
+        EXPECT_EQ(cachedPixel("Twemoji", eid, false),
+                  (std::optional<std::array<std::uint8_t, 4>>{{0, 255, 255, 255}}))
+            << eid;
+    }
+
+    // Started on one CPU, as taskset -c starts it, the program draws on one worker.
+    const auto cpus = allowedCpus();
+    ASSERT_FALSE(cpus.empty());
+    const Start oneCpu = coldStart(shipped, cpus.front());
+    ASSERT_EQ(oneCpu.status, std::optional<int>(0)) << oneCpu.log;
+    EXPECT_NE(oneCpu.log.find(", 1 side by side,"), std::string::npos) << oneCpu.log;
+}
+
+} // namespace
+} // namespace floxwyn::host
