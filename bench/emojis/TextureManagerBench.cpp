@@ -6,7 +6,7 @@
 // - warmStart: a new manager reading the bundle from the disk cache (page cache hot, uploads
 //   waited for); rawRead reads the same slice files in blocks of 64 slices, into one reused
 //   block or into new memory it holds; mapAndHash maps them and takes their digests on two
-//   threads, the file side of the cache read; uploadFromMemory makes the textures and uploads
+//   threads, without the uploads; uploadFromMemory makes the textures and uploads
 //   bytes already in memory, or only makes them (llvmpipe zero-fills their storage).
 // - arithmeticOnly: work of no memory on one and all cores, the cores the machine gives now.
 // - decodeAndDrawLarge: one 8000 x 8000 picture (PNG, JPEG) decoded and drawn into a slice, its

@@ -35,11 +35,6 @@ std::optional<unsigned long> parseWindowID(const std::string& text) {
     return id;
 }
 
-// A value from the command line or the environment as a message shows it.
-std::string echoed(std::string_view value) {
-    return plat::loggableValue(value, 200);
-}
-
 } // namespace
 
 std::optional<plat::CGSize> parseSize(const std::string& text) {
@@ -121,7 +116,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, b
                 const auto comma = list->find(',', start);
                 auto size = parseSize(list->substr(start, comma - start));
                 if (!size) {
-                    return bad("--headless: \"" + echoed(*list) +
+                    return bad("--headless: \"" + plat::loggableValue(*list) +
                                "\" is no list of sizes WxH[,WxH...]");
                 }
                 options.headlessSizes.push_back(*size);
@@ -138,7 +133,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, b
             if (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0) {
                 auto size = parseSize(arguments[i + 1]);
                 if (!size) {
-                    return bad("--window: \"" + echoed(arguments[i + 1]) + "\" is no size WxH");
+                    return bad("--window: \"" + plat::loggableValue(arguments[i + 1]) +
+                               "\" is no size WxH");
                 }
                 options.windowSize = size;
                 ++i;
@@ -191,14 +187,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, b
             }
             options.bundle = *text;
         } else {
-            return bad("unknown option \"" + echoed(arg) + "\" (see --help)");
+            return bad("unknown option \"" + plat::loggableValue(arg) + "\" (see --help)");
         }
     }
     if (!modeGiven) {
         if (screensaverWindow) {
             auto id = parseWindowID(*screensaverWindow);
             if (!id) {
-                return bad("XSCREENSAVER_WINDOW \"" + echoed(*screensaverWindow) +
+                return bad("XSCREENSAVER_WINDOW \"" + plat::loggableValue(*screensaverWindow) +
                            "\" is no window id");
             }
             options.mode = DisplayMode::windowID;
@@ -212,7 +208,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, b
     if (options.mode == DisplayMode::root && screensaverWindow) {
         auto id = parseWindowID(*screensaverWindow);
         if (!id) {
-            return bad("XSCREENSAVER_WINDOW \"" + echoed(*screensaverWindow) +
+            return bad("XSCREENSAVER_WINDOW \"" + plat::loggableValue(*screensaverWindow) +
                        "\" is no window id");
         }
         options.mode = DisplayMode::windowID;
@@ -230,7 +226,7 @@ std::string usageText() {
            "  --headless WxH[,WxH...]  virtual displays of these sizes\n"
            "  --window [WxH]           one ordinary window (1280x720 unless given), at most\n"
            "                           the size of the main monitor, in its middle\n"
-           "  --fullscreen             one borderless window per monitor\n"
+           "  --fullscreen             one borderless window per monitor (a mirror gets none)\n"
            "  --window-id ID           draw into an existing window (also XSCREENSAVER_WINDOW)\n"
            "  --root                   draw on the root window\n"
            "Options:\n"

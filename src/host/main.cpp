@@ -31,11 +31,6 @@ std::optional<std::string> environment(const char* name) {
     return std::string(value);
 }
 
-// An environment value as a line shows it.
-std::string echoed(std::string_view value) {
-    return plat::loggableValue(value, 200);
-}
-
 int failWith(const std::string& message, int code = 1) {
     std::fprintf(stderr, "floxwyn: %s\n", message.c_str());
     return code;
@@ -94,7 +89,7 @@ int main(int argc, char** argv) {
         connection = plat::X11Connection::open();
         if (!connection) {
             return failWith("cannot open the X display \"" +
-                            echoed(environment("DISPLAY").value_or("")) + "\"");
+                            plat::loggableValue(environment("DISPLAY").value_or("")) + "\"");
         }
     }
     auto device = plat::MTLCreateSystemDefaultDevice();
@@ -114,7 +109,7 @@ int main(int argc, char** argv) {
             } else {
                 std::fprintf(stderr,
                              "floxwyn: FLOXWYN_SCALE \"%s\" is no number from 1 to 4; using 1\n",
-                             echoed(*text).c_str());
+                             plat::loggableValue(*text).c_str());
             }
         }
         bool ready = false;

@@ -2,25 +2,19 @@
 // bundle cost a cold start little more memory than the shipped ones; on one CPU the pictures are
 // drawn one at a time.
 
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/InstallSupport.hpp"
@@ -73,14 +67,7 @@ protected:
     // The built bundle as links, the shipped pictures kept.
     fs::path copyBundle(const std::string& name) const {
         const fs::path copy = scratch.path() / name / "Floxwyn_Nimb.saver";
-        std::error_code error;
-        fs::create_directories(copy.parent_path());
-        fs::copy(builtBundle(), copy,
-                 fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
-        if (error) {
-            fs::remove_all(copy);
-            fs::copy(builtBundle(), copy, fs::copy_options::recursive);
-        }
+        testing::linkedCopy(builtBundle(), copy);
         return copy;
     }
 
@@ -89,47 +76,23 @@ protected:
         std::error_code error;
         fs::remove_all(scratch.path() / "cache", error);
         fs::remove_all(scratch.path() / "frames", error);
-        const auto logFile = scratch.path() / "log.txt";
-        const std::string programPath = program().string(), bundlePath = bundle.string(),
-                          frames = (scratch.path() / "frames").string();
-        const auto started = std::chrono::steady_clock::now();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (cpu) {
+        const auto measured = testing::runMeasured(
+            {program().string(), "--bundle", bundle.string(), "--headless", "320x240", "--frames",
+             "3", "--every", "30", "--out", (scratch.path() / "frames").string()},
+            scratch.path() / "log.txt", [cpu] {
+                if (!cpu)
+                    return;
                 cpu_set_t set;
                 CPU_ZERO(&set);
                 CPU_SET(*cpu, &set);
                 if (::sched_setaffinity(0, sizeof set, &set) != 0)
                     _exit(126);
-            }
-            const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0 && ::dup2(fd, STDERR_FILENO) >= 0 && ::dup2(fd, STDOUT_FILENO) >= 0)
-                ::execl(programPath.c_str(), programPath.c_str(), "--bundle", bundlePath.c_str(),
-                        "--headless", "320x240", "--frames", "3", "--every", "30", "--out",
-                        frames.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+            });
         Start run;
-        if (child < 0)
-            return run;
-        int raw = 0;
-        rusage usage{};
-        bool ended = false;
-        while (!ended && std::chrono::steady_clock::now() - started < std::chrono::seconds(240)) {
-            ended = ::wait4(child, &raw, WNOHANG, &usage) == child;
-            if (!ended)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!ended) {
-            ::kill(child, SIGKILL);
-            ::wait4(child, &raw, 0, &usage);
-        } else if (WIFEXITED(raw)) {
-            run.status = WEXITSTATUS(raw);
-        }
-        run.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        run.peakMiB = static_cast<double>(usage.ru_maxrss) * 1024 / MiB;
-        run.log = readWholeFile(logFile);
+        run.status = measured.status;
+        run.seconds = measured.seconds;
+        run.peakMiB = static_cast<double>(measured.peakKilobytes) * 1024 / MiB;
+        run.log = measured.log;
         return run;
     }
 

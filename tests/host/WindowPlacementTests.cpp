@@ -20,18 +20,13 @@ namespace floxwyn::host {
 namespace {
 
 using plat::testing::ScratchFolder;
-using testing::countOf;
 using testing::endChild;
 using testing::readLines;
 using testing::spawn;
 using testing::VirtualX;
 using testing::waitFor;
 
-struct Monitor {
-    const char* name;
-    int x, y, width, height;
-    bool primary;
-};
+using Monitor = testing::MonitorSpec;
 
 struct Case {
     const char* what;
@@ -110,7 +105,7 @@ TEST(WindowPlacement, TheWindowOpensInTheMiddleOfTheMainMonitorAndNoLargerThanIt
         if (!x.display())
             GTEST_SKIP() << "cannot start Xvfb";
         for (const auto& m : c.monitors)
-            x.addMonitor(m.name, m.x, m.y, m.width, m.height, m.primary);
+            x.addMonitor(m);
         ScratchFolder scratch;
         const std::string logPath = (scratch.path() / "calls.log").string();
         const std::string outputPath = (scratch.path() / "output.txt").string();

@@ -135,6 +135,13 @@ inline bool saveScreenPNG(Display* display, const std::filesystem::path& file) {
     return static_cast<bool>(out);
 }
 
+// A monitor a test sets on its server: the frame in pixels and whether it is the primary one.
+struct MonitorSpec {
+    const char* name;
+    int x, y, width, height;
+    bool primary;
+};
+
 class VirtualX {
 public:
     // "2560x1024"; check display() for success.
@@ -202,6 +209,10 @@ public:
 
     // An XRandR monitor; it lasts as long as this connection. The first one takes the server's
     // one output, so that the output's own monitor (the whole screen) goes away.
+    void addMonitor(const MonitorSpec& m) {
+        addMonitor(m.name, m.x, m.y, m.width, m.height, m.primary);
+    }
+
     void addMonitor(const std::string& name, int x, int y, int width, int height, bool primary) {
         XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root());
         const bool takesOutput = !outputTaken_ && resources && resources->noutput > 0;

@@ -91,9 +91,9 @@ void writeThroughTemporary(const plat::URL& target, const plat::URL& temporary,
     std::filesystem::rename(temporary.path(), target.path());
 }
 
-// A want of the system's resources, not a fault of the file.
-bool isResourceError(int code) {
-    return code == ENOMEM || code == EMFILE || code == ENFILE || code == EAGAIN;
+[[noreturn]] void texturesNotMade(const Brand& brand, const std::exception& error) {
+    plat::resourceStop("the device cannot make the textures of " + brand.description() + " (" +
+                       error.what() + ")");
 }
 
 // A piece of a mapped slice file on its way to the GPU: its pages go back once it is uploaded,
@@ -492,11 +492,6 @@ bool MetalManager::commitCacheFiles(const std::string& key,
     }
 }
 
-void MetalManager::texturesNotMade(const Brand& brand, const std::exception& error) {
-    plat::resourceStop("the device cannot make the textures of " + brand.description() + " (" +
-                       error.what() + ")");
-}
-
 MetalManager::Bundle MetalManager::readFromCache(const Brand& brand,
                                                  const std::vector<EmojiIdentifier>& expected,
                                                  bool regularTruthEmojisBundle, bool& unreadable) {
@@ -538,7 +533,7 @@ MetalManager::Bundle MetalManager::readCacheFiles(const Brand& brand,
     try {
         text = readListFile(_cacheUrlProvider_txt(key));
     } catch (const plat::FileError& error) {
-        if (isResourceError(error.code()))
+        if (plat::isResourceErrorCode(error.code()))
             return notNow(std::string("the list file cannot be read: ") + error.what());
         return damaged(std::string("the list file cannot be read: ") + error.what());
     }
@@ -568,7 +563,7 @@ MetalManager::Bundle MetalManager::readCacheFiles(const Brand& brand,
         } catch (const plat::FileError& error) {
             if (error.code() == ENOENT)
                 return damaged(name + " is missing");
-            if (isResourceError(error.code()))
+            if (plat::isResourceErrorCode(error.code()))
                 return notNow(name + " cannot be mapped: " + error.what());
             return damaged(name + " cannot be read: " + error.what());
         }

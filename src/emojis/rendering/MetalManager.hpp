@@ -39,7 +39,6 @@
 #include "platform/gpu/MTLRenderPipelineState.hpp"
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -125,7 +124,6 @@ private:
     Bundle readCacheFiles(const Brand& brand, const std::vector<EmojiIdentifier>& expected,
                           bool regularTruthEmojisBundle, const Refusal& damaged,
                           const Refusal& notNow);
-    [[noreturn]] static void texturesNotMade(const Brand& brand, const std::exception& error);
     // Renames the temporaries of a complete build into place; false (logged) when that fails.
     bool commitCacheFiles(const std::string& key, const std::vector<std::uint64_t>& digests,
                           const std::vector<EmojiIdentifier>& eids,

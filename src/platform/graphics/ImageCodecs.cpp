@@ -451,7 +451,7 @@ std::optional<JpegFrame> readJpegFrame(std::FILE* file) {
         if (info.progressive_mode)
             for (int c = 0; c < info.num_components; ++c) {
                 const auto& component = info.comp_info[c];
-                // Rounded up to whole MCUs, as the coefficient buffer is.
+                // At least the coefficient buffer, which is rounded up to whole MCUs.
                 const std::uint64_t across = component.width_in_blocks + info.max_h_samp_factor;
                 const std::uint64_t down = component.height_in_blocks + info.max_v_samp_factor;
                 found.coefficientBytes += across * down * DCTSIZE2 * sizeof(JCOEF);

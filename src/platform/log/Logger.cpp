@@ -18,9 +18,6 @@ namespace {
 // A width or precision from an argument can be anything; keep a bad one from allocating wildly.
 constexpr int maximumFieldSize = 4096;
 
-// The part of a bad environment value the line about it shows.
-constexpr std::size_t echoedValueLimit = 200;
-
 constexpr std::string_view privateMarker = "<private>";
 constexpr std::string_view missingMarker = "<missing>";
 constexpr std::string_view mismatchMarker = "<mismatch>";
@@ -39,7 +36,7 @@ struct Settings {
                 std::fprintf(stderr,
                              "floxwyn: FLOXWYN_LOG_LEVEL \"%s\" is not one of debug, info, "
                              "default, error, fault; using info\n",
-                             loggableValue(level, echoedValueLimit).c_str());
+                             loggableValue(level).c_str());
         }
         if (const char* reveal = std::getenv("FLOXWYN_LOG_PRIVATE"); reveal && *reveal) {
             const std::string_view value(reveal);
@@ -49,7 +46,7 @@ struct Settings {
                 std::fprintf(stderr,
                              "floxwyn: FLOXWYN_LOG_PRIVATE \"%s\" is neither 0 nor 1; private "
                              "values are shown\n",
-                             loggableValue(value, echoedValueLimit).c_str());
+                             loggableValue(value).c_str());
         }
     }
 };

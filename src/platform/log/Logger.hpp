@@ -204,10 +204,13 @@ private:
     bool disabled_ = false;
 };
 
+// The part of a value from outside (an option, the environment) that a line about it shows.
+inline constexpr std::size_t echoedValueLimit = 200;
+
 // A value from outside (the environment, stored settings, a server's answer) as a log line
 // shows it: the first `limit` characters, then "…" when there are more. A damaged settings
 // file may hold megabytes in one value; only a window of it is looked at.
-std::string loggableValue(std::string_view value, std::size_t limit);
+std::string loggableValue(std::string_view value, std::size_t limit = echoedValueLimit);
 
 // One line as a capture saw it.
 struct LogEntry {

@@ -48,6 +48,10 @@ void resourceStop(std::string_view message, std::string_view detail) noexcept {
     std::_Exit(1);
 }
 
+bool isResourceErrorCode(int code) noexcept {
+    return code == ENOMEM || code == EAGAIN || code == EMFILE || code == ENFILE;
+}
+
 bool isResourceExhaustion(const std::exception& error) noexcept {
     if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
         return true;
@@ -57,8 +61,7 @@ bool isResourceExhaustion(const std::exception& error) noexcept {
     const auto& category = system->code().category();
     if (category != std::generic_category() && category != std::system_category())
         return false;
-    const int code = system->code().value();
-    return code == ENOMEM || code == EAGAIN || code == EMFILE || code == ENFILE;
+    return isResourceErrorCode(system->code().value());
 }
 
 void resourceExhaustionStop(const std::exception& error, std::string_view where) noexcept {

@@ -25,8 +25,12 @@ namespace plat {
 // without a line of its own.
 [[noreturn]] void resourceStop(std::string_view message, std::string_view detail = {}) noexcept;
 
+// Whether an errno value tells of a want of the system's resources, not of a fault of what was
+// asked: ENOMEM, EAGAIN, EMFILE or ENFILE (a thread that cannot be started, say).
+bool isResourceErrorCode(int code) noexcept;
+
 // Whether the exception tells of a want of the system's resources: a failed allocation, or a
-// system error ENOMEM, EAGAIN, EMFILE or ENFILE (a thread that cannot be started, say).
+// system error whose code is one of those.
 bool isResourceExhaustion(const std::exception& error) noexcept;
 
 // Ends the process by resourceStop for such an exception: "out of memory in <where>" for a

@@ -185,11 +185,7 @@ TEST(X11Presenter, AWindowDestroyedByAnotherClientIsGoneWithOneLine) {
 // the server's whole-screen monitor beside monitors a user defined, monitors that overlap. A
 // monitor within another's shows part of that one's picture and is no screen of its own.
 TEST(X11Connection, AMonitorWithinAnotherIsLeftOutAsItsMirror) {
-    struct Monitor {
-        const char* name;
-        int x, y, width, height;
-        bool primary;
-    };
+    using Monitor = floxwyn::host::testing::MonitorSpec;
     struct Case {
         const char* what;
         const char* size;
@@ -253,7 +249,7 @@ TEST(X11Connection, AMonitorWithinAnotherIsLeftOutAsItsMirror) {
             x.keepWholeScreenMonitor();
         }
         for (const auto& m : c.monitors) {
-            x.addMonitor(m.name, m.x, m.y, m.width, m.height, m.primary);
+            x.addMonitor(m);
         }
         LogCapture capture;
         X11Connection connection(x.display());

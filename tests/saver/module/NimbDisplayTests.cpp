@@ -117,11 +117,7 @@ TEST(NimbDisplays, FullScreenOnTwoMonitorsShowsBlackOnBothAndEndsOnAKey) {
 // two monitors overlap the main display's window stays on top, also after another client raises
 // the other one.
 TEST(NimbDisplays, MirroredAndOverlappingMonitorsShowTheSaverWhereTheMainDisplayIs) {
-    struct Monitor {
-        const char* name;
-        int x, y, width, height;
-        bool primary;
-    };
+    using Monitor = floxwyn::host::testing::MonitorSpec;
     struct Case {
         const char* what; // the screen grab's name too
         const char* size;
@@ -188,7 +184,7 @@ TEST(NimbDisplays, MirroredAndOverlappingMonitorsShowTheSaverWhereTheMainDisplay
         if (c.keepsWholeScreen)
             x.keepWholeScreenMonitor();
         for (const auto& m : c.monitors)
-            x.addMonitor(m.name, m.x, m.y, m.width, m.height, m.primary);
+            x.addMonitor(m);
 
         std::filesystem::remove(scratch.path() / "output.txt");
         Program program(x, scratch, {"--fullscreen"});

@@ -310,14 +310,7 @@ class BundleCopy {
 public:
     explicit BundleCopy(const fs::path& folder)
         : path_(folder / "Floxwyn_Nimb.saver") {
-        std::error_code error;
-        fs::copy(FLOXWYN_NIMB_BUNDLE, path_,
-                 fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
-        if (error) {
-            // Another file system: a copy.
-            fs::remove_all(path_);
-            fs::copy(FLOXWYN_NIMB_BUNDLE, path_, fs::copy_options::recursive);
-        }
+        host::testing::linkedCopy(FLOXWYN_NIMB_BUNDLE, path_);
     }
     const fs::path& path() const { return path_; }
     fs::path resources() const { return path_ / "Contents" / "Resources"; }
@@ -1102,53 +1095,28 @@ protected:
                                           {"effectChangeInterval", 36000L}});
     }
 
-    struct Measured {
-        std::optional<int> status; // of a normal end; none after a signal
-        int signal = 0;
-        long peakKilobytes = 0; // the child's peak resident size (ru_maxrss of wait4)
-        std::string log;
-    };
+    using Measured = host::testing::MeasuredRun;
 
     // A headless start at 1280 x 720 over two seconds, with the address space limited when
     // asked (setrlimit in the child, as prlimit --as does).
     Measured start(std::optional<rlim_t> addressSpace = std::nullopt) const {
         std::error_code error;
         fs::remove_all(frames(), error);
-        const auto logFile = scratch.path() / "release.txt";
-        Measured measured;
-        const pid_t child = fork();
-        if (child == 0) {
-            const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0 && ::dup2(fd, STDOUT_FILENO) >= 0 && ::dup2(fd, STDERR_FILENO) >= 0) {
-                if (addressSpace) {
-                    const rlimit limit{*addressSpace, *addressSpace};
-                    if (::setrlimit(RLIMIT_AS, &limit) != 0)
-                        _exit(126);
-                }
-                execl(program().c_str(), program().c_str(), "--bundle", bundle().c_str(),
-                      "--headless", "1280x720", "--frames", "60", "--every", "60", "--out",
-                      frames().c_str(), static_cast<char*>(nullptr));
-            }
-            _exit(127);
-        }
-        if (child < 0)
-            return measured;
-        int raw = 0;
-        rusage usage{};
-        if (::wait4(child, &raw, 0, &usage) != child)
-            return measured;
-        if (WIFEXITED(raw))
-            measured.status = WEXITSTATUS(raw);
-        else if (WIFSIGNALED(raw))
-            measured.signal = WTERMSIG(raw);
-        measured.peakKilobytes = usage.ru_maxrss;
-        measured.log = readWholeFile(logFile);
-        return measured;
+        return host::testing::runMeasured({program().string(), "--bundle", bundle().string(),
+                                           "--headless", "1280x720", "--frames", "60", "--every",
+                                           "60", "--out", frames().string()},
+                                          scratch.path() / "release.txt", [addressSpace] {
+                                              if (!addressSpace)
+                                                  return;
+                                              const rlimit limit{*addressSpace, *addressSpace};
+                                              if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                                                  _exit(126);
+                                          });
     }
 };
 
 // A start that reads the textures from the cache peaks no higher than the one that built them
-// (each slice file's pages go back as its pieces are uploaded). The bound is the 1.1 wanted,
+// (each slice file's pages go back as its pieces are uploaded). The bound is 1.1 times it,
 // far from the 1.47 of a read that kept the files mapped beside the textures, and above the
 // 0.95 measured, so that the noise of a loaded machine (a few per cent) does not trip it.
 TEST_F(ReleaseDrill, AWarmStartPeaksNoHigherThanTheColdStartThatBuiltTheCache) {
@@ -1179,7 +1147,7 @@ brandFilesAsStored(const fs::path& folder) {
     return files;
 }
 
-// Address-space limits from the 1 GiB to about the program's own peak: where the start
+// Address-space limits from 1 GiB to about the program's own peak: where the start
 // runs out depends on the limit (the shader compiler, the textures, a slice file's mapping, a
 // thread), the outcome must not. A want of memory is no damage: the cache stays as it is,
 // crash flag included; the program runs on or ends with one line and status 1, never on a
