@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/gpu/ShaderCacheRoom.hpp"
 #include "platform/log/Logger.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/TextForms.hpp"
@@ -48,6 +49,8 @@ void useX11DisplayForGpu(void* x11Display) {
 }
 
 std::shared_ptr<GpuWorker> GpuWorker::start(std::string* error) {
+    // Mesa reads its cache settings when EGL opens the driver.
+    turnShaderCacheOffWithoutRoom();
     auto worker = std::make_shared<GpuWorker>(PrivateTag{});
     bool ready = false;
     std::mutex readyMutex;

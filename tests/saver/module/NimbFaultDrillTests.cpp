@@ -1,8 +1,8 @@
 // Fault drills on the floxwyn program with the built bundle and its artwork: a damaged texture
 // cache, settings file, catalogue or artwork folder, a program killed while it writes, one
-// stopped during its start-up, and (the release program) a warm start's peak memory and starts
-// under too little memory. Each fault is named in one log line, the saver still shows emoji (or,
-// short of memory, ends with one line), and no setting is lost.
+// stopped during its start-up, and (the release program) a warm start's peak memory, starts
+// under too little memory and first starts on a full disk. Each fault is named in one log line,
+// the saver still shows emoji (or, short of memory, ends with one line), and no setting is lost.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -1097,15 +1097,22 @@ protected:
 
     using Measured = host::testing::MeasuredRun;
 
-    // A headless start at 1280 x 720 over two seconds, with the address space limited when
-    // asked (setrlimit in the child, as prlimit --as does).
-    Measured start(std::optional<rlim_t> addressSpace = std::nullopt) const {
+    // A headless start at 1280 x 720 over two seconds, behind a command when given (its
+    // arguments first).
+    std::vector<std::string> startCommand(std::vector<std::string> before = {}) const {
         std::error_code error;
         fs::remove_all(frames(), error);
-        return host::testing::runMeasured({program().string(), "--bundle", bundle().string(),
-                                           "--headless", "1280x720", "--frames", "60", "--every",
-                                           "60", "--out", frames().string()},
-                                          scratch.path() / "release.txt", [addressSpace] {
+        before.insert(before.end(),
+                      {program().string(), "--bundle", bundle().string(), "--headless", "1280x720",
+                       "--frames", "60", "--every", "60", "--out", frames().string()});
+        return before;
+    }
+
+    // A start with the address space limited when asked (setrlimit in the child, as prlimit
+    // --as does).
+    Measured start(std::optional<rlim_t> addressSpace = std::nullopt) const {
+        return host::testing::runMeasured(startCommand(), scratch.path() / "release.txt",
+                                          [addressSpace] {
                                               if (!addressSpace)
                                                   return;
                                               const rlimit limit{*addressSpace, *addressSpace};
@@ -1210,6 +1217,138 @@ TEST_F(ReleaseDrill, ALowMemoryLimitLeavesAValidCacheAsItWasAndEndsWithOneLine) 
                   1u)
             << what << "\n"
             << next.log;
+    }
+}
+
+// First starts (no GPU shader cache yet) whose cache folder, $XDG_CACHE_HOME, is a file system
+// of its own, mounted and filled in a mount namespace of the run's own, which the mount goes
+// with. Not as root, the namespace is a user namespace's too: it mounts a tmpfs, but no ext4
+// image (a loop device needs root).
+class FullDiskDrill : public ReleaseDrill {
+protected:
+    void SetUp() override {
+        ReleaseDrill::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (::geteuid() == 0)
+            namespaces_ = {"/usr/bin/unshare", "--mount"};
+        else if (host::testing::runProgram("/usr/bin/unshare", "--map-root-user --mount true")
+                     .status == 0)
+            namespaces_ = {"/usr/bin/unshare", "--map-root-user", "--mount"};
+        else
+            GTEST_SKIP() << "NOT RUN: no file system can be mounted for the full-disk starts "
+                            "(not root, and unshare --map-root-user --mount fails)";
+        fs::create_directories(cacheMount());
+    }
+
+    // $XDG_CACHE_HOME of the runs, where their file system is mounted.
+    fs::path cacheMount() const { return scratch.path() / "cache"; }
+
+    static std::string tmpfs(const char* size) {
+        return std::string("mount -t tmpfs -o size=") + size + " tmpfs";
+    }
+
+    // A new 16 MiB ext4 file system in an image file, and the command that mounts it.
+    std::string newExt4() const {
+        const fs::path image = scratch.path() / "ext4.img";
+        const std::string path = image.string();
+        const auto made = host::testing::runProgram(
+            "/bin/sh", "-c " + host::testing::quoted("PATH=$PATH:/usr/sbin:/sbin; rm -f " + path +
+                                                     " && truncate -s 16M " + path +
+                                                     " && mkfs.ext4 -q -F " + path));
+        EXPECT_EQ(made.status, 0) << made.output;
+        return "mount -o loop " + quoted(image);
+    }
+
+    // A start with the cache folder mounted by the command, filled to the last block when
+    // asked. Status 125: the mount failed.
+    Measured startOn(const std::string& mount, bool filled) const {
+        const std::string script =
+            mount + " \"$0\" || { echo \"cannot mount $0\" >&2; exit 125; }\n" +
+            (filled ? "cat /dev/zero >\"$0/filler\" 2>/dev/null\n" : "") + "exec \"$@\"\n";
+        auto command = namespaces_;
+        command.insert(command.end(), {"/bin/sh", "-c", script, cacheMount().string()});
+        return host::testing::runMeasured(startCommand(command), scratch.path() / "release.txt");
+    }
+
+    // The test decides what Mesa's cache settings are.
+    ScopedEnvironment disable{"MESA_SHADER_CACHE_DISABLE", std::nullopt};
+    ScopedEnvironment olderDisable{"MESA_GLSL_CACHE_DISABLE", std::nullopt};
+    ScopedEnvironment folder{"MESA_SHADER_CACHE_DIR", std::nullopt};
+    ScopedEnvironment olderFolder{"MESA_GLSL_CACHE_DIR", std::nullopt};
+
+private:
+    std::vector<std::string> namespaces_;
+};
+
+constexpr const char* shaderCacheOff = "Mesa's shader cache is off for this run";
+
+// Mesa maps the index of a new shader cache as a hole and writes through the mapping: on a full
+// disk that ended the start by SIGBUS right after "Chosen GPU". Now the shader cache is off with
+// one line, the texture cache costs its own one line, and the saver runs; a small file system
+// with room for the shader cache (but not the textures) keeps it on.
+TEST_F(FullDiskDrill, AFirstStartOnAFullDiskCostsOneLinePerCacheAndNoSignal) {
+    struct Row {
+        const char* what;
+        const char* tmpfsSize; // none: an ext4 image
+        bool filled;
+        bool shaderCacheOff;
+    };
+    const Row rows[] = {{"a filled 1 MiB tmpfs", "1m", true, true},
+                        {"a filled 16 MiB ext4", nullptr, true, true},
+                        {"an empty 4 MiB tmpfs", "4m", false, false}};
+    std::vector<std::string> notRun;
+    for (const Row& row : rows) {
+        if (!row.tmpfsSize && ::geteuid() != 0) {
+            notRun.emplace_back(row.what);
+            continue;
+        }
+        const auto run = startOn(row.tmpfsSize ? tmpfs(row.tmpfsSize) : newExt4(), row.filled);
+        ASSERT_NE(run.status, std::optional<int>(125)) << row.what << "\n" << run.log;
+        EXPECT_EQ(run.signal, 0) << row.what << "\n" << run.log;
+        EXPECT_EQ(run.status, std::optional<int>(0)) << row.what << "\n" << run.log;
+        EXPECT_EQ(occurrences(run.log, shaderCacheOff), row.shaderCacheOff ? 1u : 0u)
+            << row.what << "\n"
+            << run.log;
+        EXPECT_EQ(occurrences(run.log, "the disk cache is off."), 1u) << row.what << "\n"
+                                                                      << run.log;
+        EXPECT_EQ(occurrences(run.log, "Ran 60 frames"), 1u) << row.what << "\n" << run.log;
+        EXPECT_GT(colouredPixels(frames() / "display-1-frame-000060.png"), 500u) << row.what;
+    }
+    if (!notRun.empty())
+        GTEST_SKIP() << "NOT RUN without root (a loop device mounts the image): " << notRun[0];
+}
+
+// A user's own settings of Mesa's cache on the same full disk: a folder of one's own is the one
+// looked at, so one elsewhere keeps the cache on (Mesa writes it there) and one on the full disk
+// is turned off all the same; a MESA_SHADER_CACHE_DISABLE of one's own is left to decide.
+TEST_F(FullDiskDrill, AUsersOwnShaderCacheSettingsDecideOnAFullDisk) {
+    const fs::path own = scratch.path() / "own-shaders";
+    struct Row {
+        const char* variable;
+        std::string value;
+        bool shaderCacheOff;
+        bool writtenToOwn;
+    };
+    const Row rows[] = {{"MESA_SHADER_CACHE_DIR", own.string(), false, true},
+                        {"MESA_GLSL_CACHE_DIR", own.string(), false, true},
+                        {"MESA_SHADER_CACHE_DIR", (cacheMount() / "shaders").string(), true, false},
+                        {"MESA_SHADER_CACHE_DISABLE", "true", false, false}};
+    for (const Row& row : rows) {
+        const std::string what = std::string(row.variable) + "=" + row.value;
+        std::error_code error;
+        fs::remove_all(own, error);
+        fs::create_directories(own);
+        const ScopedEnvironment user{row.variable, row.value};
+        const auto run = startOn(tmpfs("1m"), true);
+        ASSERT_NE(run.status, std::optional<int>(125)) << what << "\n" << run.log;
+        EXPECT_EQ(run.signal, 0) << what << "\n" << run.log;
+        EXPECT_EQ(run.status, std::optional<int>(0)) << what << "\n" << run.log;
+        EXPECT_EQ(occurrences(run.log, shaderCacheOff), row.shaderCacheOff ? 1u : 0u)
+            << what << "\n"
+            << run.log;
+        EXPECT_EQ(fs::exists(own / "mesa_shader_cache" / "index"), row.writtenToOwn) << what;
+        EXPECT_EQ(occurrences(run.log, "the disk cache is off."), 1u) << what << "\n" << run.log;
     }
 }
 
