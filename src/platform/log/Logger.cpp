@@ -1,5 +1,6 @@
 #include "platform/log/Logger.hpp"
 
+#include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/Unicode.hpp"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <locale.h>
 #include <sys/time.h>
+#include <unordered_map>
 
 namespace plat {
 
@@ -57,17 +59,64 @@ Settings& settings() {
     return *instance;
 }
 
+using Clock = std::chrono::steady_clock;
+
+std::atomic<LogClock> foldClock{nullptr};
+
+Clock::time_point foldNow() {
+    const LogClock clock = foldClock.load();
+    return clock != nullptr ? clock() : Clock::now();
+}
+
+// A place whose lines standard error folds (see the header).
+struct Place {
+    Clock::time_point lastShown;
+    Clock::time_point latestAt; // of the latest folded line
+    std::size_t repeats = 0;    // lines folded since lastShown
+    LogLevel level = LogLevel::notice;
+    std::string subsystem;
+    std::string category;
+    std::string latest; // the latest folded message, as shown
+};
+
 // The sinks: standard error and the installed captures, behind one lock so that lines from
-// several threads never interleave.
+// several threads never interleave; and what standard error folds.
 struct Sinks {
+    Sinks();
+
     std::mutex mutex;
     std::vector<LogCapture*> captures;
+    std::unordered_map<std::string, Place> places;
+    std::size_t placesWithRepeats = 0;
+    Clock::time_point nextSweep{};
+    bool ended = false; // after the program's end every line is shown as it comes
 };
 
 Sinks& sinks() {
     static Sinks* instance = new Sinks();
     return *instance;
 }
+
+// Whether this thread holds the sinks' lock: a stop on it must not wait for it.
+thread_local bool holdingSinks = false;
+
+class SinksLock {
+public:
+    explicit SinksLock(Sinks& s)
+        : lock_(s.mutex) {
+        holdingSinks = true;
+    }
+    SinksLock(Sinks& s, std::adopt_lock_t)
+        : lock_(s.mutex, std::adopt_lock) {
+        holdingSinks = true;
+    }
+    ~SinksLock() { holdingSinks = false; }
+    SinksLock(const SinksLock&) = delete;
+    SinksLock& operator=(const SinksLock&) = delete;
+
+private:
+    std::lock_guard<std::mutex> lock_;
+};
 
 locale_t cLocale() {
     static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -417,15 +466,145 @@ private:
     bool reveal_;
 };
 
-std::string localTimestamp() {
+// The time of a line, as "2024-05-01 12:00:00.123"; nothing allocated.
+void formatTimestamp(char (&text)[64]) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
     localtime_r(&now.tv_sec, &local);
-    char text[64];
     std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
+}
+
+std::string localTimestamp() {
+    char text[64];
+    formatTimestamp(text);
     return text;
+}
+
+// The same place: logger, level, format and the texts among the arguments.
+std::string placeKey(const std::string& subsystem, const std::string& category, LogLevel level,
+                     std::string_view format, std::span<const LogArgument> arguments) {
+    std::string key = subsystem;
+    key += '\0';
+    key += category;
+    key += '\0';
+    key += static_cast<char>('0' + static_cast<int>(level));
+    key += '\0';
+    key += format;
+    for (const LogArgument& argument : arguments)
+        if (argument.kind() == LogArgument::Kind::text) {
+            key += '\0';
+            key += argument.textValue();
+        }
+    return key;
+}
+
+// Writes a place's count with its latest message. Nothing allocated: a stop may do this when
+// memory is what is short.
+void writeRepeats(Sinks& s, Place& place, Clock::time_point now) {
+    const auto elapsed = std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(now - place.lastShown).count());
+    const long long tenths = elapsed / 100;
+    char stamp[64];
+    formatTimestamp(stamp);
+    const std::string_view level = logLevelName(place.level);
+    std::fprintf(stderr, "%s %.*s %s:%s %.*s (repeated %zu %s in %lld.%lld s)\n", stamp,
+                 static_cast<int>(level.size()), level.data(), place.subsystem.c_str(),
+                 place.category.c_str(), static_cast<int>(place.latest.size()), place.latest.data(),
+                 place.repeats, place.repeats == 1 ? "time" : "times", tenths / 10, tenths % 10);
+    place.repeats = 0;
+    place.lastShown = now;
+    --s.placesWithRepeats;
+}
+
+// Writes every pending count, oldest latest line first, but `last`'s at the end.
+void writePendingRepeats(Sinks& s, Clock::time_point now, Place* last = nullptr) {
+    while (s.placesWithRepeats > (last != nullptr && last->repeats > 0 ? 1u : 0u)) {
+        Place* oldest = nullptr;
+        for (auto& [key, place] : s.places)
+            if (place.repeats > 0 && &place != last &&
+                (oldest == nullptr || place.latestAt < oldest->latestAt))
+                oldest = &place;
+        if (oldest == nullptr)
+            break;
+        writeRepeats(s, *oldest, now);
+    }
+    if (last != nullptr && last->repeats > 0)
+        writeRepeats(s, *last, now);
+}
+
+// Decides a line shown on standard error: true when it is folded or written as a count here,
+// false when it is to be written as it comes (the pending counts are then written already).
+bool foldRepeat(Sinks& s, std::string key, LogLevel level, const std::string& subsystem,
+                const std::string& category, const std::string& message) {
+    if (s.ended)
+        return false;
+    const Clock::time_point now = foldNow();
+    if (now >= s.nextSweep) {
+        // Places quiet for the interval are forgotten; their pending counts written first.
+        for (auto it = s.places.begin(); it != s.places.end();) {
+            Place& place = it->second;
+            if (now - place.lastShown < logRepeatInterval || it->first == key) {
+                ++it;
+            } else if (place.repeats > 0) {
+                writeRepeats(s, place, now);
+                ++it;
+            } else {
+                it = s.places.erase(it);
+            }
+        }
+        s.nextSweep = now + std::chrono::seconds(1);
+    }
+    if (auto found = s.places.find(key); found != s.places.end()) {
+        Place& place = found->second;
+        if (now - place.lastShown < logRepeatInterval || place.repeats > 0) {
+            if (place.repeats++ == 0)
+                ++s.placesWithRepeats;
+            place.latest = message;
+            place.latestAt = now;
+            if (now - place.lastShown >= logRepeatInterval)
+                writePendingRepeats(s, now, &place);
+            return true;
+        }
+    }
+    writePendingRepeats(s, now);
+    Place& place = s.places[std::move(key)];
+    place.lastShown = now;
+    place.level = level;
+    place.subsystem = subsystem;
+    place.category = category;
+    return false;
+}
+
+// At the program's end: the pending counts, then every line as it comes.
+void endOfProgram() {
+    Sinks& s = sinks();
+    SinksLock lock(s);
+    writePendingRepeats(s, foldNow());
+    s.ended = true;
+}
+
+// Before a stop's line: the lock is taken only if it comes soon and this thread does not hold it.
+void flushBeforeStop() noexcept {
+    if (holdingSinks)
+        return;
+    Sinks& s = sinks();
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (s.mutex.try_lock()) {
+            SinksLock lock(s, std::adopt_lock);
+            writePendingRepeats(s, foldNow());
+            s.ended = true;
+            return;
+        }
+        const timespec pause{0, 1'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+Sinks::Sinks() {
+    std::atexit(endOfProgram);
+    setStopFlush(flushBeforeStop);
 }
 
 } // namespace
@@ -452,6 +631,22 @@ std::optional<LogLevel> parseLogLevel(std::string_view name) {
         if (logLevelName(level) == name)
             return level;
     return std::nullopt;
+}
+
+void setLogClockForTesting(LogClock clock) {
+    Sinks& s = sinks();
+    SinksLock lock(s);
+    // Times of one clock mean nothing to another: what is folded so far ends here.
+    writePendingRepeats(s, foldNow());
+    s.places.clear();
+    s.nextSweep = {};
+    foldClock.store(clock);
+}
+
+void flushLogRepeats() {
+    Sinks& s = sinks();
+    SinksLock lock(s);
+    writePendingRepeats(s, foldNow());
 }
 
 LogLevel logMinimumLevel() {
@@ -548,10 +743,13 @@ void Logger::write(LogLevel level, std::string_view format,
     bool shown = level >= logMinimumLevel();
     bool reveal = logRevealsPrivateValues();
     Sinks& s = sinks();
-    std::lock_guard lock(s.mutex);
+    SinksLock lock(s);
     if (!shown && s.captures.empty())
         return;
     std::string message = renderLogMessage(format, arguments, reveal);
+    if (shown && foldRepeat(s, placeKey(subsystem_, category_, level, format, arguments), level,
+                            subsystem_, category_, message))
+        shown = false;
     if (shown) {
         std::string line = localTimestamp();
         line += ' ';
@@ -575,13 +773,13 @@ void Logger::write(LogLevel level, std::string_view format,
 
 LogCapture::LogCapture() {
     Sinks& s = sinks();
-    std::lock_guard lock(s.mutex);
+    SinksLock lock(s);
     s.captures.push_back(this);
 }
 
 LogCapture::~LogCapture() {
     Sinks& s = sinks();
-    std::lock_guard lock(s.mutex);
+    SinksLock lock(s);
     std::erase(s.captures, this);
 }
 

@@ -15,7 +15,23 @@
 // Filter: debug < info < default < error < fault. Lines below the minimum level (default: info)
 // are not written to standard error; FLOXWYN_LOG_LEVEL=debug|info|default|error|fault sets it at
 // the first log call. A LogCapture sees every line of every level, whatever the filter.
+//
+// Repeats: standard error folds a line repeated from the same place, so that a saver that
+// skips frames or an error that recurs every frame does not flood a terminal or the file the
+// user sends the log to. The same place is the same logger (subsystem and category), level and
+// format with the same texts ("%s", "%@"); numbers may differ, as in "Skipping frame #%ld".
+// - The first line of a place is shown as it comes; its repeats within logRepeatInterval of the
+//   last line shown for it are counted, not shown. The next repeat after that interval shows
+//   the latest message with the count, as "Skipping frame #612 (repeated 599 times in 10.0 s)",
+//   the count being the lines since the last one shown (this one the last of them) and the
+//   time how long ago that was. A place quiet for the interval starts again with its first.
+// - A line shown as it comes (a different line) is preceded by the counts still pending, so
+//   standard error keeps the order of what was logged. The program's end writes them too: a
+//   normal exit, and the stops of Fatal.hpp before their own line.
+// - Captures are not folded: they stand for the log store, which keeps every line, and tests
+//   look there for each line.
 
+#include <chrono>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +60,17 @@ enum class LogLevel : std::uint8_t {
 std::string_view logLevelName(LogLevel level);
 // The inverse of logLevelName; nothing for any other text.
 std::optional<LogLevel> parseLogLevel(std::string_view name);
+
+// How long standard error folds the repeats of a place after a line shown for it.
+inline constexpr std::chrono::milliseconds logRepeatInterval{10'000};
+
+// The clock of the folding; nullptr restores the steady clock. For tests.
+using LogClock = std::chrono::steady_clock::time_point (*)();
+void setLogClockForTesting(LogClock clock);
+
+// Writes the counts of folded repeats still pending to standard error now (the log does so
+// itself before a different line and at the program's end).
+void flushLogRepeats();
 
 // The global filter of standard error and whether private values are revealed.
 LogLevel logMinimumLevel();

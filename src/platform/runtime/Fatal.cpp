@@ -16,6 +16,13 @@ namespace {
 // Set by the first resourceStop: what fails on other threads meanwhile is its consequence.
 std::atomic<bool> endingForResources{false};
 
+std::atomic<StopFlush> stopFlush{nullptr};
+
+void runStopFlush() noexcept {
+    if (const StopFlush flush = stopFlush.load())
+        flush();
+}
+
 [[noreturn]] void waitForTheEnd() {
     for (;;)
         ::pause();
@@ -25,6 +32,7 @@ std::atomic<bool> endingForResources{false};
     if (endingForResources.load())
         waitForTheEnd();
     std::fflush(stdout);
+    runStopFlush();
     std::fprintf(stderr, "%s:%u: %s", where.file_name(), static_cast<unsigned>(where.line()), kind);
     if (!message.empty())
         std::fprintf(stderr, ": %.*s", static_cast<int>(message.size()), message.data());
@@ -40,12 +48,17 @@ void resourceStop(std::string_view message, std::string_view detail) noexcept {
     if (endingForResources.exchange(true))
         waitForTheEnd();
     std::fflush(stdout);
+    runStopFlush();
     // Nothing here allocates: the line must come out when memory is what is short.
     std::fprintf(stderr, "%s: %.*s%.*s; the program ends\n", program_invocation_short_name,
                  static_cast<int>(message.size()), message.data(), static_cast<int>(detail.size()),
                  detail.data());
     std::fflush(stderr);
     std::_Exit(1);
+}
+
+void setStopFlush(StopFlush flush) noexcept {
+    stopFlush.store(flush);
 }
 
 bool isResourceErrorCode(int code) noexcept {

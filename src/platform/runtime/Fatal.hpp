@@ -25,6 +25,12 @@ namespace plat {
 // without a line of its own.
 [[noreturn]] void resourceStop(std::string_view message, std::string_view detail = {}) noexcept;
 
+// A function the stops below run before their own line, to write what a log sink still holds
+// (standard error's count of folded repeats). It must neither allocate nor wait for a lock it
+// may not get: memory may be what is short, and the stopping thread may hold that lock.
+using StopFlush = void (*)() noexcept;
+void setStopFlush(StopFlush flush) noexcept;
+
 // Whether an errno value tells of a want of the system's resources, not of a fault of what was
 // asked: ENOMEM, EAGAIN, EMFILE or ENFILE (a thread that cannot be started, say).
 bool isResourceErrorCode(int code) noexcept;

@@ -1,10 +1,16 @@
 #include "platform/log/Logger.hpp"
 
+#include "platform/runtime/Fatal.hpp"
+
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,6 +299,217 @@ TEST(LoggerTest, ConcurrentLinesArriveWholeAndComplete) {
     }
     for (int t = 0; t < threads; ++t)
         EXPECT_EQ(nextIndex[t], perThread);
+}
+
+// The clock of the folding, moved by the tests.
+std::chrono::steady_clock::time_point foldingNow{};
+std::chrono::steady_clock::time_point foldingClock() {
+    return foldingNow;
+}
+
+// Standard error's folding of repeats, on a clock the test moves, from 0 s.
+class LogFoldingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        foldingNow = {};
+        plat::setLogClockForTesting(foldingClock);
+        plat::setLogMinimumLevel(LogLevel::info);
+    }
+    void TearDown() override { plat::setLogClockForTesting(nullptr); }
+
+    static void at(int milliseconds) {
+        foldingNow =
+            std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(milliseconds);
+    }
+
+    // Standard error's lines without their time stamps ("2024-05-01 12:00:00.123 ").
+    static std::vector<std::string> lines(const std::string& err) {
+        std::vector<std::string> out;
+        std::istringstream in(err);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line.size() > 24 ? line.substr(24) : line);
+        return out;
+    }
+
+    LogSettingsGuard guard;
+};
+
+TEST_F(LogFoldingTest, AFloodShowsItsFirstLineThenOneCountAnInterval) {
+    plat::LogCapture capture;
+    plat::Logger logger("org.floxwyn.test", "Flood");
+    testing::internal::CaptureStderr();
+    long frame = 0;
+    // Ten seconds of frames at 10 a second, then the one at 10.0 s.
+    for (; frame <= 100; ++frame) {
+        at(static_cast<int>(frame) * 100);
+        logger.log("Skipping frame #%ld", frame);
+    }
+    // On to 19.9 s, then one at 20.5 s.
+    for (; frame < 200; ++frame) {
+        at(static_cast<int>(frame) * 100);
+        logger.log("Skipping frame #%ld", frame);
+    }
+    at(20'500);
+    logger.log("Skipping frame #%ld", 205L);
+    // Quiet for the interval: the next one is a first again, with nothing to count.
+    at(40'000);
+    logger.log("Skipping frame #%ld", 400L);
+    at(40'100);
+    plat::flushLogRepeats();
+    EXPECT_EQ(
+        lines(testing::internal::GetCapturedStderr()),
+        (std::vector<std::string>{
+            "default org.floxwyn.test:Flood Skipping frame #0",
+            "default org.floxwyn.test:Flood Skipping frame #100 (repeated 100 times in 10.0 s)",
+            "default org.floxwyn.test:Flood Skipping frame #205 (repeated 100 times in 10.5 s)",
+            "default org.floxwyn.test:Flood Skipping frame #400",
+        }));
+    // The captures, the log store, keep every line.
+    const auto messages = capture.messages();
+    ASSERT_EQ(messages.size(), 202u);
+    EXPECT_EQ(messages[150], "Skipping frame #150");
+}
+
+TEST_F(LogFoldingTest, ADifferentLineComesAtOnceAfterThePendingCounts) {
+    plat::Logger easel("org.floxwyn.test", "Pending");
+    plat::Logger host("org.floxwyn.test", "PendingHost");
+    testing::internal::CaptureStderr();
+    at(0);
+    easel.log("Skipping frame #%ld", 0L);
+    at(500);
+    host.error("Frame %d took %.1f ms", 1, 50.0);
+    at(1'000);
+    host.error("Frame %d took %.1f ms", 2, 70.0);
+    at(2'000);
+    easel.log("Skipping frame #%ld", 2L);
+    at(3'000);
+    easel.log("Skipping frame #%ld", 3L);
+    // Both counts, the one whose latest line is older first, then the new line.
+    at(3'500);
+    host.notice("Next up saver %{public}s", "Speckle");
+    // The counts reset the interval: these fold again, and the end of the run writes them.
+    at(4'000);
+    easel.log("Skipping frame #%ld", 4L);
+    at(4'200);
+    plat::flushLogRepeats();
+    EXPECT_EQ(lines(testing::internal::GetCapturedStderr()),
+              (std::vector<std::string>{
+                  "default org.floxwyn.test:Pending Skipping frame #0",
+                  "error org.floxwyn.test:PendingHost Frame 1 took 50.0 ms",
+                  "error org.floxwyn.test:PendingHost Frame 2 took 70.0 ms (repeated 1 time in "
+                  "3.0 s)",
+                  "default org.floxwyn.test:Pending Skipping frame #3 (repeated 2 times in 3.5 s)",
+                  "default org.floxwyn.test:PendingHost Next up saver Speckle",
+                  "default org.floxwyn.test:Pending Skipping frame #4 (repeated 1 time in 0.7 s)",
+              }));
+}
+
+// What makes a second line half a second after the first a repeat of it (folded) or another
+// line (shown): the logger, the level, the format and its texts; not its numbers.
+TEST_F(LogFoldingTest, TheSamePlaceIsTheLoggerLevelFormatAndTexts) {
+    using Log = void (*)(const plat::Logger&);
+    struct Case {
+        const char* what;
+        Log first;
+        Log second;
+        bool otherCategory;
+        bool folded;
+    };
+    const Case cases[] = {
+        {"another number", [](const plat::Logger& l) { l.log("Frame #%ld", 1L); },
+         [](const plat::Logger& l) { l.log("Frame #%ld", 2L); }, false, true},
+        {"another real and Boolean",
+         [](const plat::Logger& l) { l.info("Took %.2f s, done %{bool}d", 0.5, true); },
+         [](const plat::Logger& l) { l.info("Took %.2f s, done %{bool}d", 0.7, false); }, false,
+         true},
+        {"the same text", [](const plat::Logger& l) { l.error("Bad %{public}s", "ssld_a"); },
+         [](const plat::Logger& l) { l.error("Bad %{public}s", "ssld_a"); }, false, true},
+        {"another text", [](const plat::Logger& l) { l.info("Sacks for %{public}s", "NotoEmoji"); },
+         [](const plat::Logger& l) { l.info("Sacks for %{public}s", "Twemoji"); }, false, false},
+        {"another private text", [](const plat::Logger& l) { l.info("Path %s", "/a"); },
+         [](const plat::Logger& l) { l.info("Path %s", "/b"); }, false, false},
+        {"another format", [](const plat::Logger& l) { l.log("Frame #%ld", 1L); },
+         [](const plat::Logger& l) { l.log("Frame %ld", 1L); }, false, false},
+        {"another level", [](const plat::Logger& l) { l.log("Frame #%ld", 1L); },
+         [](const plat::Logger& l) { l.error("Frame #%ld", 1L); }, false, false},
+        {"another logger", [](const plat::Logger& l) { l.log("Frame #%ld", 1L); },
+         [](const plat::Logger& l) { l.log("Frame #%ld", 1L); }, true, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string category = "Place" + std::to_string(index++);
+        const plat::Logger logger("org.floxwyn.test", category);
+        const plat::Logger other("org.floxwyn.test", category + "b");
+        testing::internal::CaptureStderr();
+        at(index * 100'000);
+        c.first(logger);
+        at(index * 100'000 + 500);
+        c.second(c.otherCategory ? other : logger);
+        const auto shown = lines(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(shown.size(), c.folded ? 1u : 2u)
+            << c.what << ": " << testing::PrintToString(shown);
+        testing::internal::CaptureStderr();
+        plat::flushLogRepeats();
+        const auto counted = lines(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(counted.size(), c.folded ? 1u : 0u) << c.what;
+        if (c.folded && counted.size() == 1) {
+            EXPECT_THAT(counted[0], testing::EndsWith(" (repeated 1 time in 0.5 s)")) << c.what;
+        }
+    }
+}
+
+TEST_F(LogFoldingTest, RepeatsFromManyThreadsAreAllCounted) {
+    plat::Logger logger("org.floxwyn.test", "Threads");
+    testing::internal::CaptureStderr();
+    constexpr int threads = 8;
+    constexpr int perThread = 500;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&logger, t] {
+            for (int i = 0; i < perThread; ++i)
+                logger.log("Skipping frame #%d", t * perThread + i);
+        });
+    for (auto& w : workers)
+        w.join();
+    plat::flushLogRepeats();
+    const auto shown = lines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
+    EXPECT_THAT(shown[1], testing::EndsWith(" (repeated 3999 times in 0.0 s)"));
+}
+
+// The count still pending when the program ends comes out: at a normal exit, and before the
+// line of a stop (a want of memory, a fatal error).
+TEST_F(LogFoldingTest, TheProgramsEndWritesThePendingCount) {
+    using End = void (*)();
+    struct Case {
+        const char* what;
+        End end;
+        std::function<bool(int)> status;
+        const char* pattern;
+    };
+    const Case cases[] = {
+        {"exit", [] { std::exit(0); }, testing::ExitedWithCode(0),
+         "Skipping frame #2 \\(repeated 2 times in 0\\.2 s\\)\n"},
+        {"resource stop", [] { plat::resourceStop("out of memory in a test"); },
+         testing::ExitedWithCode(1),
+         "Skipping frame #2 \\(repeated 2 times in 0\\.2 s\\)\n[^\n]*: out of memory in a test; "
+         "the program ends\n$"},
+        {"fatal error", [] { plat::fatalError("a test's end"); }, testing::KilledBySignal(SIGABRT),
+         "Skipping frame #2 \\(repeated 2 times in 0\\.2 s\\)\n[^\n]*Fatal error: a test's end"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                plat::Logger logger("org.floxwyn.test", "End");
+                for (int frame = 0; frame < 3; ++frame) {
+                    at(frame * 100);
+                    logger.log("Skipping frame #%d", frame);
+                }
+                c.end();
+            },
+            c.status, c.pattern)
+            << c.what;
+    }
 }
 
 } // namespace
