@@ -196,6 +196,13 @@ std::string formatV(const char* pattern, va_list args) {
     return out;
 }
 
+std::string asciiLowercased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = asciiLowercased(c);
+    return out;
+}
+
 std::optional<std::int64_t> parseInt(std::string_view text, int radix) {
     const auto parts = splitSign(text, radix);
     if (!parts)
