@@ -86,7 +86,7 @@ TEST(ScopedCLocaleTest, RuntimeTextsOfNumbersReadAndWriteAlikeInEveryLocale) {
         EXPECT_EQ(plat::parseDouble("2.75"), 2.75);
         EXPECT_EQ(plat::parseDouble("2,75"), std::nullopt);
         // A number too large for the type reads as infinity, as the platform reads it.
-        const auto rect = plat::NSRectFromString("{{1.5, -2.25}, {1e999, -1e999}}");
+        const auto rect = plat::NSRectFromString("{{1.5, -2.25}, {1.5e999, -2.5e999}}");
         EXPECT_EQ(rect.origin.x, 1.5);
         EXPECT_EQ(rect.origin.y, -2.25);
         EXPECT_EQ(rect.size.width, inf);
