@@ -11,12 +11,16 @@
 // localedef comes with libc-bin, the locale sources and character maps with the locales
 // package (scripts/setup installs it).
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
+#include <string_view>
 
 namespace plat::testing {
 
@@ -50,10 +54,23 @@ public:
     }
 
 private:
+    // Removes the folders of test processes that ended without removing theirs (an abort).
     MadeLocales()
         : owner_(::getpid())
         , folder_(std::filesystem::temp_directory_path() /
-                  ("floxwyn-locales-" + std::to_string(owner_))) {}
+                  (std::string(prefix) + std::to_string(owner_))) {
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), error)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(prefix))
+                continue;
+            const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(entry.path(), error);
+        }
+    }
+    static constexpr std::string_view prefix = "floxwyn-locales-";
     // A forked child that ends normally leaves the folder to its parent.
     ~MadeLocales() {
         std::error_code error;
