@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -55,7 +54,7 @@ bool isIdentifierList(std::string_view text) {
         if (identifier.empty())
             return false;
         for (const char c : identifier)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+            if (!plat::isAsciiAlphanumeric(c) && c != '-')
                 return false;
         start = dot + 1;
     }

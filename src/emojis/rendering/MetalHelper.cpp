@@ -9,6 +9,7 @@
 #include "platform/gpu/MTLCommandQueue.hpp"
 #include "platform/graphics/CGContext.hpp"
 #include "platform/runtime/Fatal.hpp"
+#include "platform/runtime/TextForms.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -40,8 +41,8 @@ SliceGeometry sliceGeometry(plat::CGSize size) {
         return std::isfinite(side) && side >= 1 && side <= 16384 && side == std::floor(side);
     };
     if (!whole(size.width) || !whole(size.height))
-        plat::preconditionFailure("MetalHelper: no textures of " + std::to_string(size.width) +
-                                  " x " + std::to_string(size.height) + " pixels");
+        plat::preconditionFailure("MetalHelper: no textures of " + plat::format("%f", size.width) +
+                                  " x " + plat::format("%f", size.height) + " pixels");
     const auto w = static_cast<std::size_t>(size.width);
     const auto h = static_cast<std::size_t>(size.height);
     return {w, h, w * 4, w * 4 * h, plat::makeRegion2D(0, 0, w, h)};

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/appkit/ControlDrawing.hpp"
 #include "platform/graphics/NSGraphicsContext.hpp"
+#include "platform/runtime/CLocale.hpp"
+#include "platform/runtime/TextForms.hpp"
 
 namespace plat {
 
@@ -82,14 +83,12 @@ std::int64_t NSSlider::integerValue() const {
 }
 
 std::string NSSlider::stringValue() const {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value_);
-    return buffer;
+    return format("%.17g", value_);
 }
 
 void NSSlider::setStringValue(std::string value) {
     char* end = nullptr;
-    const double parsed = std::strtod(value.c_str(), &end);
+    const double parsed = strtod_l(value.c_str(), &end, cLocale());
     setDoubleValue(end == value.c_str() ? 0.0 : parsed);
 }
 

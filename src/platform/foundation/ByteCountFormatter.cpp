@@ -1,8 +1,9 @@
 #include "platform/foundation/ByteCountFormatter.hpp"
 
+#include "platform/runtime/TextForms.hpp"
+
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 namespace plat {
 namespace {
@@ -24,9 +25,7 @@ int fractionDigits(int index) {
 
 // The integer part grouped by thousands, then the fraction.
 std::string formatNumber(double value, int digits, bool zeroPads) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
-    std::string text = buffer;
+    std::string text = format("%.*f", digits, value);
     if (!zeroPads && text.find('.') != std::string::npos) {
         while (text.back() == '0')
             text.pop_back();

@@ -1,5 +1,6 @@
 #include "platform/foundation/JSONSerialization.hpp"
 
+#include "platform/runtime/CLocale.hpp"
 #include "platform/runtime/JSONCoding.hpp"
 #include "platform/runtime/JSONText.hpp"
 #include "platform/runtime/Unicode.hpp"
@@ -301,7 +302,11 @@ AnyObject JSONSerialization::jsonObject(const Data& data, ReadingOptions options
                        start);
 
     TreeBuilder builder;
-    nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+    {
+        // The library reads numbers with strtod.
+        const ScopedCLocale inC;
+        nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+    }
     if (builder.tooDeep())
         throwReadError("nesting deeper than " + std::to_string(maximumDepth) + " levels",
                        offsetOfOpeningAtDepth(text, maximumDepth + 1));

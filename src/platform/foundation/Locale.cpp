@@ -1,9 +1,10 @@
 #include "platform/foundation/Locale.hpp"
 
+#include "platform/runtime/TextForms.hpp"
+
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
-#include <cctype>
 #include <cstdlib>
 
 namespace plat {
@@ -50,7 +51,7 @@ bool isPlainCode(const std::string& code) {
     if (code.empty() || code.size() > 8)
         return false;
     for (const char c : code)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
+        if (!isAsciiAlphanumeric(c))
             return false;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/foundation/PropertyList.hpp"
 
 #include "platform/log/Logger.hpp"
+#include "platform/runtime/CLocale.hpp"
 #include "platform/runtime/Unicode.hpp"
 
 #include <plist/plist.h>
@@ -625,6 +626,8 @@ PropertyListValue PropertyListSerialization::propertyList(const Data& data,
         throw Error("The property list is too large.");
     const auto length = static_cast<std::uint32_t>(data.size());
     const char* bytes = reinterpret_cast<const char*>(data.data());
+    // libplist reads and writes numbers through the C library.
+    const ScopedCLocale inC;
     plist_t root = nullptr;
     PropertyListFormat found;
     if (data.size() >= 8 && std::memcmp(bytes, "bplist00", 8) == 0) {
@@ -651,6 +654,7 @@ PropertyListValue PropertyListSerialization::propertyList(const Data& data,
 }
 
 Data PropertyListSerialization::data(const PropertyListValue& value, PropertyListFormat format) {
+    const ScopedCLocale inC;
     PlistPtr root(toNode(value, 0));
     char* bytes = nullptr;
     std::uint32_t length = 0;

@@ -24,6 +24,7 @@
 #include "platform/foundation/FileHandle.hpp"
 #include "platform/log/Logger.hpp"
 #include "platform/runtime/Fatal.hpp"
+#include "platform/runtime/TextForms.hpp"
 
 namespace plat {
 
@@ -494,9 +495,7 @@ bool UserDefaults::boolForKey(std::string_view forKey) const {
     if (auto b = value->boolValue())
         return *b;
     if (const std::string* text = value->string()) {
-        std::string lower(trimmed(*text));
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string lower = asciiLowercased(trimmed(*text));
         if (lower == "yes" || lower == "true")
             return true;
         if (auto number = numberInText(*text, nullptr))

@@ -1,5 +1,7 @@
 #include "platform/graphics/CTFont.hpp"
 
+#include "platform/runtime/TextForms.hpp"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -233,11 +235,8 @@ std::optional<CTFontDescriptor> CTFontDescriptor::resolved() const {
 
 std::string CTFontDescriptor::description() const {
     std::string size = "none";
-    if (size_) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%g", *size_);
-        size = buffer;
-    }
+    if (size_)
+        size = format("%g", *size_);
     std::string text = "CTFontDescriptor(";
     if (url_)
         text += "file \"" + url_->path() + "\" face " + std::to_string(faceIndex_) + ", ";

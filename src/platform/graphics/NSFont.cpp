@@ -3,12 +3,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <mutex>
 
 #include "platform/graphics/PangoText.hpp"
 #include "platform/log/Logger.hpp"
+#include "platform/runtime/TextForms.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -25,7 +25,7 @@ std::string normalized(std::string_view name) {
     std::string out;
     for (char c : name)
         if (c != ' ' && c != '-' && c != '_')
-            out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+            out.push_back(asciiLowercased(c));
     return out;
 }
 

@@ -1,9 +1,10 @@
 #include "platform/net/URLSession.hpp"
 
+#include "platform/runtime/TextForms.hpp"
+
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -19,9 +20,7 @@ void initialiseCurlOnce() {
 }
 
 std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+    return asciiLowercased(text);
 }
 
 std::string trimmed(std::string_view text) {

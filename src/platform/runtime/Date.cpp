@@ -1,5 +1,7 @@
 #include "platform/runtime/Date.hpp"
 
+#include "platform/runtime/TextForms.hpp"
+
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -18,10 +20,8 @@ std::string describe(Date date) {
     const double since1970 = std::floor(date.timeIntervalSince1970());
     // Beyond about 292 billion years the days no longer fit the arithmetic below.
     if (!std::isfinite(since1970) || std::fabs(since1970) > 9.0e18) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%g seconds after 2001-01-01 00:00:00 +0000",
+        return format("%g seconds after 2001-01-01 00:00:00 +0000",
                       date.timeIntervalSinceReferenceDate);
-        return buffer;
     }
     const auto seconds = static_cast<std::int64_t>(since1970);
     std::int64_t days = seconds / 86400;

@@ -101,10 +101,9 @@ std::array<CGFloat, count> scanNumbers(std::string_view text) {
         auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + text.size(), value);
         if (ec == std::errc::result_out_of_range) {
             // from_chars leaves the value alone on overflow; the platform reads ±inf or 0.
-            value = std::strtod(std::string(text.substr(start, static_cast<std::size_t>(
-                                                                   ptr - (text.data() + start))))
-                                    .c_str(),
-                                nullptr);
+            value = parseDouble(
+                        text.substr(start, static_cast<std::size_t>(ptr - (text.data() + start))))
+                        .value_or(0);
         }
         values[found++] = value;
         i = static_cast<std::size_t>(ptr - text.data());

@@ -6,6 +6,7 @@
 //   costs no more than those levels.
 // - No NUL byte anywhere. The JSON library takes one as the end of the text, so "[1]\0xyz"
 //   would read as [1]; inside a string a raw NUL is never valid JSON either.
+// - Numbers read the same in every locale (the library reads them with strtod).
 
 #include <cstddef>
 #include <optional>
@@ -13,6 +14,8 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/runtime/CLocale.hpp"
 
 namespace plat {
 
@@ -111,6 +114,7 @@ std::optional<Json> parseJSONText(std::string_view text, JSONTextError* error = 
     }
     Json root;
     detail::DepthLimitedTreeBuilder<Json> builder(root);
+    const ScopedCLocale inC;
     const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder);
     if (parsed && !builder.error())
         return root;

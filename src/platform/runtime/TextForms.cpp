@@ -1,5 +1,6 @@
 #include "platform/runtime/TextForms.hpp"
 
+#include "platform/runtime/CLocale.hpp"
 #include "platform/runtime/Fatal.hpp"
 
 #include <cerrno>
@@ -7,33 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 #include <system_error>
 
 namespace plat {
 
 namespace {
-
-// The "C" locale, made once; formatting and parsing switch the calling thread to it so that a
-// process-wide setlocale (a German decimal comma, say) never leaks into stored or logged text.
-locale_t cLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    if (locale == static_cast<locale_t>(nullptr))
-        fatalError("cannot create the C locale");
-    return locale;
-}
-
-class ScopedCLocale {
-public:
-    ScopedCLocale()
-        : previous_(uselocale(cLocale())) {}
-    ~ScopedCLocale() { uselocale(previous_); }
-    ScopedCLocale(const ScopedCLocale&) = delete;
-    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
-
-private:
-    locale_t previous_;
-};
 
 // Shortest round-trip digits in scientific form ("1.5e+01"), turned into the platform's text:
 // plain decimals with ".0" for whole numbers in the ordinary range, the scientific text itself
@@ -214,6 +193,13 @@ std::string formatV(const char* pattern, va_list args) {
     std::string out(static_cast<std::size_t>(size) + 1, '\0');
     std::vsnprintf(out.data(), out.size(), pattern, args);
     out.resize(static_cast<std::size_t>(size));
+    return out;
+}
+
+std::string asciiLowercased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = asciiLowercased(c);
     return out;
 }
 

@@ -102,6 +102,17 @@ std::optional<T> parseInteger(std::string_view text, int radix = 10) {
 std::optional<double> parseDouble(std::string_view text);
 std::optional<float> parseFloat(std::string_view text);
 
+// ASCII letters lowered and letters and digits told apart as in the C locale, whatever the
+// process's locale: names, keys and codes read alike for every user (in a Turkish single-byte
+// locale std::tolower lowers "I" to a dotless ı, in a Latin-1 one std::isalnum takes "ä").
+constexpr char asciiLowercased(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+std::string asciiLowercased(std::string_view text);
+constexpr bool isAsciiAlphanumeric(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // Single-precision pi as the platform has it: 3.1415925 (0x1.921fb4p+1).
 inline constexpr float floatPi = 0x1.921fb4p+1f;
 inline constexpr double doublePi = 3.141592653589793;

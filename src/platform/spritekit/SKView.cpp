@@ -12,6 +12,7 @@
 #include "platform/gpu/Metal.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/log/Logger.hpp"
+#include "platform/runtime/TextForms.hpp"
 
 namespace plat {
 
@@ -292,9 +293,7 @@ private:
             text += "nodes: " + std::to_string(countNodes(scene));
         }
         if (view_.showsFPS_) {
-            char fps[32];
-            std::snprintf(fps, sizeof fps, "%.1f fps", view_.fps_);
-            text += (text.empty() ? "" : "  ") + std::string(fps);
+            text += (text.empty() ? "" : "  ") + format("%.1f fps", view_.fps_);
         }
         if (!statistics_) {
             statistics_ = std::make_shared<SKLabelNode>("DejaVu Sans Mono");

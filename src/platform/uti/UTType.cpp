@@ -1,8 +1,8 @@
 #include "platform/uti/UTType.hpp"
 
+#include "platform/runtime/TextForms.hpp"
 #include "platform/uti/UTTypeTable.hpp"
 
-#include <cctype>
 #include <charconv>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,10 +13,7 @@ namespace {
 using uti_detail::TypeDeclaration;
 
 std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+    return asciiLowercased(text);
 }
 
 bool caseInsensitiveTagClass(std::string_view tagClass) {

@@ -13,8 +13,7 @@
 #include "tolvane/system/BundleTolvane.hpp"
 #include "tolvane/system/DebugTags.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
-
-#include <cstdio>
+#include "tolvane/values/DoubleHelpers.hpp"
 
 namespace floxwyn {
 
@@ -52,9 +51,7 @@ std::string paddedRight(std::string_view text, std::size_t width) {
 }
 
 std::string secondsText(double time) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", time);
-    return std::string(buffer) + " secs";
+    return tz::qNice1(time) + " secs";
 }
 
 std::string joined(const std::vector<std::string>& lines, std::string_view separator) {

@@ -2,11 +2,11 @@
 
 #include "tolvane/console/ConsolePrint.hpp"
 
+#include "platform/runtime/TextForms.hpp"
 #include "platform/runtime/Unicode.hpp"
 #include "platform/uti/UTType.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 namespace tz {
@@ -283,8 +283,5 @@ bool operator==(const Uti& a, const Uti& b) {
 } // namespace tz
 
 std::size_t std::hash<tz::Uti>::operator()(const tz::Uti& uti) const noexcept {
-    std::string lower = uti.rawValue();
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return std::hash<std::string>{}(lower);
+    return std::hash<std::string>{}(plat::asciiLowercased(uti.rawValue()));
 }

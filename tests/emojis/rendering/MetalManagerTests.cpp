@@ -8,6 +8,7 @@
 
 #include "TextureTestSupport.hpp"
 #include "support/HostileFiles.hpp"
+#include "support/TestLocales.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -112,6 +114,39 @@ TEST_F(MetalManagerTest, ASecondManagerReadsWhatTheFirstWroteWithoutAskingTheSou
     EXPECT_TRUE(sameBundle(*built, *read));
     EXPECT_EQ(read->eids_missing(), std::unordered_set<EmojiIdentifier>{list[1]});
     EXPECT_FALSE(tz::TolvaneUserDefaults::boolForKey("CrashedOnCacheAccess"));
+}
+
+// The cache's text files (its version, the list file with its digests) and the settings
+// beside it read and write alike in every locale: a cache written under one reads warm under
+// another and in the C locale.
+TEST_F(MetalManagerTest, ACacheWrittenInOneLocaleReadsWarmInAnother) {
+    const auto list = eids(3);
+    const CountingSource source(list, {list[1]});
+    const auto start = [&](const char* name) {
+        std::optional<plat::testing::ProcessLocale> locale;
+        if (name) {
+            locale.emplace(name);
+            EXPECT_TRUE(locale->active()) << "localedef could not make " << name;
+        }
+        plat::LogCapture capture;
+        manager(configuration(list), {{test, AnyAssetSource(source)}})->textureBundle(test);
+        return withoutSeconds(managerLines(capture));
+    };
+    const auto built = start(plat::testing::decimalSeparatorLocales[0]);
+    EXPECT_EQ(source.calls(), 3);
+    ASSERT_EQ(built.size(), 6u) << "a cold build";
+    EXPECT_EQ(readFile(cacheDir() / "cache_version.txt"), versionFor(list));
+    EXPECT_EQ(readFile(cacheDir() / "sTest_textures.txt"),
+              "1f600 1f601 1f602\n1f601\n" + digestOf(cacheDir() / "sTest_texture0.bin"));
+    for (const char* name :
+         {static_cast<const char*>(nullptr), plat::testing::decimalSeparatorLocales[1]}) {
+        SCOPED_TRACE(name ? name : "C");
+        const auto lines = start(name);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[1], "Cache version \"" + versionFor(list) + "\" equals needed version!");
+        EXPECT_EQ(lines[2], "🍤 Loading cached textures for Test");
+    }
+    EXPECT_EQ(source.calls(), 3) << "nothing drawn again";
 }
 
 TEST_F(MetalManagerTest, BundlesNumberTheirIdentifiersByTheListRule) {

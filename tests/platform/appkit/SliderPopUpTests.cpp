@@ -12,6 +12,7 @@
 #include "platform/appkit/NSSlider.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "support/AppKitEvents.hpp"
+#include "support/TestLocales.hpp"
 
 namespace plat {
 namespace {
@@ -67,6 +68,21 @@ TEST_F(SliderTest, IntegerValueRoundsToTheNearestWholeNumber) {
     for (const Case c : {Case{3.4, 3}, Case{3.5, 4}, Case{3.6, 4}, Case{9.99, 10}, Case{0.49, 0}}) {
         slider->setDoubleValue(c.value);
         EXPECT_EQ(slider->integerValue(), c.integer) << c.value;
+    }
+}
+
+// The value as text is the same in every locale, and so is what a text gives.
+TEST_F(SliderTest, TheValueAsTextIgnoresTheProcessLocale) {
+    for (const char* name : plat::testing::decimalSeparatorLocales) {
+        SCOPED_TRACE(name);
+        plat::testing::ProcessLocale locale(name);
+        ASSERT_TRUE(locale.active()) << "localedef could not make " << name;
+        slider->setDoubleValue(2.75);
+        EXPECT_EQ(slider->stringValue(), "2.75");
+        slider->setStringValue("7.5");
+        EXPECT_EQ(slider->doubleValue(), 7.5);
+        slider->setStringValue("0.25 of it");
+        EXPECT_EQ(slider->doubleValue(), 0.25);
     }
 }
 

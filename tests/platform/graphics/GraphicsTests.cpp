@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/Graphics.hpp"
+#include "support/TestLocales.hpp"
 
 namespace plat {
 namespace {
@@ -280,6 +281,16 @@ TEST(NSFont, MissingNamesFallBackToTheSystemFamily) {
     auto dejavu = NSFont::named("DejaVu Sans Mono", 20);
     EXPECT_FALSE(dejavu->isSubstitute());
     EXPECT_EQ(dejavu->familyName(), "DejaVu Sans Mono");
+}
+
+// A style in a font's name reads alike in every locale (a single-byte Turkish one lowers "I"
+// to a dotless ı).
+TEST(NSFont, StylesInNamesReadAlikeInEveryLocale) {
+    plat::testing::ProcessLocale turkish(plat::testing::turkishSingleByteLocale);
+    ASSERT_TRUE(turkish.active()) << "localedef could not make the Turkish locale";
+    const auto font = NSFont::named("HelveticaNeue-BoldItalic", 20);
+    EXPECT_TRUE(font->isItalic());
+    EXPECT_EQ(font->weight(), NSFont::Weight::bold);
 }
 
 TEST(NSText, DrawnTextLandsInsideItsMeasuredRectangle) {

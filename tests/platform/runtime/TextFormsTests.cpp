@@ -1,14 +1,13 @@
 #include "platform/runtime/TextForms.hpp"
 
+#include "support/TestLocales.hpp"
+
 #include <cfloat>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -124,64 +123,25 @@ TEST(TextFormsTest, FormatIsPrintfStyle) {
     EXPECT_EQ(plat::format("<%s>", longText.c_str()), "<" + longText + ">");
 }
 
-// Makes a German locale for LC_NUMERIC available, building it with localedef into a temporary
-// directory when the system has none installed. Restores LC_NUMERIC and LOCPATH afterwards.
-class GermanNumericLocale {
-public:
-    GermanNumericLocale() {
-        previous_ = std::setlocale(LC_NUMERIC, nullptr);
-        if (const char* p = std::getenv("LOCPATH"))
-            previousLocPath_ = p;
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
-            if (std::setlocale(LC_NUMERIC, name)) {
-                active_ = true;
-                return;
-            }
-        dir_ = std::filesystem::temp_directory_path() /
-               ("floxwyn-locale-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + (dir_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
-            return;
-        ::setenv("LOCPATH", dir_.c_str(), 1);
-        active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    }
-    ~GermanNumericLocale() {
-        std::setlocale(LC_NUMERIC, previous_.c_str());
-        if (previousLocPath_)
-            ::setenv("LOCPATH", previousLocPath_->c_str(), 1);
-        else
-            ::unsetenv("LOCPATH");
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
-    }
-    GermanNumericLocale(const GermanNumericLocale&) = delete;
-    GermanNumericLocale& operator=(const GermanNumericLocale&) = delete;
-    bool active() const { return active_; }
-
-private:
-    std::string previous_;
-    std::optional<std::string> previousLocPath_;
-    std::filesystem::path dir_;
-    bool active_ = false;
-};
-
 TEST(TextFormsTest, FormatAndParsingIgnoreTheProcessLocale) {
-    GermanNumericLocale german;
-    ASSERT_TRUE(german.active()) << "no German locale could be made";
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-    ASSERT_STREQ(probe, "1,5") << "the German locale did not take effect";
+    for (const char* name : plat::testing::decimalSeparatorLocales) {
+        SCOPED_TRACE(name);
+        plat::testing::ProcessLocale locale(name);
+        ASSERT_TRUE(locale.active()) << "localedef could not make " << name;
+        const std::string separator = plat::testing::ProcessLocale::decimalSeparator();
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+        ASSERT_EQ(probe, "1" + separator + "5") << "the locale did not take effect";
 
-    EXPECT_EQ(plat::format("%.1f", 1.5), "1.5");
-    EXPECT_EQ(plat::format("%g|%.3e", 0.25, 1234.5), "0.25|1.234e+03");
-    EXPECT_EQ(plat::describe(1.5), "1.5");
-    EXPECT_EQ(plat::parseDouble("1.5"), 1.5);
-    EXPECT_EQ(plat::parseDouble("1,5"), std::nullopt);
-    // The caller's locale is back once formatting is done.
-    std::snprintf(probe, sizeof probe, "%.1f", 2.5);
-    EXPECT_STREQ(probe, "2,5");
+        EXPECT_EQ(plat::format("%.1f", 1.5), "1.5");
+        EXPECT_EQ(plat::format("%g|%.3e", 0.25, 1234.5), "0.25|1.234e+03");
+        EXPECT_EQ(plat::describe(1.5), "1.5");
+        EXPECT_EQ(plat::parseDouble("1.5"), 1.5);
+        EXPECT_EQ(plat::parseDouble("1" + separator + "5"), std::nullopt);
+        // The caller's locale is back once formatting is done.
+        std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+        EXPECT_EQ(probe, "2" + separator + "5");
+    }
 }
 
 struct IntCase {

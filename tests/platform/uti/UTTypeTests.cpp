@@ -1,5 +1,7 @@
 #include "platform/uti/UTType.hpp"
 
+#include "support/TestLocales.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,6 +115,23 @@ TEST(UTType, TagsLeadToDeclaredTypes) {
     EXPECT_FALSE(plat::UTTypeCopyPreferredTagWithClass("public.png", plat::kUTTagClassOSType));
     EXPECT_FALSE(plat::UTTypeCopyAllTagsWithClass("public.item", plat::kUTTagClassMIMEType));
     EXPECT_FALSE(plat::UTTypeCopyDeclaringBundleURL("public.png"));
+}
+
+// Tags and identifiers ignore the case of ASCII letters alike in every locale (in a single-byte
+// Turkish one, the C library lowers "I" to a dotless ı).
+TEST(UTType, CaseIsIgnoredAlikeInEveryLocale) {
+    plat::testing::ProcessLocale turkish(plat::testing::turkishSingleByteLocale);
+    ASSERT_TRUE(turkish.active()) << "localedef could not make the Turkish locale";
+    const auto extension = plat::kUTTagClassFilenameExtension;
+    EXPECT_EQ(plat::UTTypeCreatePreferredIdentifierForTag(extension, "GIF", std::nullopt),
+              "com.compuserve.gif");
+    EXPECT_EQ(plat::UTTypeCreatePreferredIdentifierForTag(extension, "TIFF", std::nullopt),
+              "public.tiff");
+    EXPECT_EQ(plat::UTTypeCreatePreferredIdentifierForTag(plat::kUTTagClassMIMEType, "IMAGE/GIF",
+                                                          std::nullopt),
+              "com.compuserve.gif");
+    EXPECT_EQ(plat::UTTypeCopyPreferredTagWithClass("PUBLIC.JPEG", plat::kUTTagClassMIMEType),
+              "image/jpeg");
 }
 
 TEST(UTType, ConformanceFollowsThePublishedHierarchy) {

@@ -22,10 +22,12 @@
 
 #include "host/SaverTestSupport.hpp"
 #include "host/XvfbSupport.hpp"
+#include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageCodecs.hpp"
 #include "saver/settings/ScreenSaverDefaultsAccessor.hpp"
+#include "support/TestLocales.hpp"
 #include "tolvane/system/UserDefaultsTolvane.hpp"
 
 namespace floxwyn {
@@ -73,8 +75,8 @@ protected:
             {"FLOXWYN_LOG_LEVEL", "info"}};
         if (dark)
             environment.emplace_back("GTK_THEME", "Adwaita:dark");
-        std::vector<std::string> arguments{FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE,
-                                           "--configure"};
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        std::vector<std::string> arguments{programPath, "--bundle", bundlePath, "--configure"};
         arguments.insert(arguments.end(), window.begin(), window.end());
         program = spawn(arguments, environment, outputPath);
         if (program <= 0)
@@ -98,6 +100,10 @@ protected:
     ScratchFolder scratch;
     std::string outputPath = (scratch.path() / "output.txt").string();
     pid_t program = 0;
+    // What start() runs: the test flavour's program and bundle unless a test sets others.
+    std::string programPath = FLOXWYN_PROGRAM;
+    std::string bundlePath = FLOXWYN_NIMB_BUNDLE;
+    std::vector<std::pair<std::string, std::string>> extraEnvironment;
 };
 
 class ConfigureProgram : public ConfigureProgramBase {
@@ -138,6 +144,59 @@ TEST_F(ConfigureProgram, KeysChooseADisplayModeAndReturnStoresIt) {
     auto defaults = ScreenSaverDefaultsAccessor::openDefaults();
     EXPECT_EQ(tz::tzIntForKey(*defaults, "multipleDisplayMode"), 1) << output();
     EXPECT_EQ(tz::tzStringForKey(*defaults, "repertoryCode"), "Random");
+}
+
+// The release program with its locale set from the environment before main (as GTK's start-up
+// sets it when the about window opens, and as a host that loads the module may): OK writes
+// every stored real back as it was, the keys of other programs too.
+TEST_F(ConfigureProgram, UnderADecimalCommaLocaleOKKeepsEveryStoredReal) {
+    if (!x.display())
+        GTEST_SKIP() << "cannot start Xvfb";
+    const std::filesystem::path release(FLOXWYN_RELEASE_TREE);
+    programPath = (release / "src/host/floxwyn").string();
+    bundlePath = (release / "bundles/Floxwyn_Nimb.saver").string();
+    ASSERT_TRUE(std::filesystem::is_regular_file(programPath))
+        << "no release program at " << programPath << "; build it first (scripts/test does)";
+    auto& locales = plat::testing::MadeLocales::shared();
+    ASSERT_TRUE(locales.make("de_DE.UTF-8")) << "localedef could not make de_DE.UTF-8";
+    extraEnvironment = {{"LD_PRELOAD", FLOXWYN_SETLOCALE_PRELOAD},
+                        {"LOCPATH", locales.folder().string()},
+                        {"LANG", "de_DE.UTF-8"},
+                        {"LC_ALL", ""},
+                        {"LC_NUMERIC", ""}};
+    const std::filesystem::path settings = scratch.write(
+        "config/floxwyn/preferences/com.floxwyn.Nimb.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>buildNumber</key><integer>48</integer>\n"
+        "<key>zzReal</key><real>2.75</real>\n"
+        "<key>zzHalf</key><real>0.5</real>\n"
+        "<key>zzList</key><array><real>1.25</real><real>-3.5</real></array>\n"
+        "</dict>\n</plist>\n");
+    Display* d = x.display();
+    ASSERT_TRUE(start(false)) << output();
+    ASSERT_NE(output().find("preloaded setlocale: de_DE.UTF-8, decimal point \",\""),
+              std::string::npos)
+        << output();
+    press(d, XK_Return); // OK
+    ASSERT_TRUE(waitFor([&] {
+        return output().find("The configure sheet ended with return code 1") != std::string::npos;
+    })) << output();
+    press(d, XK_q);
+    const auto ended = waitForExit(program, 20);
+    ASSERT_TRUE(ended) << output();
+    program = 0;
+    EXPECT_EQ(*ended, 0) << output();
+
+    const std::string written = plat::testing::readWholeFile(settings);
+    ASSERT_NE(written.find("repertoryCode"), std::string::npos) << "OK wrote the file\n" << written;
+    const auto stored =
+        plat::PropertyListSerialization::propertyList(plat::Data::fromString(written));
+    const auto& values = *stored.dictionary();
+    EXPECT_EQ(values.at("zzReal").doubleValue(), 2.75) << written;
+    EXPECT_EQ(values.at("zzHalf").doubleValue(), 0.5) << written;
+    EXPECT_EQ(values.at("zzList"),
+              plat::PropertyListValue(plat::PropertyListValue::Array{1.25, -3.5}))
+        << written;
 }
 
 TEST_F(ConfigureProgram, EscapeCancelsTheDarkSheetAndStoresNothing) {

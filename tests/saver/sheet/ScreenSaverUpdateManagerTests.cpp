@@ -4,6 +4,7 @@
 #include "platform/foundation/URLComponents.hpp"
 #include "platform/log/Logger.hpp"
 #include "support/LoopbackHttpServer.hpp"
+#include "support/TestLocales.hpp"
 #include "tolvane/values/Version.hpp"
 
 #include <gmock/gmock.h>
@@ -148,6 +149,20 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"ServerErrorWithValidBody", 500, R"({"version":"1.3.0"})",
                    Progress::updateAvailable("1.3.0")}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+// The answer is read on the query's thread in whatever locale the process has; numbers the
+// check does not use are read all the same.
+TEST_F(UpdateCheckTest, AnAnswerWithRealsReadsAlikeInEveryLocale) {
+    installVersion("1.2.0");
+    LoopbackHttpServer server(
+        answering(200, R"({"version":"1.10.0","released":2024.25,"sizes":[0.5,-1.5e3]})"));
+    for (const char* name : plat::testing::decimalSeparatorLocales) {
+        SCOPED_TRACE(name);
+        plat::testing::ProcessLocale locale(name);
+        ASSERT_TRUE(locale.active()) << "localedef could not make " << name;
+        EXPECT_EQ(queryAgainst(server), Progress::updateAvailable("1.10.0"));
+    }
+}
 
 TEST_F(UpdateCheckTest, NotFoundFailsEvenWithAValidBody) {
     installVersion("1.2.0");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/NSText.hpp"
+#include "platform/runtime/TextForms.hpp"
 #include "saver/SaverLog.hpp"
 #include "saver/savers/grid/GridSaverFactory.hpp"
 #include "saver/settings/CommonSaverSettingsLineTypes.hpp"
@@ -38,7 +39,7 @@ double clampedProbability(double percent) {
     const double clamped = std::isnan(percent) ? 50.0 : std::clamp(percent, 0.1, 100.0);
     if (clamped != percent)
         log().error("rain_addProbability of %{public}s %% is taken as %{public}s %%",
-                    std::to_string(percent).c_str(), std::to_string(clamped).c_str());
+                    plat::format("%f", percent).c_str(), plat::format("%f", clamped).c_str());
     return clamped / 100;
 }
 

@@ -84,9 +84,7 @@ ScaleFactorTypes::fromRawValue(std::string_view raw) {
 }
 
 std::optional<DuckAnimator_Sinus::ScaleFactorType> ScaleFactorTypes::from(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = plat::asciiLowercased(text);
     if (lower == "sinus")
         return DuckAnimator_Sinus::ScaleFactorType::sinus;
     if (lower == "constant")
