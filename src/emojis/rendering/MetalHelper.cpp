@@ -242,9 +242,13 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
     const plat::CGRect whole(0, 0, static_cast<double>(slice.width),
                              static_cast<double>(slice.height));
     const auto draw = [&](std::size_t) {
-        auto context = plat::CGContext::bitmap(slice.width, slice.height, 8, slice.bytesPerRow,
-                                               plat::CGColorSpace::deviceRGB(),
-                                               plat::kCGImageAlphaPremultipliedLast);
+        std::shared_ptr<plat::CGContext> context;
+        try {
+            context = plat::CGContext::bitmap(slice.width, slice.height, 8, slice.bytesPerRow,
+                                              plat::CGColorSpace::deviceRGB(),
+                                              plat::kCGImageAlphaPremultipliedLast);
+        } catch (const std::bad_alloc&) {
+        }
         if (!context)
             // The size is a valid one: only memory can be short.
             plat::resourceStop("out of memory for a drawing bitmap of ",
@@ -270,15 +274,23 @@ MtlTexturesTuple MetalHelper::create2DTextureArray_cgImages(
                 return;
             plat::Data bytes;
             bool missing = false;
-            {
+            try {
                 const auto image = cgImagesProvider(static_cast<std::int64_t>(p));
-                missing = !image;
-                if (image) {
-                    context->draw(*image, whole);
+                // An image that cannot be drawn (the context says why) leaves its slice empty,
+                // like one the provider has not: the context still holds the image before it.
+                missing = !image || !context->draw(*image, whole);
+                if (!missing)
                     bytes = plat::Data(context->data(), slice.bytesPerSlice);
-                } else {
+                else
                     bytes = plat::Data(std::vector<std::uint8_t>(slice.bytesPerSlice, 0));
-                }
+            } catch (const std::exception& error) {
+                // An image that cannot be had or drawn for want of memory is never a slice: the
+                // program ends before anything of the build is kept.
+                if (plat::isResourceExhaustion(error))
+                    plat::resourceExhaustionStop(error, "the texture build, at image " +
+                                                            std::to_string(p + 1) + " of " +
+                                                            std::to_string(count));
+                throw;
             }
             if (cost > 0)
                 budget.give(cost);

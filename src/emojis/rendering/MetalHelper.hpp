@@ -13,6 +13,10 @@
 // image after the other. The images being drawn hold at most decodeBudgetBytes at once, as the
 // decoded-bytes provider tells them before each is asked for: a worker waits for room first,
 // and an image larger than the budget is drawn while no other is.
+//
+// An image that cannot be made or drawn for want of memory ends the program with one line and
+// status 1, so nothing of the build is kept; one that cannot be drawn for another reason (the
+// graphics layer logs why) leaves its slice empty, listed with the missing ones.
 
 #include "platform/foundation/URL.hpp"
 #include "platform/gpu/MTLDevice.hpp"
@@ -34,7 +38,8 @@ namespace emojis {
 
 struct MtlTexturesTuple {
     std::vector<std::shared_ptr<plat::MTLTexture>> textures;
-    // Positions the provider had no image for, rising; their slices are all zero.
+    // Positions the provider had no image for, or one that could not be drawn, rising; their
+    // slices are all zero.
     std::vector<std::int64_t> missing;
     // Set when a slice file could not be written: the files are then incomplete (and left as
     // they are, for the caller to remove), the textures whole all the same.

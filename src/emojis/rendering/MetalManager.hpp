@@ -20,8 +20,10 @@
 //   files removed and the brand built from its source in the same request. A want of memory or
 //   descriptors (ENOMEM, EMFILE, ENFILE, EAGAIN) is no damage: logged, the files left as they
 //   are and the brand built without writing them. No bundle is ever filled in part.
-// - A device that cannot make the textures, or an allocation that fails while reading, ends the
-//   program with one line and status 1; the cache stays as it was.
+// - A device that cannot make the textures, or an allocation that fails while reading or
+//   drawing (an image short of memory for its decoding or its drawing), ends the program with
+//   one line and status 1; the cache stays as it was, and no image that was not drawn is ever a
+//   slice.
 // - The flag "CrashedOnCacheAccess" of the standard user defaults is set around every read;
 //   a build that finds it set (a run that died while reading) empties the cache first, also
 //   with the cache off.

@@ -1,7 +1,9 @@
 #include "platform/graphics/BitmapStore.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <new>
 
 namespace plat::detail {
 
@@ -10,16 +12,46 @@ namespace {
 constexpr std::size_t maximumSide = 32767;
 } // namespace
 
-std::shared_ptr<BitmapStore> BitmapStore::make(std::size_t width, std::size_t height) {
-    if (width == 0 || height == 0 || width > maximumSide || height > maximumSide)
-        return nullptr;
+bool cairoHolds(std::size_t width, std::size_t height) {
+    return width > 0 && height > 0 && width <= maximumSide && height <= maximumSide &&
+           width * 4 * height <= std::size_t{INT_MAX};
+}
+
+namespace {
+
+// A new surface of a size cairo holds: a failure is a want of memory.
+cairo_surface_t* newSurface(std::size_t width, std::size_t height) {
     cairo_surface_t* surface = cairo_image_surface_create(
         CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS)
+        return surface;
+    cairo_surface_destroy(surface);
+    if (status == CAIRO_STATUS_NO_MEMORY)
+        throw std::bad_alloc();
+    return nullptr;
+}
+
+} // namespace
+
+void throwIfOutOfMemory(cairo_t* cr) {
+    if (cairo_status(cr) == CAIRO_STATUS_NO_MEMORY)
+        throw std::bad_alloc();
+}
+
+std::shared_ptr<BitmapStore> BitmapStore::make(std::size_t width, std::size_t height) {
+    if (!cairoHolds(width, height))
         return nullptr;
+    cairo_surface_t* surface = newSurface(width, height);
+    if (!surface)
+        return nullptr;
+    std::shared_ptr<BitmapStore> store;
+    try {
+        store = std::make_shared<BitmapStore>();
+    } catch (...) {
+        cairo_surface_destroy(surface);
+        throw;
     }
-    auto store = std::make_shared<BitmapStore>();
     store->surface = surface;
     return store;
 }
@@ -85,9 +117,10 @@ std::shared_ptr<BitmapStore> BitmapStore::fromImage(const CGImage& image) {
 }
 
 cairo_surface_t* surfaceFromImage(const CGImage& image) {
-    cairo_surface_t* surface = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(image.width()), static_cast<int>(image.height()));
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+    if (!cairoHolds(image.width(), image.height()))
+        return nullptr;
+    cairo_surface_t* surface = newSurface(image.width(), image.height());
+    if (surface)
         copyInto(surface, image);
     return surface;
 }

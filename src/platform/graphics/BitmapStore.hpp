@@ -15,7 +15,8 @@ namespace plat::detail {
 struct BitmapStore {
     cairo_surface_t* surface = nullptr;
 
-    // nullptr when cairo refuses the size.
+    // nullptr when cairo cannot hold the size (cairoHolds); a want of memory throws
+    // std::bad_alloc.
     static std::shared_ptr<BitmapStore> make(std::size_t width, std::size_t height);
     static std::shared_ptr<BitmapStore> fromImage(const CGImage& image);
     ~BitmapStore();
@@ -26,7 +27,16 @@ struct BitmapStore {
     std::shared_ptr<CGImage> snapshot(std::size_t bytesPerRow = 0) const;
 };
 
-// A cairo surface holding the image's pixels, for painting it.
+// Whether cairo can hold pixels of the size: sides of 1 to 32,767, and at most 2 GiB, which
+// pixman counts in an int (past that cairo tells of a want of memory, wrongly).
+bool cairoHolds(std::size_t width, std::size_t height);
+
+// A cairo surface holding the image's pixels, for painting it; nullptr when cairo cannot hold
+// the image's size. A want of memory throws std::bad_alloc.
 cairo_surface_t* surfaceFromImage(const CGImage& image);
+
+// Cairo keeps a want of memory in the context and draws nothing more on it; the layer tells it
+// as an allocation does, by std::bad_alloc.
+void throwIfOutOfMemory(cairo_t* cr);
 
 } // namespace plat::detail

@@ -7,10 +7,16 @@
 #include <vector>
 
 #include "platform/graphics/BitmapStore.hpp"
+#include "platform/log/Logger.hpp"
 
 namespace plat {
 
 namespace {
+
+const Logger& logger() {
+    static const Logger log("plat.graphics", "CGContext");
+    return log;
+}
 
 struct GState {
     CGColor fill = CGColor::rgb(0, 0, 0, 1);
@@ -453,17 +459,20 @@ void CGContext::fillPath(CGPathFillRule rule) {
                                                                    : CAIRO_FILL_RULE_WINDING);
     impl_->setSource(impl_->state().fill);
     cairo_fill(impl_->cr);
+    detail::throwIfOutOfMemory(impl_->cr);
 }
 
 void CGContext::strokePath() {
     impl_->setSource(impl_->state().stroke);
     cairo_stroke(impl_->cr);
+    detail::throwIfOutOfMemory(impl_->cr);
 }
 
 void CGContext::clip(CGPathFillRule rule) {
     cairo_set_fill_rule(impl_->cr, rule == CGPathFillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD
                                                                    : CAIRO_FILL_RULE_WINDING);
     cairo_clip(impl_->cr);
+    detail::throwIfOutOfMemory(impl_->cr);
 }
 
 void CGContext::clip(const CGRect& rect) {
@@ -516,18 +525,32 @@ void CGContext::clear(const CGRect& rect) {
     cairo_set_operator(impl_->cr, CAIRO_OPERATOR_CLEAR);
     cairo_fill(impl_->cr);
     cairo_restore(impl_->cr);
+    detail::throwIfOutOfMemory(impl_->cr);
 }
 
-void CGContext::draw(const CGImage& image, const CGRect& rect) {
+bool CGContext::draw(const CGImage& image, const CGRect& rect) {
     const CGRect r = rect.standardized();
-    if (r.isEmpty() || r.isNull())
-        return;
+    const auto notDrawn = [&](const char* reason) {
+        logger().error("An image of %ld x %ld pixels is not drawn: %{public}s",
+                       static_cast<long>(image.width()), static_cast<long>(image.height()),
+                       std::string(reason));
+        return false;
+    };
+    if (r.isEmpty())
+        return true;
+    // Cairo would take such a rectangle for a transformation it cannot invert and draw nothing
+    // more on the context.
+    if (!std::isfinite(r.minX()) || !std::isfinite(r.minY()) || !std::isfinite(r.width()) ||
+        !std::isfinite(r.height()))
+        return notDrawn("its rectangle is not finite");
     cairo_t* cr = impl_->cr;
+    // A failure before this one left the context unable to draw.
+    detail::throwIfOutOfMemory(cr);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+        return notDrawn(cairo_status_to_string(cairo_status(cr)));
     cairo_surface_t* surface = detail::surfaceFromImage(image);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return;
-    }
+    if (!surface)
+        return notDrawn("it is larger than a drawing can hold");
     cairo_save(cr);
     cairo_new_path(cr);
     // Copy and the other unbounded modes act only inside the image's rectangle, as on the
@@ -549,6 +572,10 @@ void CGContext::draw(const CGImage& image, const CGRect& rect) {
     cairo_paint_with_alpha(cr, impl_->state().alpha);
     cairo_restore(cr);
     cairo_surface_destroy(surface);
+    detail::throwIfOutOfMemory(cr);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+        return notDrawn(cairo_status_to_string(cairo_status(cr)));
+    return true;
 }
 
 void CGContext::flush() {

@@ -4,6 +4,10 @@
 // drawn upright into rectangles. Paths are built in the current transformation and consumed by
 // fill, stroke and clip, as on the platform.
 //
+// A want of memory while drawing (cairo's own, or the bitmap of a new context) throws
+// std::bad_alloc, as an allocation does, and the context then draws nothing more: a picture
+// is never taken for drawn when it was not.
+//
 // A PDF context writes its document into the Data it was given: pages are drawn between
 // beginPDFPage() and endPDFPage(), and the document is complete after closePDF() (or when the
 // context ends). The document information goes into the file; printing and copying cannot be
@@ -73,8 +77,9 @@ class CGContext final {
 public:
     // A context over new transparent pixels. Only 8 bits per component with an RGB space and
     // premultiplied alpha (last, or first with 32-bit little-endian order) is offered; any other
-    // format, a zero or absurd size or a row shorter than width × 4 gives nullptr. bytesPerRow 0
-    // means width × 4; the images made keep the row length given.
+    // format, a zero or absurd size or a row shorter than width × 4 gives nullptr; a want of
+    // memory throws std::bad_alloc. bytesPerRow 0 means width × 4; the images made keep the row
+    // length given.
     static std::shared_ptr<CGContext> bitmap(std::size_t width, std::size_t height,
                                              std::size_t bitsPerComponent, std::size_t bytesPerRow,
                                              const std::shared_ptr<const CGColorSpace>& space,
@@ -159,8 +164,11 @@ public:
     void clear(const CGRect& rect);
 
     // The image scaled into rect, upright, with the blend mode, alpha and interpolation
-    // quality in effect (none: nearest neighbour).
-    void draw(const CGImage& image, const CGRect& rect);
+    // quality in effect (none: nearest neighbour). False, with an error line and nothing
+    // drawn, when the image is larger than cairo holds (a side past 32,767 pixels, or 2 GiB),
+    // the rectangle is not finite, or the context can no longer draw (a transformation that
+    // cannot be inverted, say); an empty rectangle draws nothing and is no failure.
+    bool draw(const CGImage& image, const CGRect& rect);
 
     void flush();
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/graphics/BitmapStore.hpp"
 #include "platform/graphics/PangoText.hpp"
 
 namespace plat {
@@ -82,6 +83,7 @@ void CTFrame::draw(CGContext& context) const {
     g_object_unref(layout);
     g_object_unref(pango);
     cairo_restore(cr);
+    detail::throwIfOutOfMemory(cr);
 }
 
 } // namespace plat

@@ -1,6 +1,7 @@
 #include "platform/graphics/ImageCodecs.hpp"
 
 #include <fcntl.h>
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -9,8 +10,10 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace plat::detail {
@@ -146,15 +149,33 @@ void pngWarning(png_structp, png_const_charp) {}
     png_longjmp(png, 1);
 }
 
+// libpng's allocations while decoding, so that a failure for want of memory is told from a
+// damaged file: the flag the structure carries is set when one is refused.
+png_voidp pngMalloc(png_structp png, png_alloc_size_t size) {
+    void* block = std::malloc(size);
+    if (block == nullptr)
+        *static_cast<bool*>(png_get_mem_ptr(png)) = true;
+    return block;
+}
+
+void pngFree(png_structp, png_voidp block) {
+    std::free(block);
+}
+
 // ---- JPEG ----
 
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    // Set, where given, when libjpeg stops for want of memory.
+    bool* outOfMemory = nullptr;
 };
 
 void jpegErrorExit(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    if (error->outOfMemory != nullptr && info->err->msg_code == JERR_OUT_OF_MEMORY)
+        *error->outOfMemory = true;
+    std::longjmp(error->jump, 1);
 }
 
 void jpegSilent(j_common_ptr, int) {}
@@ -285,22 +306,27 @@ std::map<std::string, std::string> parseExif(std::span<const std::uint8_t> app1)
 
 std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> file, bool pixels) {
     const auto bytes = wholeChunks(file);
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-    if (!png)
-        return std::nullopt;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return std::nullopt;
-    }
     // Everything changed after setjmp lives on the heap, so a longjmp leaves it intact.
     struct State {
         PngReader reader;
         DecodedImage result;
         std::vector<std::uint8_t> rgba;
         std::vector<png_bytep> rows;
+        bool outOfMemory = false;
     };
     const auto state = std::make_unique<State>();
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning,
+                                               &state->outOfMemory, pngMalloc, pngFree);
+    if (!png) {
+        if (state->outOfMemory)
+            throw std::bad_alloc();
+        return std::nullopt;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        throw std::bad_alloc();
+    }
     state->reader.segments =
         pixels ? std::vector<std::span<const std::uint8_t>>{bytes} : headerAndTrailingText(bytes);
     state->result.format = ImageFormat::png;
@@ -309,6 +335,9 @@ std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> file, bool p
     auto& rows = state->rows;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
+        // A picture that could not be had for want of memory is no damaged file.
+        if (state->outOfMemory)
+            throw std::bad_alloc();
         return std::nullopt;
     }
     png_set_read_fn(png, &state->reader, pngRead);
@@ -335,8 +364,13 @@ std::optional<DecodedImage> decodePNG(std::span<const std::uint8_t> file, bool p
         png_read_update_info(png, info);
         if (png_get_rowbytes(png, info) != std::size_t{width} * 4)
             png_error(png, "unexpected row layout");
-        rgba.resize(std::size_t{width} * height * 4);
-        rows.resize(height);
+        try {
+            rgba.resize(std::size_t{width} * height * 4);
+            rows.resize(height);
+        } catch (const std::bad_alloc&) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            throw;
+        }
         for (png_uint_32 y = 0; y < height; ++y)
             rows[y] = rgba.data() + std::size_t{y} * width * 4;
         png_read_image(png, rows.data());
@@ -365,14 +399,19 @@ std::optional<DecodedImage> decodeJPEG(std::span<const std::uint8_t> bytes, bool
         DecodedImage result;
         std::vector<std::uint8_t> rgba;
         std::vector<std::uint8_t> line;
+        bool outOfMemory = false;
     };
     const auto state = std::make_unique<State>();
+    error.outOfMemory = &state->outOfMemory;
     state->result.format = ImageFormat::jpeg;
     auto& result = state->result;
     auto& rgba = state->rgba;
     auto& line = state->line;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
+        // A picture that could not be had for want of memory is no damaged file.
+        if (state->outOfMemory)
+            throw std::bad_alloc();
         return std::nullopt;
     }
     jpeg_create_decompress(&info);
@@ -395,8 +434,13 @@ std::optional<DecodedImage> decodeJPEG(std::span<const std::uint8_t> bytes, bool
         jpeg_start_decompress(&info);
         const std::size_t width = info.output_width, height = info.output_height;
         const std::size_t channels = cmyk ? 4 : 3;
-        line.resize(width * channels);
-        rgba.resize(width * height * 4);
+        try {
+            line.resize(width * channels);
+            rgba.resize(width * height * 4);
+        } catch (const std::bad_alloc&) {
+            jpeg_destroy_decompress(&info);
+            throw;
+        }
         while (info.output_scanline < info.output_height) {
             JSAMPROW row = line.data();
             const std::size_t y = info.output_scanline;

@@ -135,7 +135,8 @@ public:
     // kUTTypePNG or kUTTypeJPEG.
     std::string_view type() const;
     std::optional<CGImageProperties> propertiesAtIndex(std::size_t index) const;
-    // nullptr for a bad index or damaged pixel data.
+    // nullptr for a bad index or damaged pixel data; a want of memory while decoding (the
+    // decoder's own too) throws std::bad_alloc, so it is never taken for a damaged file.
     std::shared_ptr<CGImage> createImageAtIndex(std::size_t index) const;
 
     explicit CGImageSource(Data data)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/BitmapStore.hpp"
 #include "platform/graphics/NSGraphicsContext.hpp"
 #include "platform/graphics/PangoText.hpp"
 
@@ -267,6 +268,7 @@ void drawLayout(const NSAttributedString& text, const CGRect& rect, bool wrap, b
     g_object_unref(layout);
     g_object_unref(pango);
     cairo_restore(cr);
+    detail::throwIfOutOfMemory(cr);
 }
 
 } // namespace
@@ -683,6 +685,7 @@ void NSTextLayout::draw(CGPoint topLeft) const {
     g_object_unref(layout);
     g_object_unref(pango);
     cairo_restore(cr);
+    detail::throwIfOutOfMemory(cr);
 }
 
 CGSize NSAttributedString::size() const {

@@ -15,6 +15,7 @@
 #include "platform/foundation/XXH3.hpp"
 
 #include "TextureTestSupport.hpp"
+#include "support/AllocationCap.hpp"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,41 @@ TEST(MetalHelper, EveryImageFillsItsSliceAndReplacesTheOneBefore) {
                 }
         }
     }
+}
+
+// An image the context cannot draw (wider than cairo holds) is an empty slice listed with the
+// missing ones, with the context's line; on one worker its context still holds the image drawn
+// before it, which used to be stored in its place.
+TEST(MetalHelper, AnImageThatCannotBeDrawnLeavesItsSliceEmptyNotTheOneBefore) {
+    const std::array<std::uint8_t, 4> red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    ScratchFolder scratch;
+    plat::DispatchQueue::setConcurrentPerformWidth(1);
+    plat::LogCapture capture;
+    const auto tuple = MetalHelper::create2DTextureArray_cgImages(
+        device(), full, false,
+        [&](std::int64_t) {
+            return plat::URL::fileURLWithPath((scratch.path() / "slices").string(), false);
+        },
+        3,
+        [&](std::int64_t p) {
+            return p == 1 ? twoToneImage(40000, 2, blue, blue) : twoToneImage(160, 160, red, red);
+        });
+    plat::DispatchQueue::setConcurrentPerformWidth(0);
+    EXPECT_EQ(tuple.missing, (std::vector<std::int64_t>{1}));
+    const auto slices = slicesOf(tuple.textures);
+    ASSERT_EQ(slices.size(), 3u);
+    EXPECT_TRUE(allZero(slices[1]));
+    EXPECT_EQ(std::vector<std::uint8_t>(slices[2].begin(), slices[2].begin() + 4),
+              std::vector<std::uint8_t>(red.begin(), red.end()));
+    EXPECT_EQ(readFile(scratch.path() / "slices"),
+              std::string(slices[0].begin(), slices[0].end()) +
+                  std::string(slices[1].begin(), slices[1].end()) +
+                  std::string(slices[2].begin(), slices[2].end()));
+    std::size_t lines = 0;
+    for (const auto& message : capture.messages())
+        lines += message == "An image of 40000 x 2 pixels is not drawn: it is larger than a "
+                            "drawing can hold";
+    EXPECT_EQ(lines, 1u);
 }
 
 // Each source asked from several threads at once: placeholder tiles drawn with text, pictures
@@ -468,6 +504,30 @@ TEST(MetalHelper, ATextureTheDeviceCannotMakeThrowsBeforeAnythingIsWritten) {
     }
     plat::DispatchQueue::setConcurrentPerformWidth(0);
     EXPECT_TRUE(testing::TextureCacheFixture::namesIn(scratch.path()).empty());
+}
+
+// Short of memory for the copy that drawing an image of 8000 x 8000 pixels takes (a child with
+// no room for 64 MiB at once), the build ends the program with one line and status 1; it used
+// to go on, the slice holding the image drawn before it.
+TEST(MetalHelperDeathTest, AnImageShortOfMemoryForItsDrawingEndsTheProgram) {
+    const floxwyn::testing::AllocationCap cap;
+    EXPECT_EXIT(
+        {
+            // The device and the pool's threads are had first, with room.
+            MetalHelper::create2DTextureArray_cgImages(device(), full, false, {}, 1, colourTile);
+            plat::DispatchQueue::setConcurrentPerformWidth(1);
+            // Its rows share one row's bytes: only drawing it needs all of its pixels.
+            auto row = std::make_shared<plat::CGImagePixels>();
+            row->bytes.assign(8000 * 4, 255);
+            const auto large = std::make_shared<plat::CGImage>(row, 0, 8000, 8000, 0);
+            cap.applyHere();
+            MetalHelper::create2DTextureArray_cgImages(
+                device(), full, false, {}, 3,
+                [&](std::int64_t p) { return p == 1 ? large : colourTile(p); });
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1),
+        "out of memory in the texture build, at image 2 of 3; the program ends");
 }
 
 TEST(MetalHelperDeathTest, SizesThatAreNoWholePixelsStop) {
