@@ -256,6 +256,59 @@ TEST_F(UserDefaultsTest, OtherToolsValuesAtTheFormatsEdgesSurviveARewrite) {
             << entry.path();
 }
 
+// A text the XML form cannot hold (a pasted control character) makes the file a binary property
+// list, which other tools read as well, with one line; once no such text is left the file is
+// XML again.
+TEST_F(UserDefaultsTest, ARewriteHoldingControlCharactersIsAFileOtherToolsRead) {
+    const fs::path path = fileOf("org.example.control");
+    const auto plistlibReads = [&] {
+        const auto read = floxwyn_test::readWithPlistlib(FLOXWYN_PLIST_READER, {path.string()});
+        return read.size() == 1 ? read[0] : std::string("plistlib did not run");
+    };
+    LogCapture capture;
+    auto defaults = UserDefaults::suite("org.example.control");
+    defaults->set("carriage\rreturn", "text");
+    EXPECT_TRUE(readWholeFile(path).starts_with("<?xml"));
+    EXPECT_NE(readWholeFile(path).find("carriage&#13;return"), std::string::npos);
+    EXPECT_EQ(plistlibReads(),
+              floxwyn_test::plistlibForm(Value(readDomainFile("org.example.control"))));
+
+    defaults->set("bell\x07 escape\x1b[0m \xEF\xBF\xBF", "pasted");
+    defaults->set(std::int64_t{2}, "ke\x01y");
+    defaults->set(0.5, "ratio");
+    const Value::Dictionary expected{{"text", Value("carriage\rreturn")},
+                                     {"pasted", Value("bell\x07 escape\x1b[0m \xEF\xBF\xBF")},
+                                     {"ke\x01y", Value(2)},
+                                     {"ratio", Value(0.5)}};
+    EXPECT_TRUE(readWholeFile(path).starts_with("bplist00"));
+    EXPECT_EQ(readDomainFile("org.example.control"), expected);
+    EXPECT_EQ(plistlibReads(), floxwyn_test::plistlibForm(Value(expected)));
+    std::vector<std::string> lines;
+    for (const auto& entry : capture.entries())
+        lines.push_back(entry.message);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(capture.entries()[0].level, LogLevel::notice);
+    EXPECT_EQ(lines[0], "The defaults of org.example.control hold a text with a character that "
+                        "an XML property list cannot hold (a control character, U+FFFE or "
+                        "U+FFFF); " +
+                            path.string() + " is written as a binary property list.");
+    EXPECT_EQ(inChildProcess([] {
+                  auto again = UserDefaults::suite("org.example.control");
+                  return again->stringForKey("pasted") == "bell\x07 escape\x1b[0m \xEF\xBF\xBF" &&
+                                 again->integerForKey("ke\x01y") == 2
+                             ? 0
+                             : 1;
+              }),
+              0);
+
+    defaults->removeObject("pasted");
+    defaults->removeObject("ke\x01y");
+    EXPECT_TRUE(readWholeFile(path).starts_with("<?xml"));
+    EXPECT_EQ(plistlibReads(), floxwyn_test::plistlibForm(Value(Value::Dictionary{
+                                   {"text", Value("carriage\rreturn")}, {"ratio", Value(0.5)}})));
+    EXPECT_EQ(capture.entries().size(), 1u);
+}
+
 // A write that keeps failing is tried again at every change and synchronisation: each cause is
 // named once, until a write succeeds; a failure after that is named again, and nothing set in
 // between is lost.
