@@ -177,7 +177,7 @@ private:
 
     [[noreturn]] void malformed(std::string_view element, std::string_view text,
                                 std::string_view wanted) const {
-        fail("the <" + std::string(element) + "> \"" + loggableValue(text, quotedLimit) +
+        fail("the <" + std::string(element) + "> \"" + loggableValue(trimmed(text), quotedLimit) +
              "\" is no " + std::string(wanted));
     }
 
@@ -289,12 +289,12 @@ private:
         if (at_ == start)
             fail("a malformed tag");
         Tag tag{text_.substr(start, at_ - start)};
-        const std::string element = "<" + loggableValue(tag.name, quotedLimit) + ">";
+        const auto element = [&tag] { return "<" + loggableValue(tag.name, quotedLimit) + ">"; };
         while (true) {
             const std::size_t before = at_;
             skipSpace();
             if (atEnd())
-                fail("the file ends inside the tag " + element);
+                fail("the file ends inside the tag " + element());
             if (text_[at_] == '>') {
                 ++at_;
                 return tag;
@@ -309,17 +309,17 @@ private:
             while (!atEnd() && isNameCharacter(text_[at_]))
                 ++at_;
             if (at_ == name || before == name)
-                fail("a malformed tag " + element);
+                fail("a malformed tag " + element());
             skipSpace();
             if (atEnd() || text_[at_] != '=')
-                fail("a malformed attribute in " + element);
+                fail("a malformed attribute in " + element());
             ++at_;
             skipSpace();
             if (atEnd() || (text_[at_] != '"' && text_[at_] != '\''))
-                fail("a malformed attribute in " + element);
+                fail("a malformed attribute in " + element());
             const std::size_t close = text_.find(text_[at_], at_ + 1);
             if (close == std::string_view::npos)
-                fail("the file ends inside the tag " + element);
+                fail("the file ends inside the tag " + element());
             at_ = close + 1;
         }
     }
