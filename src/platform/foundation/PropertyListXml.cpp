@@ -245,7 +245,10 @@ private:
         const std::size_t close = declaration.find(declaration[i], i + 1);
         if (close == std::string_view::npos)
             fail("a malformed XML declaration");
-        const std::string name = unicode::lowercased(declaration.substr(i + 1, close - i - 1));
+        std::string name(declaration.substr(i + 1, close - i - 1));
+        for (char& c : name) // ASCII only: no locale's case rules
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
         if (name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii")
             return;
         for (const char c : text_)
