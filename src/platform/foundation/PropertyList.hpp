@@ -27,7 +27,8 @@
 //   carriage return, nor U+FFFE and U+FFFF: writing such a text as XML is an error (see
 //   xmlCanHold), while the reader takes them, raw or as references, as earlier writers wrote
 //   them. A carriage return is written as "&#13;", since XML reads a raw one as a line feed.
-// - XML files are UTF-8, with or without a byte-order mark.
+// - XML files are UTF-8, with or without a byte-order mark; one declared in another encoding
+//   is read only when all of it is ASCII.
 // - Both forms hold at most maximumDepth arrays and dictionaries nested in one another (the
 //   outermost counts); reading or writing more is refused as damaged.
 
