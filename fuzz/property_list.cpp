@@ -12,8 +12,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const plat::PropertyListSerialization::Error&) {
         return 0;
     }
-    // Whatever was read can be written in both forms and read again.
+    // Whatever was read can be written in both forms and read again, but for texts the XML
+    // form cannot hold, which it refuses to write.
     for (const auto format : {plat::PropertyListFormat::xml, plat::PropertyListFormat::binary}) {
+        if (format == plat::PropertyListFormat::xml &&
+            !plat::PropertyListSerialization::xmlCanHold(value)) {
+            try {
+                (void)plat::PropertyListSerialization::data(value, format);
+            } catch (const plat::PropertyListSerialization::Error&) {
+                continue;
+            }
+            std::fprintf(stderr, "a text XML cannot hold was written as XML\n");
+            std::abort();
+        }
         try {
             (void)plat::PropertyListSerialization::propertyList(
                 plat::PropertyListSerialization::data(value, format));

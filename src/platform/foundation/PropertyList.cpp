@@ -1,7 +1,8 @@
 #include "platform/foundation/PropertyList.hpp"
 
+#include "platform/foundation/PropertyListXml.hpp"
+
 #include "platform/log/Logger.hpp"
-#include "platform/runtime/CLocale.hpp"
 #include "platform/runtime/Unicode.hpp"
 
 #include <plist/plist.h>
@@ -15,6 +16,8 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace plat {
 
@@ -148,7 +151,7 @@ std::optional<std::string> PropertyListValue::numberText() const {
     return std::nullopt;
 }
 
-// MARK: - Reading and writing through libplist
+// MARK: - The binary form, through libplist
 
 namespace {
 
@@ -185,41 +188,6 @@ std::uint64_t readBigEndian(const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         value = (value << 8) | bytes[i];
     return value;
-}
-
-// The parsers recurse once per nesting level; a deep or cyclic file would exhaust the stack,
-// so the nesting is measured here first, without recursion.
-void checkXmlDepth(std::string_view text) {
-    int depth = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '<')
-            continue;
-        const bool closing = i + 1 < text.size() && text[i + 1] == '/';
-        const std::size_t nameStart = i + (closing ? 2 : 1);
-        std::size_t nameLength = 0;
-        if (text.compare(nameStart, 5, "array") == 0)
-            nameLength = 5;
-        else if (text.compare(nameStart, 4, "dict") == 0)
-            nameLength = 4;
-        else
-            continue;
-        const std::size_t after = nameStart + nameLength;
-        if (after >= text.size())
-            continue;
-        const char next = text[after];
-        if (next != '>' && next != '/' && next != ' ' && next != '\t' && next != '\n' &&
-            next != '\r')
-            continue;
-        if (closing) {
-            --depth;
-            continue;
-        }
-        const std::size_t end = text.find('>', after);
-        if (end != std::string_view::npos && text[end - 1] == '/')
-            continue; // <array/>
-        if (++depth > PropertyListSerialization::maximumDepth)
-            throw Error("The property list is nested too deeply.");
-    }
 }
 
 void checkBinaryStructure(const std::uint8_t* bytes, std::size_t size) {
@@ -281,13 +249,13 @@ void checkBinaryStructure(const std::uint8_t* bytes, std::size_t size) {
             throw Error("The binary property list has a key that is not a string.");
         }
     };
-    // The references of a container object, or none for a scalar.
+    // The references of a container object, or none for a scalar; whether it is a container.
     const auto references = [&](std::uint64_t index, std::vector<std::uint64_t>& out) {
         out.clear();
         const Header header = headerOf(index);
         const int type = header.type;
         if (type != 0xA && type != 0xC && type != 0xD)
-            return;
+            return false;
         const std::uint64_t count = header.count;
         const std::uint64_t position = header.position;
         const std::uint64_t refCount = type == 0xD ? count * 2 : count;
@@ -302,12 +270,16 @@ void checkBinaryStructure(const std::uint8_t* bytes, std::size_t size) {
                 checkKey(ref);
             out.push_back(ref);
         }
+        return true;
     };
 
     // Depth-first walk from the top object with an explicit stack; a container met again on
-    // the current path is a cycle, one already finished is skipped.
+    // the current path is a cycle, one already finished is skipped. A container's height (the
+    // containers nested in it, itself included) is known once it is finished, so an object
+    // shared by several containers counts at its deepest place, as the tree read from it does.
     enum : std::uint8_t { unseen, onPath, done };
     std::vector<std::uint8_t> state(objectCount, unseen);
+    std::vector<std::uint16_t> height(objectCount, 0);
     struct Frame {
         std::uint64_t object;
         std::vector<std::uint64_t> children;
@@ -315,11 +287,18 @@ void checkBinaryStructure(const std::uint8_t* bytes, std::size_t size) {
     };
     std::vector<Frame> stack;
     stack.push_back({top, {}, 0});
-    references(top, stack.back().children);
+    if (!references(top, stack.back().children))
+        return;
     state[top] = onPath;
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.children.size()) {
+            int nested = 0;
+            for (const std::uint64_t child : frame.children)
+                nested = std::max(nested, int{height[child]});
+            if (nested + 1 > PropertyListSerialization::maximumDepth)
+                throw Error("The property list is nested too deeply.");
+            height[frame.object] = static_cast<std::uint16_t>(nested + 1);
             state[frame.object] = done;
             stack.pop_back();
             continue;
@@ -329,161 +308,98 @@ void checkBinaryStructure(const std::uint8_t* bytes, std::size_t size) {
             throw Error("The binary property list refers to itself.");
         if (state[child] == done)
             continue;
+        Frame childFrame{child, {}, 0};
+        if (!references(child, childFrame.children)) {
+            state[child] = done;
+            continue;
+        }
         if (static_cast<int>(stack.size()) >= PropertyListSerialization::maximumDepth)
             throw Error("The property list is nested too deeply.");
-        Frame childFrame{child, {}, 0};
-        references(child, childFrame.children);
         state[child] = onPath;
         stack.push_back(std::move(childFrame));
     }
 }
 
-const Logger& propertyListLog() {
-    static const Logger logger("floxwyn.platform", "PropertyList");
-    return logger;
-}
+// libplist hands out and takes some values only in part, so such a node goes through the
+// binary form of that one node: the header, the object, a one-entry offset table and the
+// trailer.
+constexpr std::size_t objectOffset = 8;
 
-// Dates are seconds since 2001-01-01T00:00:00Z in a float64, as in the binary form. libplist
-// keeps that value in its date nodes but hands it out and takes it only as 32-bit seconds
-// (1901 to 2038), so a date node's value goes through the binary form of that one node: the
-// header, the date object (marker 0x33, a big-endian float64), a one-entry offset table and
-// the trailer.
-constexpr std::size_t dateObjectOffset = 8;
-constexpr std::size_t oneDateListSize = 50;
-
-double dateOfNode(plist_t node) {
+// The one object of the binary form of a scalar node: its marker, then its bytes.
+std::vector<std::uint8_t> objectOfNode(plist_t node) {
     char* bytes = nullptr;
     std::uint32_t length = 0;
     plist_to_bin(node, &bytes, &length);
     std::unique_ptr<char, MallocDeleter> owned(bytes);
+    if (!bytes || length < objectOffset + 1 + 32)
+        throw Error("The property list has a damaged value.");
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes);
-    if (!data || length < dateObjectOffset + 9 || data[dateObjectOffset] != 0x33)
-        throw Error("The property list has a damaged date.");
-    return std::bit_cast<double>(readBigEndian(data + dateObjectOffset + 1, 8));
+    return std::vector<std::uint8_t>(data + objectOffset, data + length - 32);
 }
 
-plist_t newDateNode(double time) {
-    std::array<std::uint8_t, oneDateListSize> bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
-    bytes[dateObjectOffset] = 0x33;
-    const auto bits = std::bit_cast<std::uint64_t>(time);
-    for (std::size_t i = 0; i < 8; ++i)
-        bytes[dateObjectOffset + 1 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
-    const std::size_t table = dateObjectOffset + 9;
-    bytes[table] = static_cast<std::uint8_t>(dateObjectOffset);
+plist_t nodeOfObject(std::span<const std::uint8_t> object) {
+    std::vector<std::uint8_t> bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    bytes.insert(bytes.end(), object.begin(), object.end());
+    const std::size_t table = bytes.size();
+    bytes.push_back(static_cast<std::uint8_t>(objectOffset));
+    bytes.resize(table + 1 + 32);
     const std::size_t trailer = table + 1;
     bytes[trailer + 6] = 1;  // offset size
     bytes[trailer + 7] = 1;  // reference size
     bytes[trailer + 15] = 1; // one object; the top one is object 0
     bytes[trailer + 31] = static_cast<std::uint8_t>(table);
     plist_t node = nullptr;
-    plist_from_bin(reinterpret_cast<const char*>(bytes.data()), oneDateListSize, &node);
+    plist_from_bin(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::uint32_t>(bytes.size()), &node);
     if (!node)
-        throw Error("The date could not be written.");
+        throw Error("The property list could not be written.");
     return node;
 }
 
-// The dates an XML file can write in its four-digit years: 0001-01-01T00:00:00Z up to the
-// last second of 9999.
-constexpr double earliestDate = -63113904000.0;
-constexpr double latestDate = 252423993599.0;
-constexpr std::int64_t referenceDateInUnixTime = 978307200;
-
-std::string xmlDateText(double time) {
-    const auto seconds = static_cast<std::time_t>(std::floor(time)) + referenceDateInUnixTime;
-    std::tm parts{};
-    ::gmtime_r(&seconds, &parts);
-    char text[80]; // room for any int the parts may hold
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return text;
+void appendBigEndian(std::vector<std::uint8_t>& out, std::uint64_t value) {
+    for (int i = 7; i >= 0; --i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-// A date beyond the years 1 to 9999 becomes the nearest end of that range, with a line; one
-// that is no number at all is no date.
-double withinDateRange(double time, const char* action) {
-    if (std::isnan(time))
-        throw Error("The property list has a date that is not a number.");
-    if (time >= earliestDate && time < latestDate + 1)
-        return time;
-    const double kept = time < earliestDate ? earliestDate : latestDate;
-    propertyListLog().error("A date %{public}s s from 2001-01-01 lies outside the years 1 to "
-                            "9999; it is %{public}s as %{public}s.",
-                            shortestText(time), action, xmlDateText(kept));
-    return kept;
+// Dates are seconds since 2001-01-01T00:00:00Z in a float64 (marker 0x33), as in the binary
+// form. libplist keeps that value in its date nodes but hands it out and takes it only as
+// 32-bit seconds (1901 to 2038).
+double dateOfNode(plist_t node) {
+    const auto object = objectOfNode(node);
+    if (object.size() < 9 || object[0] != 0x33)
+        throw Error("The property list has a damaged date.");
+    return std::bit_cast<double>(readBigEndian(object.data() + 1, 8));
 }
 
-// libplist's XML writer shows a date with whole seconds of a year of fewer than four digits
-// when it is early, and writes -0.0 as 0.0. The text of each date and of each zero real is set
-// here, in the order the writer went through the nodes. Text and keys are written escaped, so
-// "<date>" and "<real>" are always the writer's own tags.
-struct XmlFixes {
-    std::vector<std::string> dates;
-    std::vector<bool> negativeZeros;
-};
-
-void collectXmlFixes(plist_t node, XmlFixes& fixes) {
-    switch (plist_get_node_type(node)) {
-    case PLIST_DATE:
-        fixes.dates.push_back(xmlDateText(dateOfNode(node)));
-        break;
-    case PLIST_REAL: {
-        double value = 0;
-        plist_get_real_val(node, &value);
-        if (value == 0)
-            fixes.negativeZeros.push_back(std::signbit(value));
-        break;
-    }
-    case PLIST_ARRAY:
-        for (std::uint32_t i = 0, count = plist_array_get_size(node); i < count; ++i)
-            collectXmlFixes(plist_array_get_item(node, i), fixes);
-        break;
-    case PLIST_DICT: {
-        forEachEntry(node, [&](const char*, plist_t value) { collectXmlFixes(value, fixes); });
-        break;
-    }
-    default:
-        break;
-    }
+plist_t newDateNode(double time) {
+    std::vector<std::uint8_t> object{0x33};
+    appendBigEndian(object, std::bit_cast<std::uint64_t>(time));
+    return nodeOfObject(object);
 }
 
-std::string fixedXml(std::string_view xml, const XmlFixes& fixes) {
-    constexpr std::string_view dateOpen = "<date>";
-    constexpr std::string_view dateClose = "</date>";
-    constexpr std::string_view zero = "<real>0.0</real>";
-    std::string out;
-    out.reserve(xml.size() + 4 * fixes.dates.size() + fixes.negativeZeros.size());
-    std::size_t date = 0;
-    std::size_t real = 0;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t nextDate = xml.find(dateOpen, at);
-        const std::size_t nextZero = xml.find(zero, at);
-        const std::size_t next = std::min(nextDate, nextZero);
-        if (next == std::string_view::npos)
-            break;
-        out.append(xml.substr(at, next - at));
-        if (next == nextDate) {
-            const std::size_t close = xml.find(dateClose, next);
-            if (close == std::string_view::npos || date == fixes.dates.size())
-                throw Error("The property list could not be written.");
-            out.append(dateOpen).append(fixes.dates[date++]).append(dateClose);
-            at = close + dateClose.size();
-        } else {
-            if (real == fixes.negativeZeros.size())
-                throw Error("The property list could not be written.");
-            out.append(fixes.negativeZeros[real++] ? "<real>-0.0</real>" : zero);
-            at = next + zero.size();
-        }
-    }
-    if (date != fixes.dates.size() || real != fixes.negativeZeros.size())
-        throw Error("The property list could not be written.");
-    out.append(xml.substr(at));
-    return out;
+// The parser keeps a value above INT64_MAX as unsigned only when the file wrote it in 16 bytes
+// (marker 0x14); a negative number and such a value share their 64 bits. plist_new_uint always
+// makes the signed form.
+bool isUnsignedNode(plist_t node) {
+    const auto object = objectOfNode(node);
+    return !object.empty() && object[0] == 0x14;
 }
 
-PropertyListValue fromNode(plist_t node, int depth) {
-    if (depth > PropertyListSerialization::maximumDepth)
-        throw Error("The property list is nested too deeply.");
+plist_t newUnsignedNode(std::uint64_t value) {
+    std::vector<std::uint8_t> object{0x14};
+    appendBigEndian(object, 0);
+    appendBigEndian(object, value);
+    return nodeOfObject(object);
+}
+
+void checkText(const std::string& text) {
+    if (!unicode::isValidUtf8(std::string_view(text.c_str())))
+        throw Error("The property list has a text that is not UTF-8.");
+}
+
+// `containers` counts the arrays and dictionaries the node lies in; the same limit as the
+// XML form's.
+PropertyListValue fromNode(plist_t node, int containers) {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         std::uint8_t value = 0;
@@ -493,24 +409,8 @@ PropertyListValue fromNode(plist_t node, int depth) {
     case PLIST_UINT: {
         std::uint64_t value = 0;
         plist_get_uint_val(node, &value);
-        // The parsers keep values above INT64_MAX only when the file wrote them unsigned; a
-        // negative number in the file and such a value share their bits. A 16-byte node is
-        // the unsigned one; its text form shows it.
-        char* xml = nullptr;
-        std::uint32_t length = 0;
-        bool isUnsigned = false;
-        if (value > static_cast<std::uint64_t>(INT64_MAX)) {
-            PlistPtr copy(plist_copy(node));
-            plist_t array = plist_new_array();
-            PlistPtr holder(array);
-            plist_array_append_item(array, copy.release());
-            plist_to_xml(array, &xml, &length);
-            if (xml) {
-                std::unique_ptr<char, MallocDeleter> owned(xml);
-                isUnsigned =
-                    std::string_view(xml, length).find("<integer>-") == std::string_view::npos;
-            }
-        }
+        const bool isUnsigned =
+            value > static_cast<std::uint64_t>(INT64_MAX) && isUnsignedNode(node);
         return PropertyListValue(PropertyListValue::Integer{value, isUnsigned});
     }
     case PLIST_REAL: {
@@ -538,8 +438,10 @@ PropertyListValue fromNode(plist_t node, int depth) {
         return PropertyListValue(bytes ? Data(bytes, static_cast<std::size_t>(length)) : Data());
     }
     case PLIST_DATE:
-        return PropertyListValue(Date{withinDateRange(dateOfNode(node), "read")});
+        return PropertyListValue(Date{property_list::withinDateRange(dateOfNode(node), "read")});
     case PLIST_ARRAY: {
+        if (containers + 1 > PropertyListSerialization::maximumDepth)
+            throw Error("The property list is nested too deeply.");
         PropertyListValue::Array items;
         const std::uint32_t count = plist_array_get_size(node);
         items.reserve(count);
@@ -547,17 +449,19 @@ PropertyListValue fromNode(plist_t node, int depth) {
             plist_t item = plist_array_get_item(node, i);
             if (!item)
                 throw Error("The property list has a damaged array.");
-            items.push_back(fromNode(item, depth + 1));
+            items.push_back(fromNode(item, containers + 1));
         }
         return PropertyListValue(std::move(items));
     }
     case PLIST_DICT: {
+        if (containers + 1 > PropertyListSerialization::maximumDepth)
+            throw Error("The property list is nested too deeply.");
         PropertyListValue::Dictionary entries;
         forEachEntry(node, [&](const char* key, plist_t value) {
             std::string name = key ? key : "";
             if (!unicode::isValidUtf8(name))
                 throw Error("The property list has a key that is not UTF-8.");
-            entries.insert_or_assign(std::move(name), fromNode(value, depth + 1));
+            entries.insert_or_assign(std::move(name), fromNode(value, containers + 1));
         });
         return PropertyListValue(std::move(entries));
     }
@@ -572,18 +476,7 @@ PropertyListValue fromNode(plist_t node, int depth) {
     throw Error("The property list holds a value of an unknown kind.");
 }
 
-plist_t newUnsignedNode(std::uint64_t value) {
-    // plist_new_uint always makes a node that the writers show as signed; the XML reader
-    // makes the unsigned form from unsigned text.
-    const std::string xml = "<plist><integer>" + std::to_string(value) + "</integer></plist>";
-    plist_t node = nullptr;
-    plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &node);
-    return node ? node : plist_new_uint(value);
-}
-
-plist_t toNode(const PropertyListValue& value, int depth) {
-    if (depth > PropertyListSerialization::maximumDepth)
-        throw Error("The property list is nested too deeply.");
+plist_t toNode(const PropertyListValue& value, int containers) {
     switch (value.kind()) {
     case PropertyListValue::Kind::boolean:
         return plist_new_bool(*value.booleanValue() ? 1 : 0);
@@ -594,24 +487,31 @@ plist_t toNode(const PropertyListValue& value, int depth) {
     case PropertyListValue::Kind::real:
         return plist_new_real(value.real()->value);
     case PropertyListValue::Kind::string:
+        checkText(*value.string());
         return plist_new_string(value.string()->c_str());
     case PropertyListValue::Kind::data: {
         const Data& data = *value.data();
         return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
     }
     case PropertyListValue::Kind::date:
-        return newDateNode(
-            withinDateRange(value.date()->timeIntervalSinceReferenceDate, "written"));
+        return newDateNode(property_list::withinDateRange(
+            value.date()->timeIntervalSinceReferenceDate, "written"));
     case PropertyListValue::Kind::array: {
+        if (containers + 1 > PropertyListSerialization::maximumDepth)
+            throw Error("The property list is nested too deeply.");
         PlistPtr array(plist_new_array());
         for (const auto& item : *value.array())
-            plist_array_append_item(array.get(), toNode(item, depth + 1));
+            plist_array_append_item(array.get(), toNode(item, containers + 1));
         return array.release();
     }
     case PropertyListValue::Kind::dictionary: {
+        if (containers + 1 > PropertyListSerialization::maximumDepth)
+            throw Error("The property list is nested too deeply.");
         PlistPtr dict(plist_new_dict());
-        for (const auto& [key, item] : *value.dictionary())
-            plist_dict_set_item(dict.get(), key.c_str(), toNode(item, depth + 1));
+        for (const auto& [key, item] : *value.dictionary()) {
+            checkText(key);
+            plist_dict_set_item(dict.get(), key.c_str(), toNode(item, containers + 1));
+        }
         return dict.release();
     }
     }
@@ -624,54 +524,58 @@ PropertyListValue PropertyListSerialization::propertyList(const Data& data,
                                                           PropertyListFormat* format) {
     if (data.size() > std::numeric_limits<std::uint32_t>::max())
         throw Error("The property list is too large.");
-    const auto length = static_cast<std::uint32_t>(data.size());
     const char* bytes = reinterpret_cast<const char*>(data.data());
-    // libplist reads and writes numbers through the C library.
-    const ScopedCLocale inC;
-    plist_t root = nullptr;
-    PropertyListFormat found;
-    if (data.size() >= 8 && std::memcmp(bytes, "bplist00", 8) == 0) {
-        checkBinaryStructure(data.data(), data.size());
-        plist_from_bin(bytes, length, &root);
-        found = PropertyListFormat::binary;
-    } else {
-        const std::string_view text(bytes, data.size());
-        const auto start = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-        if (start == std::string_view::npos || text[start] != '<')
-            throw Error("The data is not a property list.");
-        checkXmlDepth(text);
-        plist_from_xml(bytes, length, &root);
-        found = PropertyListFormat::xml;
+    if (data.size() < 8 || std::memcmp(bytes, "bplist00", 8) != 0) {
+        PropertyListValue value = property_list::readXml(data.asStringView());
+        if (format)
+            *format = PropertyListFormat::xml;
+        return value;
     }
+    checkBinaryStructure(data.data(), data.size());
+    plist_t root = nullptr;
+    plist_from_bin(bytes, static_cast<std::uint32_t>(data.size()), &root);
     if (!root)
-        throw Error(found == PropertyListFormat::binary ? "The binary property list is damaged."
-                                                        : "The XML property list is damaged.");
+        throw Error("The binary property list is damaged.");
     PlistPtr owned(root);
     PropertyListValue value = fromNode(root, 0);
     if (format)
-        *format = found;
+        *format = PropertyListFormat::binary;
     return value;
 }
 
 Data PropertyListSerialization::data(const PropertyListValue& value, PropertyListFormat format) {
-    const ScopedCLocale inC;
+    if (format == PropertyListFormat::xml)
+        return Data::fromString(property_list::writeXml(value));
     PlistPtr root(toNode(value, 0));
     char* bytes = nullptr;
     std::uint32_t length = 0;
-    if (format == PropertyListFormat::xml)
-        plist_to_xml(root.get(), &bytes, &length);
-    else
-        plist_to_bin(root.get(), &bytes, &length);
+    plist_to_bin(root.get(), &bytes, &length);
     if (!bytes)
         throw Error("The property list could not be written.");
     std::unique_ptr<char, MallocDeleter> owned(bytes);
-    if (format == PropertyListFormat::binary)
-        return Data(bytes, length);
-    XmlFixes fixes;
-    collectXmlFixes(root.get(), fixes);
-    if (fixes.dates.empty() && fixes.negativeZeros.empty())
-        return Data(bytes, length);
-    return Data::fromString(fixedXml(std::string_view(bytes, length), fixes));
+    return Data(bytes, length);
+}
+
+bool PropertyListSerialization::xmlCanHold(const PropertyListValue& value) {
+    std::vector<const PropertyListValue*> pending{&value};
+    while (!pending.empty()) {
+        const PropertyListValue* next = pending.back();
+        pending.pop_back();
+        if (const auto* text = next->string()) {
+            if (!property_list::xmlCanHoldText(*text))
+                return false;
+        } else if (const auto* array = next->array()) {
+            for (const auto& item : *array)
+                pending.push_back(&item);
+        } else if (const auto* dictionary = next->dictionary()) {
+            for (const auto& [key, item] : *dictionary) {
+                if (!property_list::xmlCanHoldText(key))
+                    return false;
+                pending.push_back(&item);
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace plat

@@ -11,12 +11,26 @@
 //   So 0.1f reads back as 0.1f and 0.1 as 0.1; a value both kinds write alike (0.5, 3.0) reads
 //   back as a double of the same value.
 // - A dictionary is ordered by key (byte order of the UTF-8 text).
-// - Dates run from 0001-01-01T00:00:00Z to the end of 9999; one beyond is read or written as
-//   the nearest end, with a log line, and one that is no number is refused. XML files keep
-//   whole seconds (the XML form has no fractions, and a four-digit year); binary files keep the
-//   exact value.
-// - A real keeps its sign in both forms, -0.0 included.
-// - Strings and dictionary keys end at an embedded NUL character when written.
+// - An XML integer is decimal as written ("010" is 10), or hexadecimal after "0x"; one beyond
+//   the range from INT64_MIN to UINT64_MAX is read as the nearest end, its sign kept, with a
+//   log line.
+// - Dates run from 0001-01-01T00:00:00Z to the end of 9999; one beyond (in XML a year before 1
+//   or after 9999) is read or written as the nearest end, with a log line, and one that is no
+//   number is refused. XML files keep whole seconds (the XML form has no fractions, and a
+//   four-digit year); binary files keep the exact value.
+// - A real keeps its sign in both forms, -0.0 included. Numbers are read and written alike
+//   whatever the process's locale.
+// - A value whose text is no value of its kind (an <integer> "abc", an empty <date>) makes the
+//   whole file damaged, as do unknown elements and entities.
+// - Strings and dictionary keys end at an embedded NUL character when written, and must be
+//   UTF-8. The XML form cannot hold the control characters other than tab, line feed and
+//   carriage return, nor U+FFFE and U+FFFF: writing such a text as XML is an error (see
+//   xmlCanHold), while the reader takes them, raw or as references, as earlier writers wrote
+//   them. A carriage return is written as "&#13;", since XML reads a raw one as a line feed.
+// - XML files are UTF-8, with or without a byte-order mark; one declared in another encoding
+//   is read only when all of it is ASCII.
+// - Both forms hold at most maximumDepth arrays and dictionaries nested in one another (the
+//   outermost counts); reading or writing more is refused as damaged.
 
 #include <cstdint>
 #include <map>
@@ -147,9 +161,11 @@ public:
     };
 
     // Reads an XML or binary property list; throws Error for anything else or damaged input.
-    // Nesting deeper than maximumDepth is refused as damaged.
     static PropertyListValue propertyList(const Data& data, PropertyListFormat* format = nullptr);
+    // Throws Error for a value the form cannot hold; what it writes reads back.
     static Data data(const PropertyListValue& value, PropertyListFormat format);
+    // Whether every text of the value (strings and keys) can be written in the XML form.
+    static bool xmlCanHold(const PropertyListValue& value);
 
     static constexpr int maximumDepth = 512;
 };

@@ -268,8 +268,19 @@ public:
         }
         Data bytes;
         try {
-            bytes =
-                PropertyListSerialization::data(PropertyListValue(values), PropertyListFormat::xml);
+            // XML 1.0 cannot hold some control characters; such a domain is written in the
+            // binary form, which every property-list reader takes too.
+            const PropertyListValue root(values);
+            const bool xml = PropertyListSerialization::xmlCanHold(root);
+            if (!xml && !writtenAsBinary)
+                defaultsLog().notice("The defaults of %{public}s hold a text with a character "
+                                     "that an XML property list cannot hold (a control "
+                                     "character, U+FFFE or U+FFFF); %{public}s is written as a "
+                                     "binary property list.",
+                                     name, path.string());
+            bytes = PropertyListSerialization::data(root, xml ? PropertyListFormat::xml
+                                                              : PropertyListFormat::binary);
+            writtenAsBinary = !xml;
         } catch (const PropertyListSerialization::Error& e) {
             failure(std::string("encode: ") + e.what(), 0,
                     "Could not write the defaults of %{public}s: %{public}s", name, e.what());
@@ -374,6 +385,7 @@ public:
     bool refusalLogged = false;
     bool writeFailed = false;
     bool staleTemporariesRemoved = false;
+    bool writtenAsBinary = false; // logged once until the file is XML again
     std::optional<std::string> loggedFailure;
 };
 

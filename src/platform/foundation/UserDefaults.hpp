@@ -2,7 +2,9 @@
 // Preferences: named domains of property-list values, persisted per domain.
 //
 // - A domain is stored as the XML property list $XDG_CONFIG_HOME/floxwyn/preferences/<name>.plist
-//   (~/.config when XDG_CONFIG_HOME is unset or not absolute). The file is read when the domain
+//   (~/.config when XDG_CONFIG_HOME is unset or not absolute), or as a binary one while a text
+//   in it holds a character XML cannot (a control character other than tab, line feed and
+//   carriage return, U+FFFE, U+FFFF), with one log line. The file is read when the domain
 //   is first opened in the process and written after every change, atomically (a temporary file
 //   in the same folder, then a rename), so a value survives any end of the process once the
 //   setter has returned. synchronize() re-reads the file when another process has changed it.

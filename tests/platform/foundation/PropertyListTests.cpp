@@ -1,6 +1,8 @@
 #include "platform/foundation/PropertyList.hpp"
 
+#include "platform/foundation/ScratchFolder.hpp"
 #include "platform/log/Logger.hpp"
+#include "support/PlistlibReader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +266,7 @@ void expectDamaged(const Data& data) {
 }
 
 TEST(PropertyListSerialization, DamagedInputIsAnError) {
+    using namespace std::string_literals;
     const std::string cases[] = {
         "",
         "garbage",
@@ -277,6 +280,66 @@ TEST(PropertyListSerialization, DamagedInputIsAnError) {
         // Text that is not UTF-8 could not be written back in the binary form.
         "<plist><dict><key>\xa2\x90</key><string>b</string></dict></plist>",
         "<plist><array><string>caf\xe9</string></array></plist>",
+        // A value whose text is no value of its kind, as other readers refuse it.
+        "<plist><integer>abc</integer></plist>",
+        "<plist><integer></integer></plist>",
+        "<plist><integer/></plist>",
+        "<plist><integer>12 3</integer></plist>",
+        "<plist><integer>1_0</integer></plist>",
+        "<plist><integer>-0x10</integer></plist>",
+        "<plist><integer>0x</integer></plist>",
+        "<plist><integer>0x1g</integer></plist>",
+        "<plist><integer>2.5</integer></plist>",
+        "<plist><real>abc</real></plist>",
+        "<plist><real></real></plist>",
+        "<plist><real>0x10</real></plist>",
+        "<plist><real>2,75</real></plist>",
+        "<plist><real>+-1</real></plist>",
+        "<plist><date></date></plist>",
+        "<plist><date/></plist>",
+        "<plist><date>garbage</date></plist>",
+        "<plist><date>2001-01-01</date></plist>",
+        "<plist><date>2001-01-01T00:00:00</date></plist>",
+        "<plist><date>2001-01-01T00:00:00.5Z</date></plist>",
+        "<plist><date>2001-02-29T00:00:00Z</date></plist>",
+        "<plist><date>2001-13-01T00:00:00Z</date></plist>",
+        "<plist><date>2001-01-01T24:00:00Z</date></plist>",
+        "<plist><date>2001-01-01T00:00:60Z</date></plist>",
+        "<plist><date>201-01-01T00:00:00Z</date></plist>",
+        "<plist><data>AAEC/w</data></plist>",
+        "<plist><data>!!!!</data></plist>",
+        "<plist><data>A</data></plist>",
+        "<plist><true>yes</true></plist>",
+        // What is no property list of either form.
+        "<plist/>",
+        "<plist></plist>",
+        "<plist><true/><false/></plist>",
+        "<plist><foo/></plist>",
+        "<plist><ustring>x</ustring></plist>",
+        "<plist><key>a</key></plist>",
+        "<plist><array><key>a</key><true/></array></plist>",
+        "<plist><dict><key>a</key></dict></plist>",
+        "<plist><dict><key>a</key><key>b</key><true/></dict></plist>",
+        "<plist><dict><integer>1</integer></dict></plist>",
+        "<plist><array><true/></dict></plist>",
+        "<plist><array>text<true/></array></plist>",
+        "<plist><string>x</string>junk</plist>",
+        "<plist><string>x</string></plist>junk",
+        "<plist><string>a<b/>c</string></plist>",
+        "<plist><string>a & b</string></plist>",
+        "<plist><string>&nbsp;</string></plist>",
+        "<!DOCTYPE plist [<!ENTITY e \"x\">]><plist><string>&e;</string></plist>",
+        "<plist><string>&#0;</string></plist>",
+        "<plist><string>&#xD800;</string></plist>",
+        "<plist><string>&#x110000;</string></plist>",
+        "<plist><string>&#;</string></plist>",
+        "<plist><string>a\0b</string></plist>"s,
+        "<plist><string>a<!-- open</string></plist>",
+        "<plist><string><![CDATA[open</string></plist>",
+        "<plist><string a=1>x</string></plist>",
+        // UTF-16
+        "\xFF\xFE<\0p\0l\0i\0s\0t\0>\0<\0/\0p\0l\0i\0s\0t\0>\0"s,
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>caf\xe9</string></plist>",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
@@ -342,6 +405,131 @@ Data nestedBinary(std::uint32_t count, long lastRef) {
     return Data(std::move(bytes));
 }
 
+// A binary file of the given objects (marker and contents, references four bytes wide); the
+// top object is the first.
+Data binaryFile(const std::vector<std::vector<std::uint8_t>>& objects) {
+    std::vector<std::uint8_t> bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    std::vector<std::uint32_t> offsets;
+    for (const auto& object : objects) {
+        offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
+        bytes.insert(bytes.end(), object.begin(), object.end());
+    }
+    const auto table = static_cast<std::uint64_t>(bytes.size());
+    const auto appendBigEndian = [&](std::uint64_t value, int size) {
+        for (int k = size - 1; k >= 0; --k)
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+    };
+    for (std::uint32_t offset : offsets)
+        appendBigEndian(offset, 4);
+    bytes.insert(bytes.end(), 6, 0);
+    bytes.push_back(4); // offset size
+    bytes.push_back(4); // reference size
+    appendBigEndian(objects.size(), 8);
+    appendBigEndian(0, 8);
+    appendBigEndian(table, 8);
+    return Data(std::move(bytes));
+}
+
+std::vector<std::uint8_t> arrayObject(const std::vector<std::uint32_t>& references) {
+    std::vector<std::uint8_t> object;
+    if (references.size() < 15) {
+        object.push_back(static_cast<std::uint8_t>(0xA0 | references.size()));
+    } else {
+        object = {0xAF, 0x12};
+        for (int k = 3; k >= 0; --k)
+            object.push_back(static_cast<std::uint8_t>(references.size() >> (8 * k)));
+    }
+    for (std::uint32_t reference : references)
+        for (int k = 3; k >= 0; --k)
+            object.push_back(static_cast<std::uint8_t>(reference >> (8 * k)));
+    return object;
+}
+
+// `count` arrays, each holding the next, the innermost holding the integer 7 when asked.
+Value nestedArrays(int count, bool holdingAValue) {
+    Value value = holdingAValue ? Value(Value::Array{Value(7)}) : Value(Value::Array{});
+    for (int i = 1; i < count; ++i)
+        value = Value(Value::Array{std::move(value)});
+    return value;
+}
+
+std::string nestedXml(int count, bool holdingAValue) {
+    std::string xml = "<plist>";
+    for (int i = 0; i < count; ++i) {
+        const bool holds = i + 1 < count || holdingAValue;
+        xml += i % 2 ? (holds ? "<dict><key>k</key>" : "<dict>") : "<array>";
+    }
+    if (holdingAValue)
+        xml += "<integer>7</integer>";
+    for (int i = count - 1; i >= 0; --i)
+        xml += i % 2 ? "</dict>" : "</array>";
+    return xml + "</plist>";
+}
+
+Data nestedBinaryFile(int count, bool holdingAValue) {
+    std::vector<std::vector<std::uint8_t>> objects;
+    for (int i = 0; i + 1 < count; ++i)
+        objects.push_back(arrayObject({static_cast<std::uint32_t>(i + 1)}));
+    objects.push_back(holdingAValue ? arrayObject({static_cast<std::uint32_t>(count)})
+                                    : arrayObject({}));
+    if (holdingAValue)
+        objects.push_back({0x10, 7});
+    return binaryFile(objects);
+}
+
+// One limit of arrays and dictionaries nested in one another, the outermost counted, whatever
+// they hold: exactly at it every form reads and writes, one past it none does.
+TEST(PropertyListSerialization, OneNestingLimitForBothFormsAndTheWriter) {
+    const int limit = PropertyListSerialization::maximumDepth;
+    ASSERT_EQ(limit, 512);
+    for (const bool holdingAValue : {false, true}) {
+        SCOPED_TRACE(holdingAValue ? "holding a value" : "empty inside");
+        const Value atTheLimit = nestedArrays(limit, holdingAValue);
+        for (const Format format : {Format::xml, Format::binary}) {
+            SCOPED_TRACE(format == Format::xml ? "xml" : "binary");
+            const Data written = PropertyListSerialization::data(atTheLimit, format);
+            EXPECT_EQ(PropertyListSerialization::propertyList(written), atTheLimit);
+            EXPECT_THROW((void)PropertyListSerialization::data(
+                             nestedArrays(limit + 1, holdingAValue), format),
+                         PropertyListSerialization::Error);
+        }
+        // Files another writer made, with dictionaries among the arrays.
+        const Value xml = PropertyListSerialization::propertyList(
+            Data::fromString(nestedXml(limit, holdingAValue)));
+        EXPECT_TRUE(xml.isArray());
+        expectDamaged(Data::fromString(nestedXml(limit + 1, holdingAValue)));
+        EXPECT_EQ(PropertyListSerialization::propertyList(nestedBinaryFile(limit, holdingAValue)),
+                  atTheLimit);
+        expectDamaged(nestedBinaryFile(limit + 1, holdingAValue));
+    }
+}
+
+// A binary file may share an object among several containers: what counts is the deepest
+// place it is met, which a walk that meets it first near the top does not see. Object i holds
+// object i + 1; the top holds all of them, the deepest first. A long chain is refused before
+// it is read: the tree read from it would copy each link once per container above it.
+TEST(PropertyListSerialization, ASharedChainDeeperThanTheLimitIsRefusedBeforeItIsRead) {
+    for (const std::uint32_t chain :
+         {std::uint32_t{511}, std::uint32_t{512}, std::uint32_t{100000}}) {
+        SCOPED_TRACE(chain);
+        std::vector<std::vector<std::uint8_t>> objects(chain + 1);
+        std::vector<std::uint32_t> top;
+        for (std::uint32_t i = chain; i >= 1; --i)
+            top.push_back(i);
+        objects[0] = arrayObject(top);
+        for (std::uint32_t i = 1; i < chain; ++i)
+            objects[i] = arrayObject({i + 1});
+        objects[chain] = arrayObject({});
+        const Data file = binaryFile(objects);
+        if (chain + 1 <= static_cast<std::uint32_t>(PropertyListSerialization::maximumDepth)) {
+            const Value read = PropertyListSerialization::propertyList(file);
+            EXPECT_EQ(read.array()->size(), chain);
+        } else {
+            expectDamaged(file);
+        }
+    }
+}
+
 TEST(PropertyListSerialization, RefusesDeepNestingAndCycles) {
     std::string xml = "<plist>";
     for (int i = 0; i < 200000; ++i)
@@ -387,6 +575,257 @@ TEST(PropertyListValue, NumberConversions) {
     EXPECT_FALSE(Value("7").int64Value());
     EXPECT_FALSE(Value("7").numberText());
     EXPECT_FALSE(Value(Date{}).doubleValue());
+}
+
+// Files other tools write, each with the value Python's plistlib reads from it.
+TEST(PropertyListSerialization, ReadsWhatOtherToolsWriteAsTheyDo) {
+    using namespace std::string_literals;
+    const std::string header =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD "
+        "PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    const auto inPlist = [&](const std::string& body) {
+        return header + "<plist version=\"1.0\">\n" + body + "\n</plist>\n";
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string bytes;
+        Value expected;
+    };
+    const Case cases[] = {
+        // An editor's byte-order mark.
+        {"\xEF\xBB\xBF" + inPlist("<dict>\n\t<key>a</key>\n\t<integer>1</integer>\n</dict>"),
+         Value(Value::Dictionary{{"a", Value(1)}})},
+        // plistlib's own file (it writes a carriage return as a line feed).
+        {inPlist("<dict>\n\t<key>big</key>\n\t<integer>9223372036854775808</integer>\n\t<key>"
+                 "blob</key>\n\t<data>\n\tAAEC/w==\n\t</data>\n\t<key>count</key>\n\t<integer>-12"
+                 "</integer>\n\t<key>cr</key>\n\t<string>a\nb</string>\n\t<key>flag</key>\n\t<true/"
+                 ">\n\t<key>list</key>\n\t<array>\n\t\t<real>1.25</real>\n\t\t<real>-3.5</real>\n"
+                 "\t\t<string>a</string>\n\t\t<dict/>\n\t</array>\n\t<key>name</key>\n\t<string>Gr"
+                 "\xc3\xbc\xc3\x9f"
+                 "e &lt;&amp;&gt;</string>\n\t<key>ratio</key>\n\t<real>0.5</real>"
+                 "\n\t<key>when</key>\n\t<date>1999-12-31T23:59:59Z</date>\n</dict>"),
+         Value(Value::Dictionary{
+             {"big", Value(std::uint64_t{1} << 63)},
+             {"blob", Value(Data{0, 1, 2, 255})},
+             {"count", Value(-12)},
+             {"cr", Value("a\nb")},
+             {"flag", Value(true)},
+             {"list", Value(Value::Array{Value(1.25), Value(-3.5), Value("a"),
+                                         Value(Value::Dictionary{})})},
+             {"name", Value("Grüße <&>")},
+             {"ratio", Value(0.5)},
+             {"when", Value(Date{-31622401})},
+         })},
+        // Integers: decimal as written, hexadecimal after 0x.
+        {inPlist("<integer>010</integer>"), Value(10)},
+        {inPlist("<integer>0x10</integer>"), Value(16)},
+        {inPlist("<integer>0X1f</integer>"), Value(31)},
+        {inPlist("<integer>+5</integer>"), Value(5)},
+        {inPlist("<integer>\n\t 5 \n</integer>"), Value(5)},
+        {inPlist("<integer>-0</integer>"), Value(0)},
+        {inPlist("<integer>-9223372036854775808</integer>"),
+         Value(std::numeric_limits<std::int64_t>::min())},
+        {inPlist("<integer>9223372036854775807</integer>"),
+         Value(std::numeric_limits<std::int64_t>::max())},
+        {inPlist("<integer>18446744073709551615</integer>"),
+         Value(std::numeric_limits<std::uint64_t>::max())},
+        {inPlist("<integer>0xFFFFFFFFFFFFFFFF</integer>"),
+         Value(std::numeric_limits<std::uint64_t>::max())},
+        // Reals.
+        {inPlist("<real>2.75</real>"), Value(2.75)},
+        {inPlist("<real> 2.5 </real>"), Value(2.5)},
+        {inPlist("<real>.5</real>"), Value(0.5)},
+        {inPlist("<real>5.</real>"), Value(5.0)},
+        {inPlist("<real>1E3</real>"), Value(1000.0)},
+        {inPlist("<real>+infinity</real>"), Value(infinity)},
+        {inPlist("<real>-infinity</real>"), Value(-infinity)},
+        {inPlist("<real>INF</real>"), Value(infinity)},
+        {inPlist("<real>nan</real>"), Value(std::numeric_limits<double>::quiet_NaN())},
+        {inPlist("<real>1e999</real>"), Value(infinity)},
+        {inPlist("<real>-1e999</real>"), Value(-infinity)},
+        {inPlist("<real>1e-999</real>"), Value(0.0)},
+        {inPlist("<real>4.9e-324</real>"), Value(std::numeric_limits<double>::denorm_min())},
+        // Texts: references, CDATA, comments, XML's line ends.
+        {inPlist("<string>a&#13;b</string>"), Value("a\rb")},
+        {inPlist("<string>a\r\nb\rc</string>"), Value("a\nb\nc")},
+        {inPlist("<string><![CDATA[<x>&\r\n]]></string>"), Value("<x>&\n")},
+        {inPlist("<string>a<!-- c -->b</string>"), Value("ab")},
+        {inPlist("<string>&lt;&gt;&amp;&quot;&apos;&#x1F600;&#128512;&#x9;</string>"),
+         Value("<>&\"'😀😀\t")},
+        {inPlist("<string attr='1'>  x  </string>"), Value("  x  ")},
+        {inPlist("<string/>"), Value("")},
+        // Data in lines and spaces.
+        {inPlist("<data>AA EC/w==</data>"), Value(Data{0, 1, 2, 255})},
+        {inPlist("<data>\n\tAAEC\n\t/w==\n\t</data>"), Value(Data{0, 1, 2, 255})},
+        {inPlist("<data/>"), Value(Data())},
+        // Dates.
+        {inPlist("<date>2001-01-01T00:00:00Z</date>"), Value(Date{0})},
+        {inPlist("<date>0001-01-01T00:00:00Z</date>"), Value(Date{-63113904000.0})},
+        {inPlist("<date>2000-02-29T12:00:00Z</date>"), Value(Date{-26481600})},
+        // Around the value: declarations, comments, processing instructions, a document type
+        // with an internal subset; a key given twice keeps its last value.
+        {"<?xml version='1.0'?>\n<!-- lead -->\n<?pi x?>\n<!DOCTYPE plist [\n<!ELEMENT plist "
+         "ANY>\n]>\n<plist><true/></plist>\n<!-- tail -->\n",
+         Value(true)},
+        {inPlist("<dict><key>a</key><!-- x --><false/></dict>"),
+         Value(Value::Dictionary{{"a", Value(false)}})},
+        {inPlist("<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>"),
+         Value(Value::Dictionary{{"a", Value(2)}})},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>cafe</string></plist>",
+         Value("cafe")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        LogCapture capture;
+        Format format = Format::binary;
+        EXPECT_EQ(PropertyListSerialization::propertyList(Data::fromString(c.bytes), &format),
+                  c.expected);
+        EXPECT_EQ(format, Format::xml);
+        EXPECT_TRUE(capture.messages().empty());
+    }
+}
+
+// Beyond what the values hold, with one line each; plistlib reads these as they are written.
+TEST(PropertyListSerialization, NumbersAndDatesBeyondTheirRangeAreTheNearestEndWithOneLine) {
+    const double first = -63113904000.0;
+    const double last = 252423993599.0;
+    struct Case {
+        std::string element;
+        Value expected;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"<integer>18446744073709551616</integer>",
+         Value(std::numeric_limits<std::uint64_t>::max()),
+         "The integer 18446744073709551616 lies beyond the 64-bit range; it is read as "
+         "18446744073709551615."},
+        {"<integer>1267650600228229401496703205376</integer>",
+         Value(std::numeric_limits<std::uint64_t>::max()),
+         "The integer 1267650600228229401496703205376 lies beyond the 64-bit range; it is read "
+         "as 18446744073709551615."},
+        {"<integer>0x10000000000000000</integer>", Value(std::numeric_limits<std::uint64_t>::max()),
+         "The integer 0x10000000000000000 lies beyond the 64-bit range; it is read as "
+         "18446744073709551615."},
+        {"<integer>-9223372036854775809</integer>", Value(std::numeric_limits<std::int64_t>::min()),
+         "The integer -9223372036854775809 lies beyond the 64-bit range; it is read as "
+         "-9223372036854775808."},
+        {"<integer>-1267650600228229401496703205376</integer>",
+         Value(std::numeric_limits<std::int64_t>::min()),
+         "The integer -1267650600228229401496703205376 lies beyond the 64-bit range; it is "
+         "read as -9223372036854775808."},
+        {"<date>10000-01-01T00:00:00Z</date>", Value(Date{last}),
+         "The date 10000-01-01T00:00:00Z lies outside the years 1 to 9999; it is read as "
+         "9999-12-31T23:59:59Z."},
+        {"<date>+100000000000000000000-02-29T00:00:00Z</date>", Value(Date{last}),
+         "The date +100000000000000000000-02-29T00:00:00Z lies outside the years 1 to 9999; it "
+         "is read as 9999-12-31T23:59:59Z."},
+        {"<date>-0001-06-01T00:00:00Z</date>", Value(Date{first}),
+         "The date -0001-06-01T00:00:00Z lies outside the years 1 to 9999; it is read as "
+         "0001-01-01T00:00:00Z."},
+        {"<date>0000-12-31T23:59:59Z</date>", Value(Date{first}),
+         "The date 0000-12-31T23:59:59Z lies outside the years 1 to 9999; it is read as "
+         "0001-01-01T00:00:00Z."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        LogCapture capture;
+        const Value read = readXml("<array>" + c.element + "</array>");
+        EXPECT_EQ(read, Value(Value::Array{c.expected}));
+        EXPECT_EQ(capture.messages(), std::vector<std::string>{c.line});
+        // The kept value is written and read back as it is, without a line.
+        capture.clear();
+        for (const Format format : {Format::xml, Format::binary})
+            EXPECT_EQ(PropertyListSerialization::propertyList(
+                          PropertyListSerialization::data(read, format)),
+                      read);
+        EXPECT_TRUE(capture.messages().empty());
+    }
+}
+
+// Texts XML 1.0 cannot hold: earlier versions of the saver wrote them into XML files raw, so
+// they are read; they are written only in the binary form.
+TEST(PropertyListSerialization, TextsXmlCannotHoldAreReadButWrittenOnlyInTheBinaryForm) {
+    const std::string unholdable[] = {"bell\x07", "\x01",         "esc\x1b[0m",
+                                      "\x1f",     "\xEF\xBF\xBE", "x\xEF\xBF\xBFy"};
+    for (const std::string& text : unholdable) {
+        SCOPED_TRACE(text);
+        for (const Value& value :
+             {Value(Value::Array{Value(text)}), Value(Value::Dictionary{{text, Value(1)}})}) {
+            EXPECT_FALSE(PropertyListSerialization::xmlCanHold(value));
+            EXPECT_THROW((void)PropertyListSerialization::data(value, Format::xml),
+                         PropertyListSerialization::Error);
+            EXPECT_EQ(PropertyListSerialization::propertyList(
+                          PropertyListSerialization::data(value, Format::binary)),
+                      value);
+        }
+        EXPECT_EQ(readXml("<string>" + text + "</string>"), Value(text));
+    }
+    EXPECT_EQ(readXml("<string>&#1;&#x1F;&#xFFFE;</string>"), Value("\x01\x1f\xEF\xBF\xBE"));
+    // What XML holds, a CR included, is written as XML.
+    const std::string holdable[] = {
+        "tab\t", "lf\n", "cr\r", "crlf\r\n", "\x7f\xC2\x85", "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF",
+        "]]>"};
+    for (const std::string& text : holdable) {
+        SCOPED_TRACE(text);
+        const Value value(Value::Dictionary{{text, Value(text)}});
+        EXPECT_TRUE(PropertyListSerialization::xmlCanHold(value));
+        EXPECT_EQ(PropertyListSerialization::propertyList(
+                      PropertyListSerialization::data(value, Format::xml)),
+                  value);
+    }
+    EXPECT_NE(writtenXml(Value("a\rb")).find("<string>a&#13;b</string>"), std::string::npos);
+    // The NUL that ends a text when written is not the text's.
+    EXPECT_TRUE(PropertyListSerialization::xmlCanHold(Value(std::string("ok\0\x01", 4))));
+    EXPECT_EQ(PropertyListSerialization::propertyList(
+                  PropertyListSerialization::data(Value(std::string("ok\0\x01", 4)), Format::xml)),
+              Value("ok"));
+}
+
+// What we write, as another reader of the format takes it: every XML file well-formed, every
+// value as we hold it.
+TEST(PropertyListSerialization, WhatIsWrittenReadsAlikeInPlistlib) {
+    Value::Dictionary edges = *everyKind(false).dictionary();
+    edges.insert({
+        {"cr", Value("a\rb\r\nc")},
+        {"markup", Value("<x>&amp;]]>\"'")},
+        {"tab and lines", Value("\tone\ntwo\n")},
+        {"beyond the basic plane", Value("\xF4\x8F\xBF\xBF \xEF\xBF\xBD \xC2\x85")},
+        {"key \r<&>", Value(true)},
+        {"infinity", Value(std::numeric_limits<double>::infinity())},
+        {"minus infinity", Value(-std::numeric_limits<double>::infinity())},
+        {"nan", Value(std::numeric_limits<double>::quiet_NaN())},
+        {"denormal", Value(std::numeric_limits<double>::denorm_min())},
+        {"largest", Value(std::numeric_limits<double>::max())},
+        {"large integer", Value(std::uint64_t{1} << 63)},
+        {"long data", Value(Data(std::vector<std::uint8_t>(1000, 0xA5)))},
+    });
+    Value deep = Value(Data(std::vector<std::uint8_t>(300, 0x5A)));
+    for (int i = 0; i < 12; ++i)
+        deep = Value(Value::Array{std::move(deep)});
+    edges.insert({"deep data", std::move(deep)});
+    const Value value(std::move(edges));
+
+    testing::ScratchFolder scratch;
+    std::vector<std::string> files;
+    for (const Format format : {Format::xml, Format::binary}) {
+        files.push_back(scratch
+                            .write(format == Format::xml ? "xml.plist" : "binary.plist",
+                                   PropertyListSerialization::data(value, format).asStringView())
+                            .string());
+    }
+    // Control characters go in the binary form only.
+    const Value control(Value::Dictionary{{"bell\x07", Value("\x01\x1f\xEF\xBF\xBF")}});
+    files.push_back(
+        scratch
+            .write("control.plist",
+                   PropertyListSerialization::data(control, Format::binary).asStringView())
+            .string());
+
+    const auto read = floxwyn_test::readWithPlistlib(FLOXWYN_PLIST_READER, files);
+    ASSERT_EQ(read.size(), 3u) << "plistlib did not run";
+    EXPECT_EQ(read[0], floxwyn_test::plistlibForm(value)) << "xml";
+    EXPECT_EQ(read[1], floxwyn_test::plistlibForm(value)) << "binary";
+    EXPECT_EQ(read[2], floxwyn_test::plistlibForm(control));
 }
 
 } // namespace

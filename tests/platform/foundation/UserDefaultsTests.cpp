@@ -13,12 +13,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/log/Logger.hpp"
 #include "support/HostileFiles.hpp"
+#include "support/PlistlibReader.hpp"
 
 namespace plat {
 namespace {
@@ -194,6 +196,117 @@ TEST_F(UserDefaultsTest, UnrelatedDatesAndNegativeZeroSurviveARewrite) {
          {"<date>0001-01-01T00:00:00Z</date>", "<date>9999-12-31T23:59:59Z</date>",
           "<real>-0.0</real>", "<integer>1</integer>"})
         EXPECT_NE(written.find(element), std::string::npos) << element << "\n" << written;
+}
+
+// A file another tool wrote at the format's edges (an editor's byte-order mark, a leading zero,
+// a CR, the widest integers, the first and last dates) is read as that tool's readers read it,
+// and a rewrite keeps every value for them.
+TEST_F(UserDefaultsTest, OtherToolsValuesAtTheFormatsEdgesSurviveARewrite) {
+    const fs::path path = fileOf("org.example.edges");
+    const std::string foreign =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE plist PUBLIC "
+        "\"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\r\n"
+        "<plist version=\"1.0\">\r\n<dict>\r\n"
+        "\t<key>leadingZero</key>\r\n\t<integer>010</integer>\r\n"
+        "\t<key>hex</key>\r\n\t<integer>0x1F</integer>\r\n"
+        "\t<key>widest</key>\r\n\t<integer>18446744073709551615</integer>\r\n"
+        "\t<key>lowest</key>\r\n\t<integer>-9223372036854775808</integer>\r\n"
+        "\t<key>ratio</key>\r\n\t<real>2.75</real>\r\n"
+        "\t<key>zero</key>\r\n\t<real>-0.0</real>\r\n"
+        "\t<key>lines</key>\r\n\t<string>one&#13;\r\ntwo <![CDATA[<&>]]></string>\r\n"
+        "\t<key>first</key>\r\n\t<date>0001-01-01T00:00:00Z</date>\r\n"
+        "\t<key>last</key>\r\n\t<date>9999-12-31T23:59:59Z</date>\r\n"
+        "\t<key>blob</key>\r\n\t<data>\r\n\tAAEC/w==\r\n\t</data>\r\n"
+        "\t<key>nested</key>\r\n\t<dict><key>list</key><array><true/><false/></array></dict>\r\n"
+        "</dict>\r\n</plist>\r\n";
+    scratch.write(path, foreign);
+    Value::Dictionary expected{
+        {"leadingZero", Value(10)},
+        {"hex", Value(31)},
+        {"widest", Value(std::numeric_limits<std::uint64_t>::max())},
+        {"lowest", Value(std::numeric_limits<std::int64_t>::min())},
+        {"ratio", Value(2.75)},
+        {"zero", Value(-0.0)},
+        {"lines", Value("one\r\ntwo <&>")},
+        {"first", Value(Date{-63113904000.0})},
+        {"last", Value(Date{252423993599.0})},
+        {"blob", Value(Data{0, 1, 2, 255})},
+        {"nested",
+         Value(Value::Dictionary{{"list", Value(Value::Array{Value(true), Value(false)})}})},
+    };
+    const std::string original = path.string();
+    const auto before = floxwyn_test::readWithPlistlib(FLOXWYN_PLIST_READER, {original});
+    ASSERT_EQ(before.size(), 1u) << "plistlib did not run";
+    EXPECT_EQ(before[0], floxwyn_test::plistlibForm(Value(expected)));
+    {
+        LogCapture capture;
+        auto defaults = UserDefaults::suite("org.example.edges");
+        EXPECT_EQ(defaults->dictionaryRepresentation(), expected);
+        defaults->set(std::int64_t{1}, "mine");
+        EXPECT_TRUE(capture.messages().empty()) << capture.messages().front();
+    }
+    expected.insert({"mine", Value(1)});
+    EXPECT_EQ(readDomainFile("org.example.edges"), expected);
+    const auto after = floxwyn_test::readWithPlistlib(FLOXWYN_PLIST_READER, {original});
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0], floxwyn_test::plistlibForm(Value(expected))) << readWholeFile(path);
+    EXPECT_TRUE(readWholeFile(path).starts_with("<?xml"));
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        EXPECT_FALSE(entry.path().filename().string().find(".damaged-") != std::string::npos)
+            << entry.path();
+}
+
+// A text the XML form cannot hold (a pasted control character) makes the file a binary property
+// list, which other tools read as well, with one line; once no such text is left the file is
+// XML again.
+TEST_F(UserDefaultsTest, ARewriteHoldingControlCharactersIsAFileOtherToolsRead) {
+    const fs::path path = fileOf("org.example.control");
+    const auto plistlibReads = [&] {
+        const auto read = floxwyn_test::readWithPlistlib(FLOXWYN_PLIST_READER, {path.string()});
+        return read.size() == 1 ? read[0] : std::string("plistlib did not run");
+    };
+    LogCapture capture;
+    auto defaults = UserDefaults::suite("org.example.control");
+    defaults->set("carriage\rreturn", "text");
+    EXPECT_TRUE(readWholeFile(path).starts_with("<?xml"));
+    EXPECT_NE(readWholeFile(path).find("carriage&#13;return"), std::string::npos);
+    EXPECT_EQ(plistlibReads(),
+              floxwyn_test::plistlibForm(Value(readDomainFile("org.example.control"))));
+
+    defaults->set("bell\x07 escape\x1b[0m \xEF\xBF\xBF", "pasted");
+    defaults->set(std::int64_t{2}, "ke\x01y");
+    defaults->set(0.5, "ratio");
+    const Value::Dictionary expected{{"text", Value("carriage\rreturn")},
+                                     {"pasted", Value("bell\x07 escape\x1b[0m \xEF\xBF\xBF")},
+                                     {"ke\x01y", Value(2)},
+                                     {"ratio", Value(0.5)}};
+    EXPECT_TRUE(readWholeFile(path).starts_with("bplist00"));
+    EXPECT_EQ(readDomainFile("org.example.control"), expected);
+    EXPECT_EQ(plistlibReads(), floxwyn_test::plistlibForm(Value(expected)));
+    std::vector<std::string> lines;
+    for (const auto& entry : capture.entries())
+        lines.push_back(entry.message);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(capture.entries()[0].level, LogLevel::notice);
+    EXPECT_EQ(lines[0], "The defaults of org.example.control hold a text with a character that "
+                        "an XML property list cannot hold (a control character, U+FFFE or "
+                        "U+FFFF); " +
+                            path.string() + " is written as a binary property list.");
+    EXPECT_EQ(inChildProcess([] {
+                  auto again = UserDefaults::suite("org.example.control");
+                  return again->stringForKey("pasted") == "bell\x07 escape\x1b[0m \xEF\xBF\xBF" &&
+                                 again->integerForKey("ke\x01y") == 2
+                             ? 0
+                             : 1;
+              }),
+              0);
+
+    defaults->removeObject("pasted");
+    defaults->removeObject("ke\x01y");
+    EXPECT_TRUE(readWholeFile(path).starts_with("<?xml"));
+    EXPECT_EQ(plistlibReads(), floxwyn_test::plistlibForm(Value(Value::Dictionary{
+                                   {"text", Value("carriage\rreturn")}, {"ratio", Value(0.5)}})));
+    EXPECT_EQ(capture.entries().size(), 1u);
 }
 
 // A write that keeps failing is tried again at every change and synchronisation: each cause is

@@ -305,6 +305,30 @@ TEST_F(FaultDrill, ADamagedSettingsFileIsNamedKeptAsideAndTheSaverRuns) {
     }
 }
 
+// A settings file an editor saved with a byte-order mark and CR LF line ends holds the user's
+// settings: the saver reads them, keeps nothing aside and resets nothing.
+TEST_F(FaultDrill, ASettingsFileSavedWithAByteOrderMarkIsTheUsersSettings) {
+    storeUserSettings();
+    const fs::path file = preferences() / settingsFile;
+    std::string edited = "\xEF\xBB\xBF";
+    for (const char c : readWholeFile(file))
+        edited += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    writeBytes(file, edited);
+    const auto outcome = run(FLOXWYN_NIMB_BUNDLE);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "damaged"), 0u) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "Resetting"), 0u) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "Next up saver \"Speckle\""), 1u) << outcome.output;
+    for (const auto& [name, bytes] : filesIn(preferences()))
+        EXPECT_EQ(name.find(".damaged-"), std::string::npos) << name;
+    const auto settings = storedSettings();
+    const auto& stored = *settings.dictionary();
+    EXPECT_EQ(stored.at("repertoryCode"), plat::PropertyListValue("Speckle"));
+    EXPECT_EQ(stored.at("multipleDisplayMode"), plat::PropertyListValue(1));
+    EXPECT_EQ(stored.at("effectChangeInterval"), plat::PropertyListValue(36000));
+    EXPECT_EQ(stored.at("ssld_Global_emojiBags"), plat::PropertyListValue("food_fruit"));
+}
+
 // The built bundle as hard links (the build's files are never written), with files replaced.
 class BundleCopy {
 public:
