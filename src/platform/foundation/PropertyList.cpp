@@ -280,6 +280,14 @@ void checkBinaryStructure(const std::uint8_t* bytes, std::size_t size) {
     enum : std::uint8_t { unseen, onPath, done };
     std::vector<std::uint8_t> state(objectCount, unseen);
     std::vector<std::uint16_t> height(objectCount, 0);
+    // The values of the tree read from each object: libplist copies a shared container at every
+    // place it is referred to, so a few dozen containers each referring twice to the next would
+    // read as billions of values. A tree no larger than the file's references, as when only
+    // scalars are shared, is always read; sharing containers may add up to sharedValuesAllowed.
+    constexpr std::uint64_t sharedValuesAllowed = std::uint64_t{1} << 20;
+    std::vector<std::uint64_t> values(objectCount, 1);
+    constexpr std::uint64_t countedValues = std::uint64_t{1} << 62; // counting saturates here
+    std::uint64_t referenceCount = 0;
     struct Frame {
         std::uint64_t object;
         std::vector<std::uint64_t> children;
@@ -289,16 +297,21 @@ void checkBinaryStructure(const std::uint8_t* bytes, std::size_t size) {
     stack.push_back({top, {}, 0});
     if (!references(top, stack.back().children))
         return;
+    referenceCount += stack.back().children.size();
     state[top] = onPath;
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.children.size()) {
             int nested = 0;
-            for (const std::uint64_t child : frame.children)
+            std::uint64_t total = 1;
+            for (const std::uint64_t child : frame.children) {
                 nested = std::max(nested, int{height[child]});
+                total = std::min(total + values[child], countedValues);
+            }
             if (nested + 1 > PropertyListSerialization::maximumDepth)
                 throw Error("The property list is nested too deeply.");
             height[frame.object] = static_cast<std::uint16_t>(nested + 1);
+            values[frame.object] = total;
             state[frame.object] = done;
             stack.pop_back();
             continue;
@@ -315,9 +328,12 @@ void checkBinaryStructure(const std::uint8_t* bytes, std::size_t size) {
         }
         if (static_cast<int>(stack.size()) >= PropertyListSerialization::maximumDepth)
             throw Error("The property list is nested too deeply.");
+        referenceCount += childFrame.children.size();
         state[child] = onPath;
         stack.push_back(std::move(childFrame));
     }
+    if (values[top] > referenceCount + 1 + sharedValuesAllowed)
+        throw Error("The binary property list shares its containers too often to be read.");
 }
 
 // libplist hands out and takes some values only in part, so such a node goes through the

@@ -530,6 +530,27 @@ TEST(PropertyListSerialization, ASharedChainDeeperThanTheLimitIsRefusedBeforeItI
     }
 }
 
+// Each container holds the next one twice: the tree read from it doubles with every level. A
+// little sharing reads; a file of a few hundred bytes that would read as 2^60 values is refused
+// before it is read, instead of taking all memory.
+TEST(PropertyListSerialization, ContainersSharedTooOftenAreRefusedBeforeTheyAreRead) {
+    for (const std::uint32_t levels : {std::uint32_t{16}, std::uint32_t{60}}) {
+        SCOPED_TRACE(levels);
+        std::vector<std::vector<std::uint8_t>> objects(levels + 1);
+        for (std::uint32_t i = 0; i < levels; ++i)
+            objects[i] = arrayObject({i + 1, i + 1});
+        objects[levels] = arrayObject({});
+        const Data file = binaryFile(objects);
+        if (levels == 16) {
+            const Value read = PropertyListSerialization::propertyList(file);
+            ASSERT_TRUE(read.isArray());
+            EXPECT_EQ(read.array()->size(), 2u);
+        } else {
+            expectDamaged(file);
+        }
+    }
+}
+
 TEST(PropertyListSerialization, RefusesDeepNestingAndCycles) {
     std::string xml = "<plist>";
     for (int i = 0; i < 200000; ++i)
