@@ -199,6 +199,15 @@ protected:
         return {large, replaced};
     }
 
+    // One saver over the style whose pictures the drills replace.
+    void storeSpeckleOnTwemoji() const {
+        floxwyn::testing::storeSettings(scratch.path() / "config",
+                                        {{"repertoryCode", std::string("Speckle")},
+                                         {"multipleDisplayMode", 1L},
+                                         {"effectChangeInterval", 36000L},
+                                         {"ssld_Global_brandName", std::string("Twemoji")}});
+    }
+
     bool releaseBuilt() const {
         std::error_code error;
         if (fs::is_regular_file(program(), error) && fs::is_directory(builtBundle(), error))
@@ -218,11 +227,7 @@ protected:
 // picture on each of the machine's cores, held them all at once.
 TEST_F(LargePicturesDrill, TenPicturesOf8000PixelsCostLittleMoreThanTheShippedOnes) {
     ASSERT_TRUE(releaseBuilt());
-    floxwyn::testing::storeSettings(scratch.path() / "config",
-                                    {{"repertoryCode", std::string("Speckle")},
-                                     {"multipleDisplayMode", 1L},
-                                     {"effectChangeInterval", 36000L},
-                                     {"ssld_Global_brandName", std::string("Twemoji")}});
+    storeSpeckleOnTwemoji();
     const fs::path shipped = copyBundle("shipped");
     const Start before = coldStart(shipped);
     ASSERT_EQ(before.status, std::optional<int>(0)) << before.log;
@@ -269,11 +274,7 @@ TEST_F(LargePicturesDrill, TenPicturesOf8000PixelsCostLittleMoreThanTheShippedOn
 // used to end with status 0, its slice holding the picture drawn before it, for good.
 TEST_F(LargePicturesDrill, UnderAMemoryLimitABuildEndsWithOneLineOrWritesTheUnlimitedCache) {
     ASSERT_TRUE(releaseBuilt());
-    floxwyn::testing::storeSettings(scratch.path() / "config",
-                                    {{"repertoryCode", std::string("Speckle")},
-                                     {"multipleDisplayMode", 1L},
-                                     {"effectChangeInterval", 36000L},
-                                     {"ssld_Global_brandName", std::string("Twemoji")}});
+    storeSpeckleOnTwemoji();
     const Start listing = coldStart(copyBundle("shipped"));
     ASSERT_EQ(listing.status, std::optional<int>(0)) << listing.log;
     const auto [large, replaced] = largeBundle();

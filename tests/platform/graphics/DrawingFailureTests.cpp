@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "platform/graphics/Graphics.hpp"
 #include "platform/log/Logger.hpp"
 #include "support/AllocationCap.hpp"
 #include "support/DamagedImages.hpp"
+#include "support/ProgressiveJpeg.hpp"
 
 namespace plat {
 namespace {
@@ -49,31 +48,7 @@ std::shared_ptr<CGImage> sharedRows(std::size_t side, Px colour) {
 // A progressive JPEG of 8 x 8 pixels whose header claims 8000 x 8000: libjpeg takes room for
 // the coefficients of the whole claimed frame (366 MiB) before it reads a scan.
 std::string progressiveJpegClaiming8000() {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = info.image_height = 8;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    for (int c = 0; c < info.num_components; ++c)
-        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-    jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(8 * 3, 200);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return floxwyn::testing::jpegClaiming(bytes, 8000, 8000);
+    return floxwyn::testing::jpegClaiming(floxwyn::testing::progressiveJpeg(8, 8), 8000, 8000);
 }
 
 // Nothing is drawn, one line says why, and the context draws on as before; a rectangle of NaN
