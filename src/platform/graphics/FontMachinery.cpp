@@ -1,11 +1,16 @@
 #include "platform/graphics/FontMachinery.hpp"
 
+#include <dirent.h>
 #include <glib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "platform/graphics/NSFont.hpp"
@@ -15,14 +20,46 @@
 
 namespace plat {
 
+namespace {
+
+// The process's threads by id.
+std::set<long> threadIds() {
+    std::set<long> ids;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks))
+            if (entry->d_name[0] != '.')
+                ids.insert(std::strtol(entry->d_name, nullptr, 10));
+        ::closedir(tasks);
+    }
+    return ids;
+}
+
+// Waits, at most a second, until the threads made since `before` (pango's, which end once they
+// have matched) have ended, so that none still runs, allocating, when the program goes on to take
+// most of its memory.
+void awaitThreadsMadeSince(const std::set<long>& before) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        const std::set<long> now = threadIds();
+        if (std::includes(before.begin(), before.end(), now.begin(), now.end()) ||
+            std::chrono::steady_clock::now() > deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
 void startFontMachinery() {
     thread_local bool started = false;
     if (started)
         return;
     started = true;
+    const std::set<long> before = threadIds();
     // The first context sets fontconfig up and makes this thread's font map. An empty text has
     // no run to name a font: pango measures its line in a font of its own.
     (void)NSAttributedString("").lineMetrics();
+    awaitThreadsMadeSince(before);
     prepareFont(*NSFont::systemFont(NSFont::systemFontSize()));
 }
 
@@ -32,11 +69,13 @@ void prepareFont(const NSFont& font) {
     if (!prepared.emplace(font.familyName(), font.pointSize(), font.weight(), font.isItalic())
              .second)
         return;
+    const std::set<long> before = threadIds();
     // A line and the font's metrics, as a text field measures its text.
     NSTextAttributes attributes;
     attributes.font = std::make_shared<const NSFont>(font);
     (void)NSAttributedString("Floxwyn 0123456789", attributes).lineMetrics();
     (void)font.lineHeight();
+    awaitThreadsMadeSince(before);
 }
 
 namespace {

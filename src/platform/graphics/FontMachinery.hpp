@@ -11,11 +11,13 @@ namespace plat {
 class NSFont;
 
 // Sets up fontconfig and the calling thread's font map, with the system font at its usual size
-// matched and measured; on a thread that did so before, it does nothing.
+// matched and measured, and waits for pango's threads to end; on a thread that did so before, it
+// does nothing.
 void startFontMachinery();
 
-// Matches and measures the font on the calling thread now, so that its text measured or drawn
-// there later needs no new thread nor fontconfig's memory; a font prepared before costs a lookup.
+// Matches and measures the font on the calling thread now, waiting for pango's threads to end,
+// so that its text measured or drawn there later needs no new thread nor fontconfig's memory; a
+// font prepared before costs a lookup.
 void prepareFont(const NSFont& font);
 
 // From now on GLib's ends for want of a thread or of memory, on any thread, end the process by
