@@ -14,6 +14,7 @@
 #include "platform/appkit/X11Presenter.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
 #include "platform/gpu/Metal.hpp"
+#include "platform/graphics/FontMachinery.hpp"
 #include "platform/log/Logger.hpp"
 #include "platform/runtime/Fatal.hpp"
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     Host::stopOnTerminationSignals();
     // Memory running out, on any thread, ends it with one line and status 1, not an abort.
     plat::stopCleanlyWhenOutOfMemory();
+    plat::stopCleanlyWhenGLibRunsOut();
     plat::ProcessInfo::setArguments(argc, argv);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
 
@@ -82,6 +84,9 @@ int main(int argc, char** argv) {
     if (Host::terminationRequested()) {
         return endedBeforeTheViews();
     }
+    // The font machinery starts while there is room: pango makes its threads and fontconfig its
+    // tables when text is first measured, which after the texture build may find none.
+    plat::startFontMachinery();
 
     // The X connection comes first: the GPU device starts on its display.
     std::shared_ptr<plat::X11Connection> connection;

@@ -1,6 +1,7 @@
 #include "emojis/rendering/EmojiFontManager.hpp"
 
 #include "emojis/database/EmojisLog.hpp"
+#include "platform/foundation/FileError.hpp"
 #include "platform/foundation/FileHandle.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/Unicode.hpp"
@@ -8,6 +9,7 @@
 #include "tolvane/system/FileManagerTolvane.hpp"
 
 #include <iostream>
+#include <system_error>
 
 namespace emojis {
 
@@ -25,6 +27,17 @@ std::string joined(const std::vector<std::string>& names) {
     for (const std::string& name : names)
         text += (text.empty() ? "" : ", ") + name;
     return text.empty() ? "none" : text;
+}
+
+// Memory or descriptors running short say nothing of a font file: the error goes on as such a
+// want, which ends the program with one line, instead of the file being skipped. Called in a
+// handler of the error.
+void rethrowWantOfResources(const std::exception& error) {
+    if (plat::isResourceExhaustion(error))
+        throw;
+    if (const auto* file = dynamic_cast<const plat::FileError*>(&error);
+        file != nullptr && plat::isResourceErrorCode(file->code()))
+        throw std::system_error(file->code(), std::generic_category(), file->what());
 }
 
 BitmapFont defaultFontOf(const std::vector<BitmapFont>& fonts, const plat::URL& fontsBaseDir,
@@ -49,6 +62,7 @@ EmojiFontManager::Catalogue EmojiFontManager::readCatalogue(const plat::URL& fon
         try {
             data = plat::readData(*url, BitmapFont::maximumFileSize);
         } catch (const std::exception& error) {
+            rethrowWantOfResources(error);
             logger().error("☢️ Font file %{public}s cannot be read (%{public}s); skipped",
                            url->path(), error.what());
             catalogue.skipped.push_back(url->lastPathComponent());
@@ -100,6 +114,7 @@ std::optional<BitmapFont> EmojiFontManager::codeSetup(std::string_view code) {
     try {
         parsed = BitmapFont::from(plat::readData(*font.dataUrl, BitmapFont::maximumFileSize), true);
     } catch (const std::exception& error) {
+        rethrowWantOfResources(error);
         logger().error("☢️ Letters of font %{public}s do not load: %{public}s; no font",
                        font.code(), error.what());
         return std::nullopt;

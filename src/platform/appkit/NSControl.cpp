@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/appkit/NSApplication.hpp"
+#include "platform/graphics/FontMachinery.hpp"
 #include "platform/runtime/TextForms.hpp"
 
 namespace plat {
@@ -46,6 +47,9 @@ void NSControl::setHighlighted(bool on) {
 
 void NSControl::setFont(NSFontRef font) {
     font_ = font ? std::move(font) : NSFont::systemFont(NSFont::systemFontSize());
+    // Matched now, while the program may still have room: laying the text out later would
+    // otherwise have pango make threads and fontconfig allocate then.
+    prepareFont(*font_);
     invalidateIntrinsicContentSize();
     setNeedsDisplay(true);
 }

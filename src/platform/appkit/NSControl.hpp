@@ -37,7 +37,8 @@ public:
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool on);
 
-    // Never nullptr: the system font of the standard size by default.
+    // Never nullptr: the system font of the standard size by default. A font set is prepared
+    // (prepareFont) on the calling thread at once.
     const NSFontRef& font() const { return font_; }
     virtual void setFont(NSFontRef font);
     NSTextAlignment alignment() const { return alignment_; }

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/appkit/NSTextField.hpp"
 #include "platform/appkit/NSWindow.hpp"
+#include "platform/graphics/FontMachinery.hpp"
 #include "support/AppKitEvents.hpp"
+#include "support/NoNewThreads.hpp"
 
 namespace plat {
 namespace {
@@ -145,6 +148,27 @@ TEST(TextField, BezelsAddInsetsAndTheBaselineFollows) {
     EXPECT_EQ(f.height, l.height + 6);
     EXPECT_NEAR(field->firstBaselineOffsetFromTop() - label->firstBaselineOffsetFromTop(), 3, 1);
     EXPECT_EQ(field->frame().size, f);
+}
+
+// A label given its font while threads can be made is laid out later, when none can (a program
+// whose start took the rest of its address space), without pango's threads for its font: it
+// was matched when the label got it.
+TEST(TextFieldDeathTest, ALabelGivenItsFontEarlyIsLaidOutWhenNoThreadCanBeMade) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            stopCleanlyWhenGLibRunsOut();
+            startFontMachinery();
+            auto label = std::make_shared<NSTextField>();
+            label->setBezeled(false);
+            label->setFont(NSFont::monospacedDigitSystemFont(20));
+            floxwyn::testing::forbidNewThreads();
+            const CGSize empty = label->intrinsicContentSize();
+            label->setStringValue("12.5 secs");
+            const CGSize filled = label->intrinsicContentSize();
+            std::_Exit(empty.height >= 20 && filled.width > empty.width ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "^$");
 }
 
 } // namespace
