@@ -23,39 +23,21 @@
 #include "platform/foundation/ScratchFolder.hpp"
 #include "saver/module/StoredSettings.hpp"
 #include "support/AllowedCpus.hpp"
+#include "support/FilesAsStored.hpp"
+#include "support/Occurrences.hpp"
 
 namespace floxwyn::host {
 namespace {
 
 namespace fs = std::filesystem;
+using floxwyn::testing::filesAsStored;
+using floxwyn::testing::occurrences;
 using plat::testing::readWholeFile;
 using plat::testing::ScopedEnvironment;
 using plat::testing::ScratchFolder;
 using testing::releaseTree;
 
 constexpr rlim_t mebibyte = rlim_t{1} << 20;
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
-// The cache's files by name, with their inode, size and modification time.
-std::map<std::string, std::tuple<ino_t, off_t, std::int64_t>>
-filesAsStored(const fs::path& folder) {
-    std::map<std::string, std::tuple<ino_t, off_t, std::int64_t>> files;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        struct stat status {};
-        if (::stat(entry.path().c_str(), &status) == 0)
-            files[entry.path().filename().string()] = {
-                status.st_ino, status.st_size,
-                std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
-    }
-    return files;
-}
 
 class AddressSpaceSweep : public ::testing::Test {
 protected:

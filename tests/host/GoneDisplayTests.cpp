@@ -11,26 +11,20 @@
 
 #include "host/SaverTestSupport.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
+#include "support/Occurrences.hpp"
 // Last: it brings Xlib, whose macros would rename words of the headers above.
 #include "host/XvfbSupport.hpp"
 
 namespace floxwyn::host {
 namespace {
 
+using floxwyn::testing::occurrences;
 using plat::testing::readWholeFile;
 using plat::testing::ScratchFolder;
 using testing::countOf;
 using testing::readLines;
 
 // The number of times the text occurs in the output.
-std::size_t occurrences(const std::string& output, const std::string& text) {
-    std::size_t n = 0;
-    for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 // The seconds until the child ends, and its exit status; nothing when it is still running
 // after `seconds`.
 struct End {

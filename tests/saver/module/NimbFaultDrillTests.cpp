@@ -39,12 +39,16 @@
 #include "platform/graphics/ImageIO.hpp"
 #include "platform/runtime/Data.hpp"
 #include "saver/module/StoredSettings.hpp"
+#include "support/FilesAsStored.hpp"
 #include "support/HostileFiles.hpp"
+#include "support/Occurrences.hpp"
 
 namespace floxwyn {
 namespace {
 
 namespace fs = std::filesystem;
+using floxwyn::testing::filesAsStored;
+using floxwyn::testing::occurrences;
 using host::testing::Outcome;
 using host::testing::quoted;
 using plat::testing::readWholeFile;
@@ -54,13 +58,6 @@ using plat::testing::ScratchFolder;
 constexpr const char* settingsFile = "com.floxwyn.Nimb.plist";
 
 // The number of times the text occurs in the output.
-std::size_t occurrences(const std::string& output, const std::string& text) {
-    std::size_t n = 0;
-    for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-        ++n;
-    return n;
-}
-
 // The pixels of a frame (every other row and column) that pass the test.
 template <class Test>
 std::size_t sampledPixels(const fs::path& png, Test passes) {
@@ -1163,21 +1160,6 @@ TEST_F(ReleaseDrill, AWarmStartPeaksNoHigherThanTheColdStartThatBuiltTheCache) {
         << " MiB";
 }
 
-// The brand files of the cache by name, with their inode, size and modification time.
-std::map<std::string, std::tuple<ino_t, off_t, std::int64_t>>
-brandFilesAsStored(const fs::path& folder) {
-    std::map<std::string, std::tuple<ino_t, off_t, std::int64_t>> files;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        struct stat status {};
-        if (::stat(entry.path().c_str(), &status) == 0)
-            files[entry.path().filename().string()] = {
-                status.st_ino, status.st_size,
-                std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
-    }
-    return files;
-}
-
 // Address-space limits from 1 GiB to about the program's own peak: where the start
 // runs out depends on the limit (the shader compiler, the textures, a slice file's mapping, a
 // thread), the outcome must not. A want of memory is no damage: the cache stays as it is,
@@ -1186,7 +1168,7 @@ brandFilesAsStored(const fs::path& folder) {
 TEST_F(ReleaseDrill, ALowMemoryLimitLeavesAValidCacheAsItWasAndEndsWithOneLine) {
     const auto built = start();
     ASSERT_EQ(built.status, std::optional<int>(0)) << built.log;
-    const auto stored = brandFilesAsStored(cacheDir());
+    const auto stored = filesAsStored(cacheDir());
     ASSERT_TRUE(stored.contains("sNotoEmoji_texture1.bin")) << built.log;
     const rlim_t mebibyte = 1 << 20;
     const rlim_t limits[] = {1024 * mebibyte, 1536 * mebibyte, 2048 * mebibyte, 2560 * mebibyte,
@@ -1210,7 +1192,7 @@ TEST_F(ReleaseDrill, ALowMemoryLimitLeavesAValidCacheAsItWasAndEndsWithOneLine) 
                                                            << limited.log;
         EXPECT_LE(occurrences(limited.log, "cannot be read now"), 1u) << what << "\n"
                                                                       << limited.log;
-        EXPECT_EQ(brandFilesAsStored(cacheDir()), stored) << what << "\n" << limited.log;
+        EXPECT_EQ(filesAsStored(cacheDir()), stored) << what << "\n" << limited.log;
         EXPECT_EQ(readWholeFile(preferences() / "floxwyn.plist").find("CrashedOnCacheAccess"),
                   std::string::npos)
             << what;
@@ -1223,7 +1205,7 @@ TEST_F(ReleaseDrill, ALowMemoryLimitLeavesAValidCacheAsItWasAndEndsWithOneLine) 
     for (const char* rebuild : {"Generating cached textures", "Crash on last cache read",
                                 "Cleaaring cached texture data files", "damaged"})
         EXPECT_EQ(occurrences(after.log, rebuild), 0u) << rebuild << "\n" << after.log;
-    EXPECT_EQ(brandFilesAsStored(cacheDir()), stored);
+    EXPECT_EQ(filesAsStored(cacheDir()), stored);
 
     // Cold: ended with one line or built whole; what a stop left is never read as good.
     for (const rlim_t limit : limits) {

@@ -14,11 +14,13 @@
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageIO.hpp"
 #include "saver/module/StoredSettings.hpp"
+#include "support/Occurrences.hpp"
 
 namespace floxwyn {
 namespace {
 
 namespace fs = std::filesystem;
+using floxwyn::testing::occurrences;
 using plat::testing::ScopedEnvironment;
 using plat::testing::ScratchFolder;
 
@@ -93,13 +95,6 @@ std::size_t colouredPixels(const fs::path& png) {
             coloured += std::max({px[0], px[1], px[2]}) - std::min({px[0], px[1], px[2]}) > 80;
         }
     return coloured;
-}
-
-std::size_t occurrences(const std::string& output, const std::string& text) {
-    std::size_t n = 0;
-    for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-        ++n;
-    return n;
 }
 
 // The preview beside two displays shows the chosen saver in every display mode, as a settings
