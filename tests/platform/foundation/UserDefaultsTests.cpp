@@ -437,7 +437,9 @@ TEST_F(UserDefaultsTest, AWriterKilledAtAnyMomentLeavesACompleteFile) {
     };
     std::int64_t lastSeen = 0;
     int temporariesLeft = 0;
-    for (int round = 0; round < 15; ++round) {
+    // Fifteen rounds at least, more until a kill has come in the middle of a write: under load a
+    // child can spend its short life reading the file before it writes.
+    for (int round = 0; round < 15 || (temporariesLeft == 0 && round < 200); ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
