@@ -1,6 +1,8 @@
 #include "platform/foundation/PropertyListXml.hpp"
 
 #include "platform/log/Logger.hpp"
+#include "platform/runtime/Date.hpp"
+#include "platform/runtime/TextForms.hpp"
 #include "platform/runtime/Unicode.hpp"
 
 #include <algorithm>
@@ -30,7 +32,8 @@ namespace {
 // last second of 9999.
 constexpr double earliestDate = -63113904000.0;
 constexpr double latestDate = 252423993599.0;
-constexpr std::int64_t referenceDateInUnixTime = 978307200;
+constexpr auto referenceDateInUnixTime =
+    static_cast<std::int64_t>(timeIntervalBetween1970AndReferenceDate);
 
 // What a message quotes of a file's text.
 constexpr std::size_t quotedLimit = 40;
@@ -68,23 +71,6 @@ bool isNameCharacter(char c) {
     const auto u = static_cast<unsigned char>(c);
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == ':' || c == '-' || c == '.' || u >= 0x80;
-}
-
-// The year is given modulo 400, which decides whether it is a leap year.
-int daysInMonth(int yearModulo400, int month) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (yearModulo400 % 4 == 0 && yearModulo400 % 100 != 0) || yearModulo400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
-// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
-    year -= month <= 2;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
 }
 
 // The first character the XML form cannot hold: XML 1.0 has no way to write the control
@@ -245,10 +231,7 @@ private:
         const std::size_t close = declaration.find(declaration[i], i + 1);
         if (close == std::string_view::npos)
             fail("a malformed XML declaration");
-        std::string name(declaration.substr(i + 1, close - i - 1));
-        for (char& c : name) // ASCII only: no locale's case rules
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
+        const std::string name = asciiLowercased(declaration.substr(i + 1, close - i - 1));
         if (name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii")
             return;
         for (const char c : text_)
@@ -538,7 +521,8 @@ private:
         const int second = number(2);
         expect('Z');
         if (i != text.size() || month < 1 || month > 12 || day < 1 ||
-            day > daysInMonth(yearModulo400, month) || hour > 23 || minute > 59 || second > 59)
+            day > static_cast<int>(daysInMonth(yearModulo400, static_cast<unsigned>(month))) ||
+            hour > 23 || minute > 59 || second > 59)
             malformed("date", raw, "date of the form 2001-01-01T00:00:00Z");
         if (year < 1 || year > 9999) {
             const double kept = year < 1 ? earliestDate : latestDate;
@@ -548,8 +532,9 @@ private:
                 loggableValue(text), dateText(kept));
             return Value(Date{kept});
         }
-        const std::int64_t seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 +
-                                     minute * 60 + second - referenceDateInUnixTime;
+        const std::int64_t seconds =
+            daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+            hour * 3600 + minute * 60 + second - referenceDateInUnixTime;
         return Value(Date{static_cast<double>(seconds)});
     }
 

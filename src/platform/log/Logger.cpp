@@ -1,15 +1,14 @@
 #include "platform/log/Logger.hpp"
 
+#include "platform/runtime/CLocale.hpp"
 #include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/Unicode.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <locale.h>
 #include <sys/time.h>
 #include <unordered_map>
 
@@ -118,15 +117,10 @@ private:
     std::lock_guard<std::mutex> lock_;
 };
 
-locale_t cLocale() {
-    static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
 // printf of one numeric conversion in the C locale.
 template <class T>
 std::string cFormat(const std::string& directive, T value) {
-    locale_t previous = uselocale(cLocale());
+    const ScopedCLocale inC;
     char small[128];
     int n = std::snprintf(small, sizeof small, directive.c_str(), value);
     std::string out;
@@ -137,7 +131,6 @@ std::string cFormat(const std::string& directive, T value) {
         std::snprintf(out.data(), out.size(), directive.c_str(), value);
         out.resize(static_cast<std::size_t>(n));
     }
-    uselocale(previous);
     return out;
 }
 

@@ -19,10 +19,6 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string lowercased(std::string text) {
-    return asciiLowercased(text);
-}
-
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
@@ -94,7 +90,7 @@ std::size_t collectHeader(char* bytes, std::size_t size, std::size_t count, void
     if (line.starts_with("HTTP/")) {
         transfer.headers.clear();
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-        transfer.headers[lowercased(trimmed(line.substr(0, colon)))] =
+        transfer.headers[asciiLowercased(trimmed(line.substr(0, colon)))] =
             trimmed(line.substr(colon + 1));
     }
     return size * count;
@@ -103,12 +99,13 @@ std::size_t collectHeader(char* bytes, std::size_t size, std::size_t count, void
 bool isWebScheme(const URLRequest& request) {
     if (!request.url || !request.url->scheme() || !request.url->host())
         return false;
-    const auto scheme = lowercased(*request.url->scheme());
+    const auto scheme = asciiLowercased(*request.url->scheme());
     return scheme == "http" || scheme == "https";
 }
 
 bool isHttps(const URLRequest& request) {
-    return request.url && request.url->scheme() && lowercased(*request.url->scheme()) == "https";
+    return request.url && request.url->scheme() &&
+           asciiLowercased(*request.url->scheme()) == "https";
 }
 
 } // namespace

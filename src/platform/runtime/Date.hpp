@@ -3,6 +3,7 @@
 // A Duration is a length of time in seconds.
 
 #include <compare>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -42,6 +43,11 @@ struct Date {
 // "2001-01-01 00:00:00 +0000", on the proleptic Gregorian calendar; years past 9999 keep all
 // their digits.
 std::string describe(Date date);
+
+// The proleptic Gregorian calendar: the days of a month (1 to 12) of a year, and the days from
+// 1970-01-01 to a day.
+unsigned daysInMonth(std::int64_t year, unsigned month);
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day);
 
 // A length of time in seconds.
 struct Duration {

@@ -12,10 +12,6 @@ namespace {
 
 using uti_detail::TypeDeclaration;
 
-std::string lower(std::string_view text) {
-    return asciiLowercased(text);
-}
-
 bool caseInsensitiveTagClass(std::string_view tagClass) {
     return tagClass == kUTTagClassFilenameExtension || tagClass == kUTTagClassMIMEType;
 }
@@ -30,17 +26,18 @@ struct Registry {
         return uti_detail::builtInTypeDeclarations();
     }
     const TypeDeclaration* find(std::string_view identifier) const {
-        const auto found = byIdentifier.find(lower(identifier));
+        const auto found = byIdentifier.find(asciiLowercased(identifier));
         return found == byIdentifier.end() ? nullptr : &declarations()[found->second];
     }
 };
 
 void collectAncestors(const Registry& r, std::size_t index, std::unordered_set<std::string>& into) {
     const auto& declaration = r.declarations()[index];
-    if (!into.insert(lower(declaration.identifier)).second)
+    if (!into.insert(asciiLowercased(declaration.identifier)).second)
         return;
     for (auto parent : declaration.conformsTo)
-        if (auto found = r.byIdentifier.find(lower(parent)); found != r.byIdentifier.end())
+        if (auto found = r.byIdentifier.find(asciiLowercased(parent));
+            found != r.byIdentifier.end())
             collectAncestors(r, found->second, into);
 }
 
@@ -49,11 +46,11 @@ const Registry& registry() {
         Registry r;
         const auto& declarations = uti_detail::builtInTypeDeclarations();
         for (std::size_t i = 0; i < declarations.size(); ++i) {
-            r.byIdentifier.emplace(lower(declarations[i].identifier), i);
+            r.byIdentifier.emplace(asciiLowercased(declarations[i].identifier), i);
             for (auto extension : declarations[i].extensions)
-                r.byExtension[lower(extension)].push_back(i);
+                r.byExtension[asciiLowercased(extension)].push_back(i);
             for (auto mimeType : declarations[i].mimeTypes)
-                r.byMimeType[lower(mimeType)].push_back(i);
+                r.byMimeType[asciiLowercased(mimeType)].push_back(i);
         }
         r.ancestors.resize(declarations.size());
         for (std::size_t i = 0; i < declarations.size(); ++i)
@@ -102,12 +99,12 @@ std::string encodeDynamic(const DynamicType& type) {
 
 std::optional<DynamicType> decodeDynamic(std::string_view identifier) {
     if (identifier.size() < dynamicPrefix.size() ||
-        lower(identifier.substr(0, dynamicPrefix.size())) != dynamicPrefix)
+        asciiLowercased(identifier.substr(0, dynamicPrefix.size())) != dynamicPrefix)
         return std::nullopt;
     std::string payload;
     unsigned buffer = 0;
     int bits = 0;
-    for (char c : lower(identifier.substr(dynamicPrefix.size()))) {
+    for (char c : asciiLowercased(identifier.substr(dynamicPrefix.size()))) {
         const char* at = std::char_traits<char>::find(base32Alphabet, 32, c);
         if (!at)
             return std::nullopt;
@@ -147,11 +144,11 @@ std::vector<std::size_t> declaredWithTag(std::string_view tagClass, std::string_
     std::vector<std::size_t> found;
     if (!index)
         return found;
-    const auto hit = index->find(lower(tag));
+    const auto hit = index->find(asciiLowercased(tag));
     if (hit == index->end())
         return found;
     for (std::size_t i : hit->second)
-        if (!conformingTo || r.ancestors[i].contains(lower(*conformingTo)))
+        if (!conformingTo || r.ancestors[i].contains(asciiLowercased(*conformingTo)))
             found.push_back(i);
     return found;
 }
@@ -159,10 +156,10 @@ std::vector<std::size_t> declaredWithTag(std::string_view tagClass, std::string_
 std::string dynamicFor(std::string_view tagClass, std::string_view tag,
                        std::optional<std::string_view> conformingTo) {
     DynamicType type{std::string(tagClass),
-                     caseInsensitiveTagClass(tagClass) ? lower(tag) : std::string(tag),
+                     caseInsensitiveTagClass(tagClass) ? asciiLowercased(tag) : std::string(tag),
                      std::nullopt};
     if (conformingTo)
-        type.conformingTo = lower(*conformingTo);
+        type.conformingTo = asciiLowercased(*conformingTo);
     return encodeDynamic(type);
 }
 
@@ -222,15 +219,16 @@ std::optional<std::string> UTTypeCopyPreferredTagWithClass(std::string_view iden
 }
 
 bool UTTypeEqual(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && lower(a) == lower(b);
+    return a.size() == b.size() && asciiLowercased(a) == asciiLowercased(b);
 }
 
 bool UTTypeConformsTo(std::string_view identifier, std::string_view conformsToIdentifier) {
     if (UTTypeEqual(identifier, conformsToIdentifier))
         return true;
     const Registry& r = registry();
-    if (const auto found = r.byIdentifier.find(lower(identifier)); found != r.byIdentifier.end())
-        return r.ancestors[found->second].contains(lower(conformsToIdentifier));
+    if (const auto found = r.byIdentifier.find(asciiLowercased(identifier));
+        found != r.byIdentifier.end())
+        return r.ancestors[found->second].contains(asciiLowercased(conformsToIdentifier));
     if (const auto dynamic = decodeDynamic(identifier); dynamic && dynamic->conformingTo)
         return UTTypeConformsTo(*dynamic->conformingTo, conformsToIdentifier);
     return false;
@@ -266,7 +264,7 @@ std::optional<PropertyListValue> UTTypeCopyDeclaration(std::string_view identifi
             tags[std::string(tagClass)] = values;
         }
     } else if (const auto dynamic = decodeDynamic(identifier)) {
-        out["UTTypeIdentifier"] = lower(identifier);
+        out["UTTypeIdentifier"] = asciiLowercased(identifier);
         if (dynamic->conformingTo)
             out["UTTypeConformsTo"] = PropertyListValue::Array{*dynamic->conformingTo};
         tags[dynamic->tagClass] = PropertyListValue::Array{dynamic->tag};
@@ -284,7 +282,7 @@ std::optional<URL> UTTypeCopyDeclaringBundleURL(std::string_view) {
 
 bool UTTypeIsDynamic(std::string_view identifier) {
     return identifier.size() >= dynamicPrefix.size() &&
-           lower(identifier.substr(0, dynamicPrefix.size())) == dynamicPrefix;
+           asciiLowercased(identifier.substr(0, dynamicPrefix.size())) == dynamicPrefix;
 }
 
 } // namespace plat
