@@ -219,7 +219,9 @@ TEST_F(FlyingCubesFrameTest, OneStillCubeShowsItsNearFaceUnmirroredOverItsFaceCo
 TEST_F(FlyingCubesFrameTest, EveryCubeOfTheGridShowsAtItsOwnPlace) {
     openWindow(640, 360);
     auto settings = defaults(twemoji());
-    // The densest grid in the flat projection: a few dozen cubes in the window.
+    // The densest grid in the flat projection: a few dozen cubes in the window, every cell
+    // filled (at the default 70 % the cubes inside are a random draw).
+    settings.fillPercentage = 100;
     settings.orthogonal = true;
     settings.cubeHeidthFactor = 0.1f;
     settings.cubesDistanceFactor = 1.7320508f;
