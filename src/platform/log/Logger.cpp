@@ -70,6 +70,7 @@ Clock::time_point foldNow() {
 // A place whose lines standard error folds (see the header).
 struct Place {
     Clock::time_point lastShown;
+    Clock::time_point firstAt;  // of the first line folded since lastShown
     Clock::time_point latestAt; // of the latest folded line
     std::size_t repeats = 0;    // lines folded since lastShown
     LogLevel level = LogLevel::notice;
@@ -475,7 +476,21 @@ std::string localTimestamp() {
     return text;
 }
 
-// The same place: logger, level, format and the texts among the arguments.
+// A text argument as the place knows it: numbers aside, wherever they stand in it, so that
+// "range=4..<27" and "range=5..<28" are one place.
+void appendWithoutNumbers(std::string& key, const std::string& text) {
+    bool inNumber = false;
+    for (const char c : text) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit)
+            key += c;
+        else if (!inNumber)
+            key += '\x01';
+        inNumber = digit;
+    }
+}
+
+// The same place: logger, level, format and the texts among the arguments, numbers aside.
 std::string placeKey(const std::string& subsystem, const std::string& category, LogLevel level,
                      std::string_view format, std::span<const LogArgument> arguments) {
     std::string key = subsystem;
@@ -488,24 +503,32 @@ std::string placeKey(const std::string& subsystem, const std::string& category, 
     for (const LogArgument& argument : arguments)
         if (argument.kind() == LogArgument::Kind::text) {
             key += '\0';
-            key += argument.textValue();
+            appendWithoutNumbers(key, argument.textValue());
         }
     return key;
 }
 
-// Writes a place's count with its latest message. Nothing allocated: a stop may do this when
-// memory is what is short.
+// Writes a place's count with its latest message and the time from the first repeat counted to
+// the last. Nothing allocated: a stop may do this when memory is what is short.
 void writeRepeats(Sinks& s, Place& place, Clock::time_point now) {
     const auto elapsed = std::max<long long>(
-        0, std::chrono::duration_cast<std::chrono::milliseconds>(now - place.lastShown).count());
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(place.latestAt - place.firstAt)
+               .count());
     const long long tenths = elapsed / 100;
     char stamp[64];
     formatTimestamp(stamp);
     const std::string_view level = logLevelName(place.level);
-    std::fprintf(stderr, "%s %.*s %s:%s %.*s (repeated %zu %s in %lld.%lld s)\n", stamp,
-                 static_cast<int>(level.size()), level.data(), place.subsystem.c_str(),
-                 place.category.c_str(), static_cast<int>(place.latest.size()), place.latest.data(),
-                 place.repeats, place.repeats == 1 ? "time" : "times", tenths / 10, tenths % 10);
+    // One repeat has no span to tell.
+    if (place.repeats == 1)
+        std::fprintf(stderr, "%s %.*s %s:%s %.*s (repeated 1 time)\n", stamp,
+                     static_cast<int>(level.size()), level.data(), place.subsystem.c_str(),
+                     place.category.c_str(), static_cast<int>(place.latest.size()),
+                     place.latest.data());
+    else
+        std::fprintf(stderr, "%s %.*s %s:%s %.*s (repeated %zu times in %lld.%lld s)\n", stamp,
+                     static_cast<int>(level.size()), level.data(), place.subsystem.c_str(),
+                     place.category.c_str(), static_cast<int>(place.latest.size()),
+                     place.latest.data(), place.repeats, tenths / 10, tenths % 10);
     place.repeats = 0;
     place.lastShown = now;
     --s.placesWithRepeats;
@@ -552,8 +575,10 @@ bool foldRepeat(Sinks& s, std::string key, LogLevel level, const std::string& su
     if (auto found = s.places.find(key); found != s.places.end()) {
         Place& place = found->second;
         if (now - place.lastShown < logRepeatInterval || place.repeats > 0) {
-            if (place.repeats++ == 0)
+            if (place.repeats++ == 0) {
                 ++s.placesWithRepeats;
+                place.firstAt = now;
+            }
             place.latest = message;
             place.latestAt = now;
             if (now - place.lastShown >= logRepeatInterval)

@@ -19,12 +19,14 @@
 // Repeats: standard error folds a line repeated from the same place, so that a saver that
 // skips frames or an error that recurs every frame does not flood a terminal or the file the
 // user sends the log to. The same place is the same logger (subsystem and category), level and
-// format with the same texts ("%s", "%@"); numbers may differ, as in "Skipping frame #%ld".
+// format with the same texts ("%s", "%@"); numbers may differ, as in "Skipping frame #%ld", and
+// so may the numbers inside a text ("range=4..<27" and "range=5..<28" are one place).
 // - The first line of a place is shown as it comes; its repeats within logRepeatInterval of the
 //   last line shown for it are counted, not shown. The next repeat after that interval shows
-//   the latest message with the count, as "Skipping frame #612 (repeated 599 times in 10.0 s)",
+//   the latest message with the count, as "Skipping frame #612 (repeated 599 times in 9.9 s)",
 //   the count being the lines since the last one shown (this one the last of them) and the
-//   time how long ago that was. A place quiet for the interval starts again with its first.
+//   time from the first of them to the last. A place quiet for the interval starts again
+//   with its first.
 // - A line shown as it comes (a different line) is preceded by the counts still pending, so
 //   standard error keeps the order of what was logged. The program's end writes them too: a
 //   normal exit, and the stops of Fatal.hpp before their own line.

@@ -354,19 +354,25 @@ TEST_F(LogFoldingTest, AFloodShowsItsFirstLineThenOneCountAnInterval) {
     // Quiet for the interval: the next one is a first again, with nothing to count.
     at(40'000);
     logger.log("Skipping frame #%ld", 400L);
-    at(40'100);
+    // A count written later spans its repeats, not the wait for the writing.
+    at(40'200);
+    logger.log("Skipping frame #%ld", 401L);
+    at(40'300);
+    logger.log("Skipping frame #%ld", 402L);
+    at(49'000);
     plat::flushLogRepeats();
     EXPECT_EQ(
         lines(testing::internal::GetCapturedStderr()),
         (std::vector<std::string>{
             "default org.floxwyn.test:Flood Skipping frame #0",
-            "default org.floxwyn.test:Flood Skipping frame #100 (repeated 100 times in 10.0 s)",
-            "default org.floxwyn.test:Flood Skipping frame #205 (repeated 100 times in 10.5 s)",
+            "default org.floxwyn.test:Flood Skipping frame #100 (repeated 100 times in 9.9 s)",
+            "default org.floxwyn.test:Flood Skipping frame #205 (repeated 100 times in 10.4 s)",
             "default org.floxwyn.test:Flood Skipping frame #400",
+            "default org.floxwyn.test:Flood Skipping frame #402 (repeated 2 times in 0.1 s)",
         }));
     // The captures, the log store, keep every line.
     const auto messages = capture.messages();
-    ASSERT_EQ(messages.size(), 202u);
+    ASSERT_EQ(messages.size(), 204u);
     EXPECT_EQ(messages[150], "Skipping frame #150");
 }
 
@@ -396,16 +402,16 @@ TEST_F(LogFoldingTest, ADifferentLineComesAtOnceAfterThePendingCounts) {
               (std::vector<std::string>{
                   "default org.floxwyn.test:Pending Skipping frame #0",
                   "error org.floxwyn.test:PendingHost Frame 1 took 50.0 ms",
-                  "error org.floxwyn.test:PendingHost Frame 2 took 70.0 ms (repeated 1 time in "
-                  "3.0 s)",
-                  "default org.floxwyn.test:Pending Skipping frame #3 (repeated 2 times in 3.5 s)",
+                  "error org.floxwyn.test:PendingHost Frame 2 took 70.0 ms (repeated 1 time)",
+                  "default org.floxwyn.test:Pending Skipping frame #3 (repeated 2 times in 1.0 s)",
                   "default org.floxwyn.test:PendingHost Next up saver Speckle",
-                  "default org.floxwyn.test:Pending Skipping frame #4 (repeated 1 time in 0.7 s)",
+                  "default org.floxwyn.test:Pending Skipping frame #4 (repeated 1 time)",
               }));
 }
 
 // What makes a second line half a second after the first a repeat of it (folded) or another
-// line (shown): the logger, the level, the format and its texts; not its numbers.
+// line (shown): the logger, the level, the format and its texts; not its numbers, nor the
+// numbers inside its texts.
 TEST_F(LogFoldingTest, TheSamePlaceIsTheLoggerLevelFormatAndTexts) {
     using Log = void (*)(const plat::Logger&);
     struct Case {
@@ -426,6 +432,17 @@ TEST_F(LogFoldingTest, TheSamePlaceIsTheLoggerLevelFormatAndTexts) {
          [](const plat::Logger& l) { l.error("Bad %{public}s", "ssld_a"); }, false, true},
         {"another text", [](const plat::Logger& l) { l.info("Sacks for %{public}s", "NotoEmoji"); },
          [](const plat::Logger& l) { l.info("Sacks for %{public}s", "Twemoji"); }, false, false},
+        {"other numbers inside a text",
+         [](const plat::Logger& l) {
+             l.info("matrix is full: range=%{public}s, i=%ld", "4..<27", 4L);
+         },
+         [](const plat::Logger& l) {
+             l.info("matrix is full: range=%{public}s, i=%ld", "12..<3", 12L);
+         },
+         false, true},
+        {"a number for a word inside a text",
+         [](const plat::Logger& l) { l.info("Sacks for %{public}s", "Noto"); },
+         [](const plat::Logger& l) { l.info("Sacks for %{public}s", "No10"); }, false, false},
         {"another private text", [](const plat::Logger& l) { l.info("Path %s", "/a"); },
          [](const plat::Logger& l) { l.info("Path %s", "/b"); }, false, false},
         {"another format", [](const plat::Logger& l) { l.log("Frame #%ld", 1L); },
@@ -453,7 +470,7 @@ TEST_F(LogFoldingTest, TheSamePlaceIsTheLoggerLevelFormatAndTexts) {
         const auto counted = lines(testing::internal::GetCapturedStderr());
         EXPECT_EQ(counted.size(), c.folded ? 1u : 0u) << c.what;
         if (c.folded && counted.size() == 1) {
-            EXPECT_THAT(counted[0], testing::EndsWith(" (repeated 1 time in 0.5 s)")) << c.what;
+            EXPECT_THAT(counted[0], testing::EndsWith(" (repeated 1 time)")) << c.what;
         }
     }
 }
@@ -489,13 +506,13 @@ TEST_F(LogFoldingTest, TheProgramsEndWritesThePendingCount) {
     };
     const Case cases[] = {
         {"exit", [] { std::exit(0); }, testing::ExitedWithCode(0),
-         "Skipping frame #2 \\(repeated 2 times in 0\\.2 s\\)\n"},
+         "Skipping frame #2 \\(repeated 2 times in 0\\.1 s\\)\n"},
         {"resource stop", [] { plat::resourceStop("out of memory in a test"); },
          testing::ExitedWithCode(1),
-         "Skipping frame #2 \\(repeated 2 times in 0\\.2 s\\)\n[^\n]*: out of memory in a test; "
+         "Skipping frame #2 \\(repeated 2 times in 0\\.1 s\\)\n[^\n]*: out of memory in a test; "
          "the program ends\n$"},
         {"fatal error", [] { plat::fatalError("a test's end"); }, testing::KilledBySignal(SIGABRT),
-         "Skipping frame #2 \\(repeated 2 times in 0\\.2 s\\)\n[^\n]*Fatal error: a test's end"},
+         "Skipping frame #2 \\(repeated 2 times in 0\\.1 s\\)\n[^\n]*Fatal error: a test's end"},
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -36,34 +37,48 @@ std::size_t linesHolding(const std::vector<std::string>& lines, const std::strin
     return n;
 }
 
-// "Random" drawing only from Speckle gives Speckle's random settings: a 5 s scene, then a 10 s
-// pause in which the easel skips every frame (60 a second), each skip a default-level line. A
-// quarter of a minute holds that one pause: its frames are consecutive, so the first skip line
-// and the counts after it must add up to the frames from the first to the last one named.
-TEST(ReleaseLog, APausingSaverLogsItsSkippedFramesInAFewLinesAndEveryOtherLine) {
+// The release program headless on settings of its own (the entries of the settings file's
+// dictionary), with the log as a user has it: the default filter.
+struct ReleaseRun {
+    std::optional<int> status;
+    std::string log;
+};
+
+ReleaseRun runRelease(const std::string& settings, const std::vector<std::string>& arguments) {
     const fs::path tree(FLOXWYN_RELEASE_TREE);
     const fs::path program = tree / "src/host/floxwyn";
     const fs::path bundle = tree / "bundles/Floxwyn_Nimb.saver";
-    if (!fs::is_regular_file(program) || !fs::is_directory(bundle))
-        FAIL() << "no release program at " << program << "; build it first (scripts/test does)";
+    if (!fs::is_regular_file(program) || !fs::is_directory(bundle)) {
+        ADD_FAILURE() << "no release program at " << program
+                      << "; build it first (scripts/test does)";
+        return {};
+    }
     ScratchFolder scratch;
     const fs::path preferences = scratch.path() / "config" / "floxwyn" / "preferences";
     fs::create_directories(preferences);
     std::ofstream(preferences / "com.floxwyn.Nimb.plist")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
            "<key>buildNumber</key><integer>48</integer>\n"
-           "<key>repertoryCode</key><string>Random</string>\n"
-           "<key>selectedCodesForRandomSaver</key><array><string>Speckle</string></array>\n"
-           "</dict>\n</plist>\n";
+        << settings << "</dict>\n</plist>\n";
     ScopedEnvironment config{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
     ScopedEnvironment cache{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
-    // The log as a user has it: the default filter.
     ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", std::nullopt};
     ScopedEnvironment reveal{"FLOXWYN_LOG_PRIVATE", std::nullopt};
+    std::vector<std::string> command{program.string(), "--bundle", bundle.string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const auto run = host::testing::runMeasured(command, scratch.path() / "log.txt");
+    return {run.status, run.log};
+}
 
-    const auto run = host::testing::runMeasured({program.string(), "--bundle", bundle.string(),
-                                                 "--headless", "1280x720", "--frames", "450"},
-                                                scratch.path() / "log.txt");
+// "Random" drawing only from Speckle gives Speckle's random settings: a 5 s scene, then a 10 s
+// pause in which the easel skips every frame (60 a second), each skip a default-level line. A
+// quarter of a minute holds that one pause: its frames are consecutive, so the first skip line
+// and the counts after it must add up to the frames from the first to the last one named.
+TEST(ReleaseLog, APausingSaverLogsItsSkippedFramesInAFewLinesAndEveryOtherLine) {
+    const auto run = runRelease("<key>repertoryCode</key><string>Random</string>\n"
+                                "<key>selectedCodesForRandomSaver</key><array><string>Speckle"
+                                "</string></array>\n",
+                                {"--headless", "1280x720", "--frames", "450"});
     ASSERT_EQ(run.status, std::optional<int>(0)) << run.log;
     const auto lines = linesOf(run.log);
 
@@ -99,6 +114,32 @@ TEST(ReleaseLog, APausingSaverLogsItsSkippedFramesInAFewLinesAndEveryOtherLine) 
                              "Sacks for NotoEmoji", "Sacks for Twemoji"})
         EXPECT_EQ(linesHolding(lines, once), 1u) << once << "\n" << run.log;
     EXPECT_EQ(linesHolding(lines, " deinit "), 2u) << run.log;
+}
+
+// A grid saver sprinkling its emoji fills the grid at many steps, each full step an info line
+// naming its range; the ranges differ only in their numbers, so the fold takes them.
+TEST(ReleaseLog, AGridSaverSprinklingLogsItsFullStepsInAFewLines) {
+    const auto run = runRelease("<key>repertoryCode</key><string>UnicodeSubcategories</string>\n"
+                                "<key>ssld_UnicodeSubcategories_mode</key><integer>2</integer>\n",
+                                {"--headless", "640x360", "--frames", "900"});
+    ASSERT_EQ(run.status, std::optional<int>(0)) << run.log;
+    const auto lines = linesOf(run.log);
+    std::size_t shown = 0;
+    long represented = 0;
+    for (const auto& line : lines) {
+        const auto at = line.find("matrix is full: range=");
+        if (at == std::string::npos)
+            continue;
+        ++shown;
+        long repeats = 1;
+        if (const auto count = line.find(" (repeated "); count != std::string::npos)
+            repeats = std::strtol(line.c_str() + count + 11, nullptr, 10);
+        represented += repeats;
+    }
+    // 30 s: the first line, one count every 10 s and the one written at the end.
+    EXPECT_GE(shown, 2u) << run.log;
+    EXPECT_LE(shown, 5u) << run.log;
+    EXPECT_GT(represented, static_cast<long>(shown)) << "no full step was folded\n" << run.log;
 }
 
 } // namespace
