@@ -404,6 +404,8 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
         if (unreadable)
             cached = false;
     }
+    if (cached && !hasRoomFor(key, eids))
+        cached = false;
     if (cached)
         logger().info("🍤 Generating cached textures for %s", brand.name());
     MetalHelper::PersistSlicedTo persist;
@@ -467,6 +469,36 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
     return std::make_shared<const MtlEmojiBrandTextureBundle>(
         std::move(built.textures), brand, std::move(eids),
         std::unordered_set<EmojiIdentifier>(missing.begin(), missing.end()));
+}
+
+bool MetalManager::hasRoomFor(const std::string& key, const std::vector<EmojiIdentifier>& eids) {
+    const auto room = roomLookup_(cacheDirUrl_.path());
+    // A file system that cannot be examined is left to fail a write.
+    if (!room || room->blockBytes == 0)
+        return true;
+    const std::uint64_t block = room->blockBytes;
+    // Each file in whole blocks, and a block more for the file system's records of it.
+    const auto onDisk = [block](std::uint64_t bytes) {
+        return (bytes + block - 1) / block * block + block;
+    };
+    const auto bytesPerSlice = static_cast<std::uint64_t>(
+        MtlEmojiBrandTextureBundle::EmojiHeidth * MtlEmojiBrandTextureBundle::EmojiHeidth * 4);
+    const auto lengths = MetalHelper::chunkLengths(static_cast<std::int64_t>(eids.size()));
+    std::uint64_t needed = 0;
+    for (const auto length : lengths)
+        needed += onDisk(static_cast<std::uint64_t>(length) * bytesPerSlice);
+    // The list at its largest: every identifier listed as missing too, and the digests.
+    needed += onDisk(2 * (TextureCacheFiles::listLine(eids).size() + 1) + 17 * lengths.size());
+    if (room->freeBytes >= needed + room->shaderCacheBytes)
+        return true;
+    std::string why = "the file system of " + cacheDirUrl_.path() + " has " +
+                      std::to_string(room->freeBytes / 1024) + " KiB free, less than the " +
+                      std::to_string(needed / 1024) + " KiB of its files";
+    if (room->shaderCacheBytes > 0)
+        why += " and the " + std::to_string(room->shaderCacheBytes / 1024) +
+               " KiB Mesa's shader cache needs there";
+    turnCacheOff("🍤 The texture cache of " + key + " is not written (" + why + ")");
+    return false;
 }
 
 bool MetalManager::commitCacheFiles(const std::string& key,

@@ -526,6 +526,130 @@ TEST_F(MetalManagerTest, AFileThatCannotBeWrittenLeavesNoCacheFilesBehind) {
     EXPECT_TRUE(errors[0].ends_with("; the disk cache is off.")) << errors[0];
 }
 
+constexpr std::uint64_t KiB = 1024;
+// Mesa's shader cache on a file system with 4 KiB pages.
+constexpr std::uint64_t shaderCacheRoom = 2308 * KiB;
+constexpr std::uint64_t sliceBytes = 160 * 160 * 4;
+
+// The manager's error lines in the capture, private values shown.
+std::vector<std::string> errorLines(const plat::LogCapture& capture) {
+    std::vector<std::string> errors;
+    for (const auto& entry : capture.entries())
+        if (entry.category == "MetalManager" && entry.level == plat::LogLevel::error)
+            errors.push_back(entry.revealedMessage);
+    return errors;
+}
+
+// Before a brand's files are written, the file system must take them and still leave Mesa's
+// shader cache its room: otherwise the brand is built whole without them, with one line, and
+// the cache is off for the rest of the run. A room that cannot be examined writes as before.
+TEST_F(MetalManagerTest, ABrandIsNotWrittenWhereItWouldLeaveMesasShaderCacheShort) {
+    const auto list = eids(3);
+    const CountingSource source(list);
+    const auto reference =
+        manager(configuration(list), {{test, AnyAssetSource(source)}}, false)->textureBundle(test);
+    const std::uint64_t slices = 3 * sliceBytes;
+    struct Row {
+        const char* what;
+        std::optional<plat::gpu::FolderRoom> room;
+        bool written;
+    };
+    const auto room = [](std::uint64_t free, std::uint64_t shaderCache) {
+        return std::optional<plat::gpu::FolderRoom>({free, 4096, shaderCache});
+    };
+    const Row rows[] = {
+        {"a room that cannot be examined", std::nullopt, true},
+        {"plenty of room beside Mesa's cache", room(std::uint64_t{1} << 30, shaderCacheRoom), true},
+        {"the files and Mesa's room", room(slices + 64 * KiB + shaderCacheRoom, shaderCacheRoom),
+         true},
+        {"the files' room, less than Mesa's beside",
+         room(slices + shaderCacheRoom, shaderCacheRoom), false},
+        {"the files' room, Mesa's cache elsewhere", room(slices + 64 * KiB, 0), true},
+        {"the slices' bytes alone, Mesa's cache elsewhere", room(slices, 0), false},
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(cacheDir());
+        auto m = manager(configuration(list), {{test, AnyAssetSource(source)}});
+        std::vector<std::string> asked;
+        m->_setRoomLookup([&](const std::string& folder) {
+            asked.push_back(folder);
+            return row.room;
+        });
+        plat::LogCapture capture;
+        const auto bundle = m->textureBundle(test);
+        EXPECT_TRUE(sameBundle(*bundle, *reference)) << row.what;
+        EXPECT_EQ(asked, std::vector<std::string>{cacheDir().string()}) << row.what;
+        EXPECT_EQ(m->flag_useDiskCache(), row.written) << row.what;
+        const auto errors = errorLines(capture);
+        if (row.written) {
+            EXPECT_EQ(namesIn(cacheDir()),
+                      (std::vector<std::string>{"cache_version.txt", "sTest_texture0.bin",
+                                                "sTest_textures.txt"}))
+                << row.what;
+            EXPECT_EQ(errors, std::vector<std::string>{}) << row.what;
+            continue;
+        }
+        EXPECT_EQ(namesIn(cacheDir()), std::vector<std::string>{"cache_version.txt"}) << row.what;
+        ASSERT_EQ(errors.size(), 1u) << row.what << ": " << ::testing::PrintToString(errors);
+        const std::string expected = "🍤 The texture cache of Test is not written (the file "
+                                     "system of " +
+                                     cacheDir().string() + " has " +
+                                     std::to_string(row.room->freeBytes / KiB) +
+                                     " KiB free, less than the ";
+        EXPECT_TRUE(errors[0].starts_with(expected)) << errors[0];
+        EXPECT_EQ(errors[0].find("2308 KiB Mesa's shader cache needs there") != std::string::npos,
+                  row.room->shaderCacheBytes > 0)
+            << errors[0];
+        EXPECT_TRUE(errors[0].ends_with("); the disk cache is off.")) << errors[0];
+        const auto lines = managerLines(capture);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "🍤 Generating cached textures for Test"),
+                  0)
+            << row.what;
+    }
+}
+
+// Random changing to a second style later in the run: the first style's files took room, and
+// the second's, looked at when it is built, would leave Mesa's cache short. The second is
+// built without writing, with its one line; the first's files stay and read warm next time.
+TEST_F(MetalManagerTest, ASecondBrandLaterInTheRunLeavesMesasShaderCacheItsRoomToo) {
+    const auto list = eids(3);
+    const Brand other("Other");
+    const CountingSource first(list), second(list);
+    const std::unordered_map<Brand, AnyAssetSource> sources{{test, AnyAssetSource(first)},
+                                                            {other, AnyAssetSource(second)}};
+    // A file system of room for one brand beside Mesa's cache, less the cache folder's files.
+    const std::uint64_t capacity = shaderCacheRoom + 3 * sliceBytes * 3 / 2;
+    const auto filling = [&](const std::string& folder) {
+        std::uint64_t used = 0;
+        for (const auto& name : namesIn(folder))
+            used += (fs::file_size(fs::path(folder) / name) + 4095) / 4096 * 4096;
+        return std::optional<plat::gpu::FolderRoom>({capacity - used, 4096, shaderCacheRoom});
+    };
+    auto m = manager(configuration(list), sources);
+    m->_setRoomLookup(filling);
+    plat::LogCapture capture;
+    m->textureBundle(test);
+    const auto written = namesIn(cacheDir());
+    EXPECT_EQ(written, (std::vector<std::string>{"cache_version.txt", "sTest_texture0.bin",
+                                                 "sTest_textures.txt"}));
+    EXPECT_EQ(errorLines(capture), std::vector<std::string>{});
+    m->textureBundle(other);
+    EXPECT_EQ(second.calls(), 3);
+    EXPECT_EQ(namesIn(cacheDir()), written);
+    const auto errors = errorLines(capture);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(errors[0].starts_with("🍤 The texture cache of Other is not written (the file "
+                                      "system of "))
+        << errors[0];
+    EXPECT_NE(errors[0].find("2308 KiB Mesa's shader cache needs there"), std::string::npos)
+        << errors[0];
+
+    auto next = manager(configuration(list), sources);
+    next->_setRoomLookup(filling);
+    next->textureBundle(test);
+    EXPECT_EQ(first.calls(), 3) << "read from the cache";
+}
+
 // The soft limit of open files for a scope: at the number of descriptors open now, no file
 // can be opened until the scope ends.
 class NoFreeDescriptors {
