@@ -1,7 +1,7 @@
 // Drills on the release program with pictures of one's own of 8000 x 8000 pixels in a copy of
 // the bundle: they cost a cold start little more memory than the shipped ones; on one CPU the
-// pictures are drawn one at a time; under a memory limit a build ends with one line or writes
-// the cache an unlimited one writes.
+// pictures are drawn one at a time; under a memory limit a build ends with one line, leaving no
+// file of its own, or writes the cache an unlimited one writes.
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -271,7 +271,8 @@ TEST_F(LargePicturesDrill, TenPicturesOf8000PixelsCostLittleMoreThanTheShippedOn
 // more CPUs draw more pictures at once), under address-space limits across the range where it
 // runs short: each start either ends with one line and status 1, writing no cache file, or
 // writes the very files an unlimited build writes. A picture short of memory for its drawing
-// used to end with status 0, its slice holding the picture drawn before it, for good.
+// used to end with status 0, its slice holding the picture drawn before it, for good; an end
+// with one line used to leave the build's partial slice files behind.
 TEST_F(LargePicturesDrill, UnderAMemoryLimitABuildEndsWithOneLineOrWritesTheUnlimitedCache) {
     ASSERT_TRUE(releaseBuilt());
     storeSpeckleOnTwemoji();
@@ -306,10 +307,13 @@ TEST_F(LargePicturesDrill, UnderAMemoryLimitABuildEndsWithOneLineOrWritesTheUnli
         if (*limited.status == 1) {
             ++ended;
             EXPECT_EQ(lines, 1u) << what << "\n" << limited.log;
-            // Only the version, and the temporaries of the build (the next start removes them).
-            for (const auto& name : namesIn(cacheDir()))
-                EXPECT_TRUE(name == "cache_version.txt" || name.find(".tmp-") != std::string::npos)
-                    << what << ": " << name;
+            // Only the version: the end removed the build's temporaries (hundreds of megabytes
+            // of partial slice files used to wait for the next start).
+            for (const auto& name : namesIn(cacheDir())) {
+                std::error_code error;
+                EXPECT_EQ(name, "cache_version.txt")
+                    << what << ": " << fs::file_size(cacheDir() / name, error) << " bytes";
+            }
             const auto end = limited.log.rfind('\n', limited.log.size() - 2);
             outcomes += "  " + what + ": status 1, " +
                         limited.log.substr(end == std::string::npos ? 0 : end + 1);

@@ -11,6 +11,7 @@
 #include "platform/foundation/XXH3.hpp"
 #include "platform/graphics/ImageIO.hpp"
 #include "platform/runtime/Fatal.hpp"
+#include "platform/runtime/RemovedAtResourceStop.hpp"
 #include "tolvane/coding/TolvaneStopwatch2.hpp"
 #include "tolvane/system/FileManagerTolvane.hpp"
 #include "tolvane/system/Pascription.hpp"
@@ -408,6 +409,18 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
         cached = false;
     if (cached)
         logger().info("🍤 Generating cached textures for %s", brand.name());
+    // An end for want of memory skips every unwinding: the stop itself removes the partial
+    // files, whose names are made now, while memory is there.
+    std::optional<plat::RemovedAtResourceStop> partialFiles;
+    if (cached) {
+        std::vector<std::string> paths;
+        const auto files = MetalHelper::chunkLengths(static_cast<std::int64_t>(eids.size())).size();
+        for (std::size_t k = 0; k < files; ++k)
+            paths.push_back(
+                temporaryUrl(_cacheUrlProvider_bin(key, static_cast<std::int64_t>(k))).path());
+        paths.push_back(temporaryUrl(_cacheUrlProvider_txt(key)).path());
+        partialFiles.emplace(std::move(paths));
+    }
     MetalHelper::PersistSlicedTo persist;
     if (cached)
         persist = [&](std::int64_t index) {

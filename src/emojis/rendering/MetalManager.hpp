@@ -30,6 +30,8 @@
 // - Before a build writes a brand's files, the folder's file system must take them and still
 //   leave Mesa's shader cache its room there (whose index a full disk answers with SIGBUS);
 //   otherwise the brand is built without writing, and the cache is off for the process.
+// - A program that ends for want of memory during a build (plat::resourceStop) removes the
+//   build's temporaries as it ends.
 // - A file that cannot be written ends the cache for that brand (built all the same); a folder
 //   that cannot be listed, an own file that cannot be removed, a version that cannot be
 //   written, or a refused subfolder name turn the cache off for the process.

@@ -3,6 +3,7 @@
 #include "emojis/rendering/MetalManager.hpp"
 #include "emojis/rendering/TextureCacheFiles.hpp"
 #include "emojis/sources/AssetSourzeDir.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/SHA512.hpp"
 #include "platform/foundation/XXH3.hpp"
 
@@ -15,8 +16,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <new>
 #include <optional>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -1194,6 +1197,62 @@ TEST(TextureCacheProcesses, DISABLED_Writer) {
         fs::remove(dir / TextureCacheFiles::listFileName("Test"), error);
         fs::remove(dir / TextureCacheFiles::sliceFileName("Test", 0), error);
     }
+}
+
+// A build that ends the program for want of memory.
+constexpr const char* starvedSwitch = "FLOXWYN_TEXTURE_CACHE_STARVED";
+
+// Runs only as a child of the test below: two slice files, the second being written when an
+// image cannot be had for want of memory. Status 2: the first slice file's temporary was not
+// there to be left.
+TEST(TextureCacheProcesses, DISABLED_StarvedBuilder) {
+    if (!std::getenv(starvedSwitch))
+        GTEST_SKIP();
+    const auto list = eids(2000);
+    const fs::path dir = fs::path(std::getenv("XDG_CACHE_HOME")) / "floxwyn" / "com.floxwyn.Test";
+    const fs::path partial = dir / TextureCacheFiles::temporaryName(
+                                       TextureCacheFiles::sliceFileName("Test", 0), ::getpid());
+    CountingSource source(list);
+    source.whenCalled([&](std::int64_t calls) {
+        if (calls != 1950)
+            return;
+        if (!fs::exists(partial))
+            std::_Exit(2);
+        throw std::bad_alloc();
+    });
+    plat::DispatchQueue::setConcurrentPerformWidth(2);
+    MetalManager m(testing::device(), nullptr, {82, "NOAPPLE", list},
+                   {{test, AnyAssetSource(source)}}, true, "com.floxwyn.Test");
+    m.textureBundle(test);
+}
+
+// The end for want of memory, with its one line and status 1, removes the partial slice files
+// of the build: they used to stay (hundreds of megabytes) until the next start.
+TEST_F(MetalManagerTest, AnEndForWantOfMemoryDuringABuildLeavesNoPartialFiles) {
+    manager(configuration(eids(2000)), {});
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    ScopedEnvironment starved(starvedSwitch, "1");
+    const char* argv[] = {self.c_str(),
+                          "--gtest_filter=TextureCacheProcesses.DISABLED_StarvedBuilder",
+                          "--gtest_also_run_disabled_tests", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string log = (scratch.path() / "child.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, self.c_str(), &actions, nullptr, const_cast<char* const*>(argv),
+                            environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string output = readFile(log);
+    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << output;
+    ASSERT_NE(WEXITSTATUS(status), 2) << "the first slice file was not being written";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("out of memory in the texture build, at image "), std::string::npos)
+        << output;
+    EXPECT_EQ(namesIn(cacheDir()), std::vector<std::string>{"cache_version.txt"});
 }
 
 TEST_F(MetalManagerTest, AWriterKilledAtAnyMomentLeavesNoFileReadAsGood) {
