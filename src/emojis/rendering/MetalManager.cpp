@@ -165,8 +165,19 @@ MetalManager::MetalManager(std::shared_ptr<plat::MTLDevice> device,
         flag_useDiskCache_ = false;
         cacheDirUrl_ = tz::Pascription(tz::Pascription::Base::Kind::caches).vendUrl(false);
     } else {
-        cacheDirUrl_ =
-            tz::Pascription(tz::Pascription::Base::Kind::caches, cachesSubDir).vendUrl(true);
+        // With the cache on, a folder that cannot be made is the cache's one line, naming that
+        // cause rather than the listing that fails after it.
+        cacheDirUrl_ = tz::Pascription(tz::Pascription::Base::Kind::caches, cachesSubDir)
+                           .vendUrl(!flag_useDiskCache_);
+        if (flag_useDiskCache_) {
+            try {
+                tz::Fm()->createDirectory(cacheDirUrl_, true);
+            } catch (const plat::FileError& error) {
+                cacheDirUsable_ = false;
+                turnCacheOff("The cache folder " + cacheDirUrl_.path() + " cannot be made (" +
+                             error.what() + ")");
+            }
+        }
     }
     neededVersionString_ = versionText(emojisConfiguration_);
     if (flag_useDiskCache_) {

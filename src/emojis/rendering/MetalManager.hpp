@@ -33,7 +33,7 @@
 // - A program that ends for want of memory during a build (plat::resourceStop) removes the
 //   build's temporaries as it ends.
 // - A file that cannot be written ends the cache for that brand (built all the same); a folder
-//   that cannot be listed, an own file that cannot be removed, a version that cannot be
+//   that cannot be made or listed, an own file that cannot be removed, a version that cannot be
 //   written, or a refused subfolder name turn the cache off for the process.
 
 #include "emojis/database/Brand.hpp"

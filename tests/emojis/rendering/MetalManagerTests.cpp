@@ -653,6 +653,31 @@ TEST_F(MetalManagerTest, ASecondBrandLaterInTheRunLeavesMesasShaderCacheItsRoomT
     EXPECT_EQ(first.calls(), 3) << "read from the cache";
 }
 
+// A cache folder that cannot be made (here a file stands where a parent folder would go; a
+// full ext4 refuses the folders alike) is named as such in the cache's one line, not as a
+// listing that fails after it. With the cache off it costs no line of the manager's.
+TEST_F(MetalManagerTest, ACacheFolderThatCannotBeMadeIsNamedOnceForWhatItIs) {
+    const auto list = eids(2);
+    fs::create_directories(scratch.path() / "cache");
+    writeFile(scratch.path() / "cache" / "floxwyn", "a file");
+    const CountingSource source(list);
+    plat::LogCapture capture;
+    auto m = manager(configuration(list), {{test, AnyAssetSource(source)}});
+    EXPECT_FALSE(m->flag_useDiskCache());
+    EXPECT_EQ(slicesOf(m->textureBundle(test)->metalTextures()).size(), 2u);
+    EXPECT_EQ(errorLines(capture),
+              std::vector<std::string>{"The cache folder " + cacheDir().string() +
+                                       " cannot be made (Couldn't create the folder “" +
+                                       (scratch.path() / "cache" / "floxwyn").string() +
+                                       "”: Not a directory.); the disk cache is off."});
+
+    capture.clear();
+    auto off = manager(configuration(list), {{test, AnyAssetSource(source)}}, false);
+    off->textureBundle(test);
+    EXPECT_EQ(withoutSeconds(managerLines(capture)),
+              std::vector<std::string>{"🍤 \"Test\" took <seconds>"});
+}
+
 // The soft limit of open files for a scope: at the number of descriptors open now, no file
 // can be opened until the scope ends.
 class NoFreeDescriptors {
@@ -1008,7 +1033,11 @@ TEST_F(DamagedCacheTest, EveryDamageIsLoggedAndRebuiltInTheRequest) {
              fs::remove_all(d);
              writeFile(d, "not a folder");
          },
-         error, "The cache folder " + cacheDir().string() + " cannot be listed (", false},
+         error,
+         "The cache folder " + cacheDir().string() +
+             " cannot be made (Couldn't create the folder “" + cacheDir().string() +
+             "”: Not a directory.)",
+         false},
     };
     const CountingSource source(list, {list[1]});
     const auto fresh =
