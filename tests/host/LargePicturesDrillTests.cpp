@@ -178,9 +178,10 @@ protected:
     }
 
     // A copy of the bundle whose first ten Twemoji pictures of the cache's list (the list of a
-    // build with the shipped ones) are 8000 x 8000 pixels, and those identifiers.
-    std::pair<fs::path, std::vector<std::string>> largeBundle() const {
-        const fs::path large = copyBundle("large");
+    // build with the shipped ones) from a position on are 8000 x 8000 pixels, and those
+    // identifiers.
+    std::pair<fs::path, std::vector<std::string>> largeBundle(std::size_t from = 0) const {
+        const fs::path large = copyBundle("large-" + std::to_string(from));
         const fs::path pictures =
             large / "Contents" / "Resources" / "EmojiAssets" / "Twemoji" / "160";
         const fs::path picture = scratch.path() / "large.png";
@@ -188,8 +189,9 @@ protected:
         const std::string list = readWholeFile(cacheDir() / "sTwemoji_textures.txt");
         std::istringstream listed(list.substr(0, list.find('\n')));
         std::vector<std::string> replaced;
+        std::size_t position = 0;
         for (std::string eid; replaced.size() < 10 && listed >> eid;) {
-            if (!fs::is_regular_file(pictures / (eid + ".png")))
+            if (position++ < from || !fs::is_regular_file(pictures / (eid + ".png")))
                 continue;
             fs::remove(pictures / (eid + ".png"));
             fs::create_hard_link(picture, pictures / (eid + ".png"));
@@ -331,6 +333,20 @@ TEST_F(LargePicturesDrill, UnderAMemoryLimitABuildEndsWithOneLineOrWritesTheUnli
                 outcomes.c_str());
     // The limits reach down to where a build runs short.
     EXPECT_GE(ended, 1u);
+
+    // The pictures past the first slice file: the end comes with that file written whole and
+    // the second begun (192 MB and some 43 MB stayed), and removes both.
+    fs::remove_all(cacheDir());
+    fs::create_directories(cacheDir());
+    fs::copy_file(reference / "sTwemoji_textures.txt", cacheDir() / "sTwemoji_textures.txt");
+    const auto late = largeBundle(2300).first;
+    const Start lateEnd = coldStart(late, cpus, 1792 * mebibyte);
+    EXPECT_EQ(lateEnd.signal, 0) << lateEnd.log;
+    ASSERT_EQ(lateEnd.status, std::optional<int>(1)) << lateEnd.log;
+    EXPECT_NE(lateEnd.log.find("out of memory in the texture build, at image 23"),
+              std::string::npos)
+        << lateEnd.log;
+    EXPECT_EQ(namesIn(cacheDir()), std::vector<std::string>{"cache_version.txt"}) << lateEnd.log;
 }
 
 } // namespace
