@@ -1,7 +1,7 @@
 // Drills on the release program with pictures of one's own of 8000 x 8000 pixels in a copy of
 // the bundle: they cost a cold start little more memory than the shipped ones; on one CPU the
-// pictures are drawn one at a time; under a memory limit a build ends with one line or writes
-// the cache an unlimited one writes.
+// pictures are drawn one at a time; under a memory limit a build ends with one line, leaving no
+// file of its own, or writes the cache an unlimited one writes.
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -178,9 +178,10 @@ protected:
     }
 
     // A copy of the bundle whose first ten Twemoji pictures of the cache's list (the list of a
-    // build with the shipped ones) are 8000 x 8000 pixels, and those identifiers.
-    std::pair<fs::path, std::vector<std::string>> largeBundle() const {
-        const fs::path large = copyBundle("large");
+    // build with the shipped ones) from a position on are 8000 x 8000 pixels, and those
+    // identifiers.
+    std::pair<fs::path, std::vector<std::string>> largeBundle(std::size_t from = 0) const {
+        const fs::path large = copyBundle("large-" + std::to_string(from));
         const fs::path pictures =
             large / "Contents" / "Resources" / "EmojiAssets" / "Twemoji" / "160";
         const fs::path picture = scratch.path() / "large.png";
@@ -188,8 +189,9 @@ protected:
         const std::string list = readWholeFile(cacheDir() / "sTwemoji_textures.txt");
         std::istringstream listed(list.substr(0, list.find('\n')));
         std::vector<std::string> replaced;
+        std::size_t position = 0;
         for (std::string eid; replaced.size() < 10 && listed >> eid;) {
-            if (!fs::is_regular_file(pictures / (eid + ".png")))
+            if (position++ < from || !fs::is_regular_file(pictures / (eid + ".png")))
                 continue;
             fs::remove(pictures / (eid + ".png"));
             fs::create_hard_link(picture, pictures / (eid + ".png"));
@@ -271,7 +273,8 @@ TEST_F(LargePicturesDrill, TenPicturesOf8000PixelsCostLittleMoreThanTheShippedOn
 // more CPUs draw more pictures at once), under address-space limits across the range where it
 // runs short: each start either ends with one line and status 1, writing no cache file, or
 // writes the very files an unlimited build writes. A picture short of memory for its drawing
-// used to end with status 0, its slice holding the picture drawn before it, for good.
+// used to end with status 0, its slice holding the picture drawn before it, for good; an end
+// with one line used to leave the build's partial slice files behind.
 TEST_F(LargePicturesDrill, UnderAMemoryLimitABuildEndsWithOneLineOrWritesTheUnlimitedCache) {
     ASSERT_TRUE(releaseBuilt());
     storeSpeckleOnTwemoji();
@@ -306,10 +309,13 @@ TEST_F(LargePicturesDrill, UnderAMemoryLimitABuildEndsWithOneLineOrWritesTheUnli
         if (*limited.status == 1) {
             ++ended;
             EXPECT_EQ(lines, 1u) << what << "\n" << limited.log;
-            // Only the version, and the temporaries of the build (the next start removes them).
-            for (const auto& name : namesIn(cacheDir()))
-                EXPECT_TRUE(name == "cache_version.txt" || name.find(".tmp-") != std::string::npos)
-                    << what << ": " << name;
+            // Only the version: the end removed the build's temporaries (hundreds of megabytes
+            // of partial slice files used to wait for the next start).
+            for (const auto& name : namesIn(cacheDir())) {
+                std::error_code error;
+                EXPECT_EQ(name, "cache_version.txt")
+                    << what << ": " << fs::file_size(cacheDir() / name, error) << " bytes";
+            }
             const auto end = limited.log.rfind('\n', limited.log.size() - 2);
             outcomes += "  " + what + ": status 1, " +
                         limited.log.substr(end == std::string::npos ? 0 : end + 1);
@@ -327,6 +333,20 @@ TEST_F(LargePicturesDrill, UnderAMemoryLimitABuildEndsWithOneLineOrWritesTheUnli
                 outcomes.c_str());
     // The limits reach down to where a build runs short.
     EXPECT_GE(ended, 1u);
+
+    // The pictures past the first slice file: the end comes with that file written whole and
+    // the second begun (192 MB and some 43 MB stayed), and removes both.
+    fs::remove_all(cacheDir());
+    fs::create_directories(cacheDir());
+    fs::copy_file(reference / "sTwemoji_textures.txt", cacheDir() / "sTwemoji_textures.txt");
+    const auto late = largeBundle(2300).first;
+    const Start lateEnd = coldStart(late, cpus, 1792 * mebibyte);
+    EXPECT_EQ(lateEnd.signal, 0) << lateEnd.log;
+    ASSERT_EQ(lateEnd.status, std::optional<int>(1)) << lateEnd.log;
+    EXPECT_NE(lateEnd.log.find("out of memory in the texture build, at image 23"),
+              std::string::npos)
+        << lateEnd.log;
+    EXPECT_EQ(namesIn(cacheDir()), std::vector<std::string>{"cache_version.txt"}) << lateEnd.log;
 }
 
 } // namespace

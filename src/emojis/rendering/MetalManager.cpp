@@ -11,6 +11,7 @@
 #include "platform/foundation/XXH3.hpp"
 #include "platform/graphics/ImageIO.hpp"
 #include "platform/runtime/Fatal.hpp"
+#include "platform/runtime/RemovedAtResourceStop.hpp"
 #include "tolvane/coding/TolvaneStopwatch2.hpp"
 #include "tolvane/system/FileManagerTolvane.hpp"
 #include "tolvane/system/Pascription.hpp"
@@ -164,8 +165,19 @@ MetalManager::MetalManager(std::shared_ptr<plat::MTLDevice> device,
         flag_useDiskCache_ = false;
         cacheDirUrl_ = tz::Pascription(tz::Pascription::Base::Kind::caches).vendUrl(false);
     } else {
-        cacheDirUrl_ =
-            tz::Pascription(tz::Pascription::Base::Kind::caches, cachesSubDir).vendUrl(true);
+        // With the cache on, a folder that cannot be made is the cache's one line, naming that
+        // cause rather than the listing that fails after it.
+        cacheDirUrl_ = tz::Pascription(tz::Pascription::Base::Kind::caches, cachesSubDir)
+                           .vendUrl(!flag_useDiskCache_);
+        if (flag_useDiskCache_) {
+            try {
+                tz::Fm()->createDirectory(cacheDirUrl_, true);
+            } catch (const plat::FileError& error) {
+                cacheDirUsable_ = false;
+                turnCacheOff("The cache folder " + cacheDirUrl_.path() + " cannot be made (" +
+                             error.what() + ")");
+            }
+        }
     }
     neededVersionString_ = versionText(emojisConfiguration_);
     if (flag_useDiskCache_) {
@@ -404,8 +416,22 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
         if (unreadable)
             cached = false;
     }
+    if (cached && !hasRoomFor(key, eids))
+        cached = false;
     if (cached)
         logger().info("🍤 Generating cached textures for %s", brand.name());
+    // An end for want of memory skips every unwinding: the stop itself removes the partial
+    // files, whose names are made now, while memory is there.
+    std::optional<plat::RemovedAtResourceStop> partialFiles;
+    if (cached) {
+        std::vector<std::string> paths;
+        const auto files = MetalHelper::chunkLengths(static_cast<std::int64_t>(eids.size())).size();
+        for (std::size_t k = 0; k < files; ++k)
+            paths.push_back(
+                temporaryUrl(_cacheUrlProvider_bin(key, static_cast<std::int64_t>(k))).path());
+        paths.push_back(temporaryUrl(_cacheUrlProvider_txt(key)).path());
+        partialFiles.emplace(std::move(paths));
+    }
     MetalHelper::PersistSlicedTo persist;
     if (cached)
         persist = [&](std::int64_t index) {
@@ -467,6 +493,36 @@ MetalManager::Bundle MetalManager::_textureBundle(const AnyAssetSource& source, 
     return std::make_shared<const MtlEmojiBrandTextureBundle>(
         std::move(built.textures), brand, std::move(eids),
         std::unordered_set<EmojiIdentifier>(missing.begin(), missing.end()));
+}
+
+bool MetalManager::hasRoomFor(const std::string& key, const std::vector<EmojiIdentifier>& eids) {
+    const auto room = roomLookup_(cacheDirUrl_.path());
+    // A file system that cannot be examined is left to fail a write.
+    if (!room || room->blockBytes == 0)
+        return true;
+    const std::uint64_t block = room->blockBytes;
+    // Each file in whole blocks, and a block more for the file system's records of it.
+    const auto onDisk = [block](std::uint64_t bytes) {
+        return (bytes + block - 1) / block * block + block;
+    };
+    const auto bytesPerSlice = static_cast<std::uint64_t>(
+        MtlEmojiBrandTextureBundle::EmojiHeidth * MtlEmojiBrandTextureBundle::EmojiHeidth * 4);
+    const auto lengths = MetalHelper::chunkLengths(static_cast<std::int64_t>(eids.size()));
+    std::uint64_t needed = 0;
+    for (const auto length : lengths)
+        needed += onDisk(static_cast<std::uint64_t>(length) * bytesPerSlice);
+    // The list at its largest: every identifier listed as missing too, and the digests.
+    needed += onDisk(2 * (TextureCacheFiles::listLine(eids).size() + 1) + 17 * lengths.size());
+    if (room->freeBytes >= needed + room->shaderCacheBytes)
+        return true;
+    std::string why = "the file system of " + cacheDirUrl_.path() + " has " +
+                      std::to_string(room->freeBytes / 1024) + " KiB free, less than the " +
+                      std::to_string(needed / 1024) + " KiB of its files";
+    if (room->shaderCacheBytes > 0)
+        why += " and the " + std::to_string(room->shaderCacheBytes / 1024) +
+               " KiB Mesa's shader cache needs there";
+    turnCacheOff("🍤 The texture cache of " + key + " is not written (" + why + ")");
+    return false;
 }
 
 bool MetalManager::commitCacheFiles(const std::string& key,

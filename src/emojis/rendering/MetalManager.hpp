@@ -27,8 +27,13 @@
 // - The flag "CrashedOnCacheAccess" of the standard user defaults is set around every read;
 //   a build that finds it set (a run that died while reading) empties the cache first, also
 //   with the cache off.
+// - Before a build writes a brand's files, the folder's file system must take them and still
+//   leave Mesa's shader cache its room there (whose index a full disk answers with SIGBUS);
+//   otherwise the brand is built without writing, and the cache is off for the process.
+// - A program that ends for want of memory during a build (plat::resourceStop) removes the
+//   build's temporaries as it ends.
 // - A file that cannot be written ends the cache for that brand (built all the same); a folder
-//   that cannot be listed, an own file that cannot be removed, a version that cannot be
+//   that cannot be made or listed, an own file that cannot be removed, a version that cannot be
 //   written, or a refused subfolder name turn the cache off for the process.
 
 #include "emojis/database/Brand.hpp"
@@ -39,6 +44,7 @@
 #include "platform/gpu/MTLDevice.hpp"
 #include "platform/gpu/MTLLibrary.hpp"
 #include "platform/gpu/MTLRenderPipelineState.hpp"
+#include "platform/gpu/ShaderCacheRoom.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -111,6 +117,10 @@ public:
     bool _removeCachedTextureDataFiles();
     Bundle _textureBundle(const AnyAssetSource& source, const Brand& brand,
                           bool regularTruthEmojisBundle);
+    // Where the room of the cache folder's file system is looked up (plat::gpu::folderRoom);
+    // tests give rooms of their own.
+    using RoomLookup = std::function<std::optional<plat::gpu::FolderRoom>(const std::string&)>;
+    void _setRoomLookup(RoomLookup lookup) { roomLookup_ = std::move(lookup); }
 
 private:
     void crashCheck();
@@ -130,6 +140,9 @@ private:
     bool commitCacheFiles(const std::string& key, const std::vector<std::uint64_t>& digests,
                           const std::vector<EmojiIdentifier>& eids,
                           const std::vector<EmojiIdentifier>& missing);
+    // Whether the folder's file system takes the brand's files and leaves Mesa's shader cache
+    // its room; otherwise the cache is off, with one line.
+    bool hasRoomFor(const std::string& key, const std::vector<EmojiIdentifier>& eids);
     void removeBrandFiles(const std::string& key, bool temporariesOnly);
     void removeQuietly(const plat::URL& url);
     plat::URL temporaryUrl(const plat::URL& url) const;
@@ -142,6 +155,7 @@ private:
     plat::URL cacheDirUrl_ = plat::URL::fileURLWithPath("/", true);
     bool cacheDirUsable_ = true;
     std::string neededVersionString_;
+    RoomLookup roomLookup_ = plat::gpu::folderRoom;
 };
 
 } // namespace emojis

@@ -1,6 +1,7 @@
 #include "platform/gpu/ShaderCacheRoom.hpp"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/log/Logger.hpp"
+#include "platform/runtime/TextForms.hpp"
 
 namespace plat::gpu {
 
@@ -68,22 +70,45 @@ std::optional<fs::path> mesaCacheFolder() {
 }
 
 // The file system of the folder, or of its nearest existing parent on a first start.
-std::optional<struct statvfs> fileSystemOf(const fs::path& folder) {
+struct FileSystem {
+    struct statvfs status;
+    dev_t device;
+};
+
+std::optional<FileSystem> fileSystemOf(const fs::path& folder) {
     std::error_code error;
     fs::path at = fs::absolute(folder, error);
     if (error) {
         return std::nullopt;
     }
     for (;;) {
-        struct statvfs status {};
-        if (::statvfs(at.c_str(), &status) == 0) {
-            return status;
+        FileSystem found{};
+        struct stat item {};
+        if (::statvfs(at.c_str(), &found.status) == 0 && ::stat(at.c_str(), &item) == 0) {
+            found.device = item.st_dev;
+            return found;
         }
         if (errno != ENOENT || at == at.parent_path()) {
             return std::nullopt;
         }
         at = at.parent_path();
     }
+}
+
+// What Mesa's cache needs free on its file system; nothing for one without a block size.
+std::optional<std::uint64_t> neededRoom(const struct statvfs& status) {
+    if (status.f_frsize == 0) {
+        return std::nullopt;
+    }
+    const std::uint64_t page = std::max<std::uint64_t>(
+        status.f_frsize, static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)));
+    return (indexBytes + page - 1) / page * page + shaderBytes;
+}
+
+// As Mesa reads the variable: only these words turn its cache off.
+bool turnsCacheOff(const char* value) {
+    const std::string word = asciiLowercased(value);
+    return word == "1" || word == "true" || word == "y" || word == "yes";
 }
 
 } // namespace
@@ -96,17 +121,18 @@ void turnShaderCacheOffWithoutRoom() {
     if (!folder) {
         return;
     }
-    const auto status = fileSystemOf(*folder);
-    if (!status || status->f_frsize == 0) {
+    const auto fileSystem = fileSystemOf(*folder);
+    if (!fileSystem) {
         return;
     }
-    const std::uint64_t block = status->f_frsize;
-    const std::uint64_t page =
-        std::max<std::uint64_t>(block, static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)));
-    const std::uint64_t needed = (indexBytes + page - 1) / page * page + shaderBytes;
+    const auto needed = neededRoom(fileSystem->status);
+    if (!needed) {
+        return;
+    }
+    const std::uint64_t block = fileSystem->status.f_frsize;
     // As an unprivileged writer counts them, whoever runs: root's reserve is no room to count on.
-    const std::uint64_t freeBlocks = status->f_bavail;
-    if (freeBlocks >= (needed + block - 1) / block) {
+    const std::uint64_t freeBlocks = fileSystem->status.f_bavail;
+    if (freeBlocks >= (*needed + block - 1) / block) {
         return;
     }
     if (::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0) != 0) {
@@ -116,7 +142,31 @@ void turnShaderCacheOffWithoutRoom() {
                    "free, less than the %llu KiB the cache needs (MESA_SHADER_CACHE_DIR can put "
                    "it elsewhere).",
                    folder->string(), static_cast<unsigned long long>(freeBlocks * block / 1024),
-                   static_cast<unsigned long long>(needed / 1024));
+                   static_cast<unsigned long long>(*needed / 1024));
+}
+
+std::optional<FolderRoom> folderRoom(const std::string& folder) {
+    const auto fileSystem = fileSystemOf(folder);
+    if (!fileSystem) {
+        return std::nullopt;
+    }
+    FolderRoom room;
+    room.blockBytes = fileSystem->status.f_frsize;
+    room.freeBytes = static_cast<std::uint64_t>(fileSystem->status.f_bavail) * room.blockBytes;
+    const char* disable = mesaVariable("MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE");
+    if (disable != nullptr && turnsCacheOff(disable)) {
+        return room;
+    }
+    const auto mesaFolder = mesaCacheFolder();
+    if (!mesaFolder) {
+        return room;
+    }
+    const auto mesaFileSystem = fileSystemOf(*mesaFolder);
+    if (!mesaFileSystem || mesaFileSystem->device != fileSystem->device) {
+        return room;
+    }
+    room.shaderCacheBytes = neededRoom(mesaFileSystem->status).value_or(0);
+    return room;
 }
 
 } // namespace plat::gpu

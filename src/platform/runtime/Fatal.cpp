@@ -1,4 +1,5 @@
 #include "platform/runtime/Fatal.hpp"
+#include "platform/runtime/RemovedAtResourceStop.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -6,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace plat {
 namespace {
@@ -17,6 +20,11 @@ namespace {
 std::atomic<bool> endingForResources{false};
 
 std::atomic<StopFlush> stopFlush{nullptr};
+
+// The guards' list. Its holders never allocate or wait while they hold the lock, so a stop on
+// another thread waits for it only a moment.
+std::mutex removalsMutex;
+RemovedAtResourceStop* removals = nullptr;
 
 void runStopFlush() noexcept {
     if (const StopFlush flush = stopFlush.load())
@@ -54,7 +62,33 @@ void resourceStop(std::string_view message, std::string_view detail) noexcept {
                  static_cast<int>(message.size()), message.data(), static_cast<int>(detail.size()),
                  detail.data());
     std::fflush(stderr);
+    // Last, so that a thread still writing has the least time to make one of them again.
+    {
+        std::lock_guard lock(removalsMutex);
+        for (const RemovedAtResourceStop* guard = removals; guard != nullptr; guard = guard->next_)
+            for (const std::string& path : guard->paths_)
+                ::unlink(path.c_str());
+    }
     std::_Exit(1);
+}
+
+RemovedAtResourceStop::RemovedAtResourceStop(std::vector<std::string> paths)
+    : paths_(std::move(paths)) {
+    std::lock_guard lock(removalsMutex);
+    next_ = removals;
+    if (next_ != nullptr)
+        next_->previous_ = this;
+    removals = this;
+}
+
+RemovedAtResourceStop::~RemovedAtResourceStop() {
+    std::lock_guard lock(removalsMutex);
+    if (previous_ != nullptr)
+        previous_->next_ = next_;
+    else
+        removals = next_;
+    if (next_ != nullptr)
+        next_->previous_ = previous_;
 }
 
 void setStopFlush(StopFlush flush) noexcept {

@@ -3,6 +3,7 @@
 #include "emojis/rendering/MetalManager.hpp"
 #include "emojis/rendering/TextureCacheFiles.hpp"
 #include "emojis/sources/AssetSourzeDir.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/SHA512.hpp"
 #include "platform/foundation/XXH3.hpp"
 
@@ -15,8 +16,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <new>
 #include <optional>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -526,6 +529,155 @@ TEST_F(MetalManagerTest, AFileThatCannotBeWrittenLeavesNoCacheFilesBehind) {
     EXPECT_TRUE(errors[0].ends_with("; the disk cache is off.")) << errors[0];
 }
 
+constexpr std::uint64_t KiB = 1024;
+// Mesa's shader cache on a file system with 4 KiB pages.
+constexpr std::uint64_t shaderCacheRoom = 2308 * KiB;
+constexpr std::uint64_t sliceBytes = 160 * 160 * 4;
+
+// The manager's error lines in the capture, private values shown.
+std::vector<std::string> errorLines(const plat::LogCapture& capture) {
+    std::vector<std::string> errors;
+    for (const auto& entry : capture.entries())
+        if (entry.category == "MetalManager" && entry.level == plat::LogLevel::error)
+            errors.push_back(entry.revealedMessage);
+    return errors;
+}
+
+// Before a brand's files are written, the file system must take them and still leave Mesa's
+// shader cache its room: otherwise the brand is built whole without them, with one line, and
+// the cache is off for the rest of the run. A room that cannot be examined writes as before.
+TEST_F(MetalManagerTest, ABrandIsNotWrittenWhereItWouldLeaveMesasShaderCacheShort) {
+    const auto list = eids(3);
+    const CountingSource source(list);
+    const auto reference =
+        manager(configuration(list), {{test, AnyAssetSource(source)}}, false)->textureBundle(test);
+    const std::uint64_t slices = 3 * sliceBytes;
+    struct Row {
+        const char* what;
+        std::optional<plat::gpu::FolderRoom> room;
+        bool written;
+    };
+    const auto room = [](std::uint64_t free, std::uint64_t shaderCache) {
+        return std::optional<plat::gpu::FolderRoom>({free, 4096, shaderCache});
+    };
+    const Row rows[] = {
+        {"a room that cannot be examined", std::nullopt, true},
+        {"plenty of room beside Mesa's cache", room(std::uint64_t{1} << 30, shaderCacheRoom), true},
+        {"the files and Mesa's room", room(slices + 64 * KiB + shaderCacheRoom, shaderCacheRoom),
+         true},
+        {"the files' room, less than Mesa's beside",
+         room(slices + shaderCacheRoom, shaderCacheRoom), false},
+        {"the files' room, Mesa's cache elsewhere", room(slices + 64 * KiB, 0), true},
+        {"the slices' bytes alone, Mesa's cache elsewhere", room(slices, 0), false},
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(cacheDir());
+        auto m = manager(configuration(list), {{test, AnyAssetSource(source)}});
+        std::vector<std::string> asked;
+        m->_setRoomLookup([&](const std::string& folder) {
+            asked.push_back(folder);
+            return row.room;
+        });
+        plat::LogCapture capture;
+        const auto bundle = m->textureBundle(test);
+        EXPECT_TRUE(sameBundle(*bundle, *reference)) << row.what;
+        EXPECT_EQ(asked, std::vector<std::string>{cacheDir().string()}) << row.what;
+        EXPECT_EQ(m->flag_useDiskCache(), row.written) << row.what;
+        const auto errors = errorLines(capture);
+        if (row.written) {
+            EXPECT_EQ(namesIn(cacheDir()),
+                      (std::vector<std::string>{"cache_version.txt", "sTest_texture0.bin",
+                                                "sTest_textures.txt"}))
+                << row.what;
+            EXPECT_EQ(errors, std::vector<std::string>{}) << row.what;
+            continue;
+        }
+        EXPECT_EQ(namesIn(cacheDir()), std::vector<std::string>{"cache_version.txt"}) << row.what;
+        ASSERT_EQ(errors.size(), 1u) << row.what << ": " << ::testing::PrintToString(errors);
+        const std::string expected = "🍤 The texture cache of Test is not written (the file "
+                                     "system of " +
+                                     cacheDir().string() + " has " +
+                                     std::to_string(row.room->freeBytes / KiB) +
+                                     " KiB free, less than the ";
+        EXPECT_TRUE(errors[0].starts_with(expected)) << errors[0];
+        EXPECT_EQ(errors[0].find("2308 KiB Mesa's shader cache needs there") != std::string::npos,
+                  row.room->shaderCacheBytes > 0)
+            << errors[0];
+        EXPECT_TRUE(errors[0].ends_with("); the disk cache is off.")) << errors[0];
+        const auto lines = managerLines(capture);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "🍤 Generating cached textures for Test"),
+                  0)
+            << row.what;
+    }
+}
+
+// Random changing to a second style later in the run: the first style's files took room, and
+// the second's, looked at when it is built, would leave Mesa's cache short. The second is
+// built without writing, with its one line; the first's files stay and read warm next time.
+TEST_F(MetalManagerTest, ASecondBrandLaterInTheRunLeavesMesasShaderCacheItsRoomToo) {
+    const auto list = eids(3);
+    const Brand other("Other");
+    const CountingSource first(list), second(list);
+    const std::unordered_map<Brand, AnyAssetSource> sources{{test, AnyAssetSource(first)},
+                                                            {other, AnyAssetSource(second)}};
+    // A file system of room for one brand beside Mesa's cache, less the cache folder's files.
+    const std::uint64_t capacity = shaderCacheRoom + 3 * sliceBytes * 3 / 2;
+    const auto filling = [&](const std::string& folder) {
+        std::uint64_t used = 0;
+        for (const auto& name : namesIn(folder))
+            used += (fs::file_size(fs::path(folder) / name) + 4095) / 4096 * 4096;
+        return std::optional<plat::gpu::FolderRoom>({capacity - used, 4096, shaderCacheRoom});
+    };
+    auto m = manager(configuration(list), sources);
+    m->_setRoomLookup(filling);
+    plat::LogCapture capture;
+    m->textureBundle(test);
+    const auto written = namesIn(cacheDir());
+    EXPECT_EQ(written, (std::vector<std::string>{"cache_version.txt", "sTest_texture0.bin",
+                                                 "sTest_textures.txt"}));
+    EXPECT_EQ(errorLines(capture), std::vector<std::string>{});
+    m->textureBundle(other);
+    EXPECT_EQ(second.calls(), 3);
+    EXPECT_EQ(namesIn(cacheDir()), written);
+    const auto errors = errorLines(capture);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(errors[0].starts_with("🍤 The texture cache of Other is not written (the file "
+                                      "system of "))
+        << errors[0];
+    EXPECT_NE(errors[0].find("2308 KiB Mesa's shader cache needs there"), std::string::npos)
+        << errors[0];
+
+    auto next = manager(configuration(list), sources);
+    next->_setRoomLookup(filling);
+    next->textureBundle(test);
+    EXPECT_EQ(first.calls(), 3) << "read from the cache";
+}
+
+// A cache folder that cannot be made (here a file stands where a parent folder would go; a
+// full ext4 refuses the folders alike) is named as such in the cache's one line, not as a
+// listing that fails after it. With the cache off it costs no line of the manager's.
+TEST_F(MetalManagerTest, ACacheFolderThatCannotBeMadeIsNamedOnceForWhatItIs) {
+    const auto list = eids(2);
+    fs::create_directories(scratch.path() / "cache");
+    writeFile(scratch.path() / "cache" / "floxwyn", "a file");
+    const CountingSource source(list);
+    plat::LogCapture capture;
+    auto m = manager(configuration(list), {{test, AnyAssetSource(source)}});
+    EXPECT_FALSE(m->flag_useDiskCache());
+    EXPECT_EQ(slicesOf(m->textureBundle(test)->metalTextures()).size(), 2u);
+    EXPECT_EQ(errorLines(capture),
+              std::vector<std::string>{"The cache folder " + cacheDir().string() +
+                                       " cannot be made (Couldn't create the folder “" +
+                                       (scratch.path() / "cache" / "floxwyn").string() +
+                                       "”: Not a directory.); the disk cache is off."});
+
+    capture.clear();
+    auto off = manager(configuration(list), {{test, AnyAssetSource(source)}}, false);
+    off->textureBundle(test);
+    EXPECT_EQ(withoutSeconds(managerLines(capture)),
+              std::vector<std::string>{"🍤 \"Test\" took <seconds>"});
+}
+
 // The soft limit of open files for a scope: at the number of descriptors open now, no file
 // can be opened until the scope ends.
 class NoFreeDescriptors {
@@ -881,7 +1033,11 @@ TEST_F(DamagedCacheTest, EveryDamageIsLoggedAndRebuiltInTheRequest) {
              fs::remove_all(d);
              writeFile(d, "not a folder");
          },
-         error, "The cache folder " + cacheDir().string() + " cannot be listed (", false},
+         error,
+         "The cache folder " + cacheDir().string() +
+             " cannot be made (Couldn't create the folder “" + cacheDir().string() +
+             "”: Not a directory.)",
+         false},
     };
     const CountingSource source(list, {list[1]});
     const auto fresh =
@@ -1070,6 +1226,62 @@ TEST(TextureCacheProcesses, DISABLED_Writer) {
         fs::remove(dir / TextureCacheFiles::listFileName("Test"), error);
         fs::remove(dir / TextureCacheFiles::sliceFileName("Test", 0), error);
     }
+}
+
+// A build that ends the program for want of memory.
+constexpr const char* starvedSwitch = "FLOXWYN_TEXTURE_CACHE_STARVED";
+
+// Runs only as a child of the test below: two slice files, the second being written when an
+// image cannot be had for want of memory. Status 2: the first slice file's temporary was not
+// there to be left.
+TEST(TextureCacheProcesses, DISABLED_StarvedBuilder) {
+    if (!std::getenv(starvedSwitch))
+        GTEST_SKIP();
+    const auto list = eids(2000);
+    const fs::path dir = fs::path(std::getenv("XDG_CACHE_HOME")) / "floxwyn" / "com.floxwyn.Test";
+    const fs::path partial = dir / TextureCacheFiles::temporaryName(
+                                       TextureCacheFiles::sliceFileName("Test", 0), ::getpid());
+    CountingSource source(list);
+    source.whenCalled([&](std::int64_t calls) {
+        if (calls != 1950)
+            return;
+        if (!fs::exists(partial))
+            std::_Exit(2);
+        throw std::bad_alloc();
+    });
+    plat::DispatchQueue::setConcurrentPerformWidth(2);
+    MetalManager m(testing::device(), nullptr, {82, "NOAPPLE", list},
+                   {{test, AnyAssetSource(source)}}, true, "com.floxwyn.Test");
+    m.textureBundle(test);
+}
+
+// The end for want of memory, with its one line and status 1, removes the partial slice files
+// of the build: they used to stay (hundreds of megabytes) until the next start.
+TEST_F(MetalManagerTest, AnEndForWantOfMemoryDuringABuildLeavesNoPartialFiles) {
+    manager(configuration(eids(2000)), {});
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    ScopedEnvironment starved(starvedSwitch, "1");
+    const char* argv[] = {self.c_str(),
+                          "--gtest_filter=TextureCacheProcesses.DISABLED_StarvedBuilder",
+                          "--gtest_also_run_disabled_tests", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string log = (scratch.path() / "child.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, self.c_str(), &actions, nullptr, const_cast<char* const*>(argv),
+                            environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string output = readFile(log);
+    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << output;
+    ASSERT_NE(WEXITSTATUS(status), 2) << "the first slice file was not being written";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("out of memory in the texture build, at image "), std::string::npos)
+        << output;
+    EXPECT_EQ(namesIn(cacheDir()), std::vector<std::string>{"cache_version.txt"});
 }
 
 TEST_F(MetalManagerTest, AWriterKilledAtAnyMomentLeavesNoFileReadAsGood) {

@@ -1,15 +1,27 @@
 #include "platform/runtime/Fatal.hpp"
+#include "platform/runtime/RemovedAtResourceStop.hpp"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <new>
+#include <optional>
+#include <spawn.h>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <system_error>
 #include <thread>
+
+#include "platform/foundation/ScratchFolder.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -77,6 +89,58 @@ TEST(FatalDeathTest, AnUncaughtWantOfResourcesEndsWithOneLineAndStatusOne) {
     EXPECT_EXIT(plat::resourceStop("the device cannot make the textures", " of Test"),
                 ::testing::ExitedWithCode(1),
                 "^[^\n]*: the device cannot make the textures of Test; the program ends\n$");
+}
+
+// The files of the guards alive at a stop are removed by it; a guard that has ended takes its
+// files off the list, wherever it stood in it.
+constexpr const char* removalsSwitch = "FLOXWYN_STOP_REMOVALS";
+
+// Runs only as a child of the test below, in its folder.
+TEST(FatalStop, DISABLED_RemovalsChild) {
+    const char* folder = std::getenv(removalsSwitch);
+    if (folder == nullptr)
+        GTEST_SKIP();
+    const std::filesystem::path at(folder);
+    const plat::RemovedAtResourceStop first({(at / "first").string()});
+    std::optional<plat::RemovedAtResourceStop> middle;
+    middle.emplace(std::vector<std::string>{(at / "ended").string()});
+    const plat::RemovedAtResourceStop last({(at / "last").string(), (at / "never made").string()});
+    middle.reset();
+    std::optional<plat::RemovedAtResourceStop> newest;
+    newest.emplace(std::vector<std::string>{(at / "ended too").string()});
+    newest.reset();
+    plat::resourceStop("out of memory in a drill");
+}
+
+TEST(FatalStop, AStopRemovesTheFilesOfTheGuardsAliveThen) {
+    const plat::testing::ScratchFolder scratch;
+    for (const char* name : {"first", "ended", "last", "ended too", "other"})
+        std::ofstream(scratch.path() / name) << name;
+    const plat::testing::ScopedEnvironment child(removalsSwitch, scratch.path().string());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const char* argv[] = {self.c_str(), "--gtest_filter=FatalStop.DISABLED_RemovalsChild",
+                          "--gtest_also_run_disabled_tests", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string log = (scratch.path() / "child.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, self.c_str(), &actions, nullptr, const_cast<char* const*>(argv),
+                            environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    std::ifstream in(log);
+    const std::string output((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << output;
+    EXPECT_NE(output.find("out of memory in a drill; the program ends"), std::string::npos)
+        << output;
+    for (const char* gone : {"first", "last"})
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / gone)) << gone;
+    for (const char* kept : {"ended", "ended too", "other"})
+        EXPECT_TRUE(std::filesystem::exists(scratch.path() / kept)) << kept;
 }
 
 } // namespace

@@ -1266,12 +1266,30 @@ protected:
         return "mount -o loop " + quoted(image);
     }
 
-    // A start with the cache folder mounted by the command, filled to the last block when
-    // asked. Status 125: the mount failed.
-    Measured startOn(const std::string& mount, bool filled) const {
+    // Shell lines that fill the mounted file system ("$0"): to its last block; and then the
+    // room ext4 keeps for folders too, which folders take.
+    static constexpr const char* toTheLastBlock = "cat /dev/zero >\"$0/filler\" 2>/dev/null\n";
+    static std::string foldersToo() {
+        return std::string(toTheLastBlock) +
+               "mkdir \"$0/folders\" && i=0 && while mkdir \"$0/folders/$i\" 2>/dev/null; do "
+               "i=$((i+1)); done\n";
+    }
+    // Leaving that much free, as an unprivileged writer counts it. Status 124: it cannot.
+    static std::string leaving(std::uint64_t kib) {
+        return "fallocate -l $(( $(stat -f -c '%a * %S' \"$0\") - " + std::to_string(kib * 1024) +
+               " )) \"$0/filler\" || exit 124\n";
+    }
+
+    // A start with the cache folder mounted by the command and filled as asked. Status 125: the
+    // mount failed. Measuring, the log ends with what the start wrote there, "wrote N KiB".
+    Measured startOn(const std::string& mount, const std::string& fill,
+                     bool measuring = false) const {
+        const std::string free = "$(stat -f -c '%a * %S / 1024' \"$0\")";
         const std::string script =
-            mount + " \"$0\" || { echo \"cannot mount $0\" >&2; exit 125; }\n" +
-            (filled ? "cat /dev/zero >\"$0/filler\" 2>/dev/null\n" : "") + "exec \"$@\"\n";
+            mount + " \"$0\" || { echo \"cannot mount $0\" >&2; exit 125; }\n" + fill +
+            (measuring ? "before=$((" + free + "))\n\"$@\"\nstatus=$?\necho \"wrote $((before - " +
+                             free + ")) KiB\" >&2\nexit $status\n"
+                       : "exec \"$@\"\n");
         auto command = namespaces_;
         command.insert(command.end(), {"/bin/sh", "-c", script, cacheMount().string()});
         return host::testing::runMeasured(startCommand(command), scratch.path() / "release.txt");
@@ -1289,27 +1307,42 @@ private:
 
 constexpr const char* shaderCacheOff = "Mesa's shader cache is off for this run";
 
+constexpr const char* textureCacheShort = "🍤 The texture cache of NotoEmoji is not written (the "
+                                          "file system of ";
+
 // Mesa maps the index of a new shader cache as a hole and writes through the mapping: on a full
 // disk that ended the start by SIGBUS right after "Chosen GPU". Now the shader cache is off with
-// one line, the texture cache costs its own one line, and the saver runs; a small file system
-// with room for the shader cache (but not the textures) keeps it on.
+// one line, the texture cache costs its own one line, naming its cause, and the saver runs; a
+// small file system with room for the shader cache (but not the textures) keeps it on. Where
+// ext4's room for folders is taken too, the cache folder cannot be made: that is the line's
+// cause (it was the listing that failed after it, "No such file or directory").
 TEST_F(FullDiskDrill, AFirstStartOnAFullDiskCostsOneLinePerCacheAndNoSignal) {
     struct Row {
         const char* what;
         const char* tmpfsSize; // none: an ext4 image
-        bool filled;
+        std::string fill;
         bool shaderCacheOff;
+        std::string cause; // of the texture cache's line
     };
-    const Row rows[] = {{"a filled 1 MiB tmpfs", "1m", true, true},
-                        {"a filled 16 MiB ext4", nullptr, true, true},
-                        {"an empty 4 MiB tmpfs", "4m", false, false}};
+    const std::string notMade = "The cache folder " + cacheDir().string() +
+                                " cannot be made (Couldn't create the folder “" +
+                                cacheDir().parent_path().string() +
+                                "”: No space left on device.); the disk cache is off.";
+    const std::string versionNotWritten = "The cache version cannot be written to " +
+                                          (cacheDir() / "cache_version.txt").string() +
+                                          ": Couldn't write to the file “";
+    const Row rows[] = {
+        {"a filled 1 MiB tmpfs", "1m", toTheLastBlock, true, versionNotWritten},
+        {"a filled 16 MiB ext4", nullptr, toTheLastBlock, true, textureCacheShort},
+        {"a 16 MiB ext4 filled, its folders' room too", nullptr, foldersToo(), true, notMade},
+        {"an empty 4 MiB tmpfs", "4m", "", false, textureCacheShort}};
     std::vector<std::string> notRun;
     for (const Row& row : rows) {
         if (!row.tmpfsSize && ::geteuid() != 0) {
             notRun.emplace_back(row.what);
             continue;
         }
-        const auto run = startOn(row.tmpfsSize ? tmpfs(row.tmpfsSize) : newExt4(), row.filled);
+        const auto run = startOn(row.tmpfsSize ? tmpfs(row.tmpfsSize) : newExt4(), row.fill);
         ASSERT_NE(run.status, std::optional<int>(125)) << row.what << "\n" << run.log;
         EXPECT_EQ(run.signal, 0) << row.what << "\n" << run.log;
         EXPECT_EQ(run.status, std::optional<int>(0)) << row.what << "\n" << run.log;
@@ -1318,6 +1351,8 @@ TEST_F(FullDiskDrill, AFirstStartOnAFullDiskCostsOneLinePerCacheAndNoSignal) {
             << run.log;
         EXPECT_EQ(occurrences(run.log, "the disk cache is off."), 1u) << row.what << "\n"
                                                                       << run.log;
+        EXPECT_EQ(occurrences(run.log, row.cause), 1u) << row.what << "\n" << run.log;
+        EXPECT_EQ(occurrences(run.log, "cannot be listed"), 0u) << row.what << "\n" << run.log;
         EXPECT_EQ(occurrences(run.log, "Ran 60 frames"), 1u) << row.what << "\n" << run.log;
         EXPECT_GT(colouredPixels(frames() / "display-1-frame-000060.png"), 500u) << row.what;
     }
@@ -1346,7 +1381,7 @@ TEST_F(FullDiskDrill, AUsersOwnShaderCacheSettingsDecideOnAFullDisk) {
         fs::remove_all(own, error);
         fs::create_directories(own);
         const ScopedEnvironment user{row.variable, row.value};
-        const auto run = startOn(tmpfs("1m"), true);
+        const auto run = startOn(tmpfs("1m"), toTheLastBlock);
         ASSERT_NE(run.status, std::optional<int>(125)) << what << "\n" << run.log;
         EXPECT_EQ(run.signal, 0) << what << "\n" << run.log;
         EXPECT_EQ(run.status, std::optional<int>(0)) << what << "\n" << run.log;
@@ -1356,6 +1391,44 @@ TEST_F(FullDiskDrill, AUsersOwnShaderCacheSettingsDecideOnAFullDisk) {
         EXPECT_EQ(fs::exists(own / "mesa_shader_cache" / "index"), row.writtenToOwn) << what;
         EXPECT_EQ(occurrences(run.log, "the disk cache is off."), 1u) << what << "\n" << run.log;
     }
+}
+
+// A first start writes the texture cache (336,000 KiB of slices for the style), its list and
+// Mesa's shader cache. Where the free room lay just under that, the texture cache took the pages
+// Mesa's index still needed after the start-up check had kept its cache on, and Mesa's next
+// compile ended the start by SIGBUS (5 of 31 starts every 8 KiB from 200 KiB below to 40 above,
+// those 16 to 48 KiB short). Now the texture cache is not written where it would leave Mesa's
+// cache short of its room: each start runs, with that one line, and Mesa's cache stays on.
+TEST_F(FullDiskDrill, AFirstStartJustShortOfWhatItWritesRunsWithoutTheTextureCache) {
+    const auto large = startOn(tmpfs("400m"), "", true);
+    ASSERT_EQ(large.status, std::optional<int>(0)) << large.log;
+    ASSERT_EQ(occurrences(large.log, "the disk cache is off."), 0u) << large.log;
+    const auto at = large.log.rfind("wrote ");
+    ASSERT_NE(at, std::string::npos) << large.log;
+    const std::uint64_t written = std::stoull(large.log.substr(at + 6));
+    ASSERT_GT(written, 336'000u) << large.log;
+
+    std::string outcomes;
+    for (const int below : {200, 104, 64, 56, 48, 40, 32, 24, 16, 8, -40}) {
+        const std::uint64_t room = written - below;
+        const std::string what = std::to_string(room) + " KiB free";
+        const auto run = startOn(tmpfs("400m"), leaving(room));
+        ASSERT_NE(run.status, std::optional<int>(125)) << what << "\n" << run.log;
+        ASSERT_NE(run.status, std::optional<int>(124)) << what << "\n" << run.log;
+        EXPECT_EQ(run.signal, 0) << what << "\n" << run.log;
+        EXPECT_EQ(run.status, std::optional<int>(0)) << what << "\n" << run.log;
+        EXPECT_EQ(occurrences(run.log, "Ran 60 frames"), 1u) << what << "\n" << run.log;
+        EXPECT_GT(colouredPixels(frames() / "display-1-frame-000060.png"), 500u) << what;
+        EXPECT_EQ(occurrences(run.log, textureCacheShort), 1u) << what << "\n" << run.log;
+        EXPECT_EQ(occurrences(run.log, "the disk cache is off."), 1u) << what << "\n" << run.log;
+        EXPECT_EQ(occurrences(run.log, shaderCacheOff), 0u) << what << "\n" << run.log;
+        outcomes += "  " + what + ": " +
+                    (run.signal != 0 ? "signal " + std::to_string(run.signal)
+                                     : "status " + std::to_string(run.status.value_or(-1))) +
+                    "\n";
+    }
+    std::printf("A first start wrote %llu KiB; starts with less room or a little more:\n%s",
+                static_cast<unsigned long long>(written), outcomes.c_str());
 }
 
 } // namespace
