@@ -30,7 +30,8 @@
 // - XML files are UTF-8, with or without a byte-order mark; one declared in another encoding
 //   is read only when all of it is ASCII.
 // - Both forms hold at most maximumDepth arrays and dictionaries nested in one another (the
-//   outermost counts); reading or writing more is refused as damaged.
+//   outermost counts, and an empty one as any other); reading or writing more is refused as
+//   damaged.
 
 #include <cstdint>
 #include <map>

@@ -592,13 +592,13 @@ private:
             std::optional<Value> value;
             if (tag.name == "array" || tag.name == "dict") {
                 const bool isDictionary = tag.name == "dict";
-                if (tag.empty) {
+                // <array/> counts as <array></array> does.
+                if (open.size() >= PropertyListSerialization::maximumDepth)
+                    throw Error("The property list is nested too deeply.");
+                if (tag.empty)
                     value = isDictionary ? Value(Value::Dictionary{}) : Value(Value::Array{});
-                } else {
-                    if (open.size() >= PropertyListSerialization::maximumDepth)
-                        throw Error("The property list is nested too deeply.");
+                else
                     open.push_back(Container{isDictionary, {}, {}, std::nullopt});
-                }
             } else if (tag.name == "key") {
                 if (open.empty() || !open.back().isDictionary)
                     fail("a <key> outside a <dict>");

@@ -453,32 +453,29 @@ Value nestedArrays(int count, bool holdingAValue) {
     return value;
 }
 
-std::string nestedXml(int count, bool holdingAValue) {
+// `inside` (the XML of one value) in `count` containers, arrays and dictionaries in turn.
+std::string nestedXml(int count, const std::string& inside) {
     std::string xml = "<plist>";
-    for (int i = 0; i < count; ++i) {
-        const bool holds = i + 1 < count || holdingAValue;
-        xml += i % 2 ? (holds ? "<dict><key>k</key>" : "<dict>") : "<array>";
-    }
-    if (holdingAValue)
-        xml += "<integer>7</integer>";
+    for (int i = 0; i < count; ++i)
+        xml += i % 2 ? "<dict><key>k</key>" : "<array>";
+    xml += inside;
     for (int i = count - 1; i >= 0; --i)
         xml += i % 2 ? "</dict>" : "</array>";
     return xml + "</plist>";
 }
 
-Data nestedBinaryFile(int count, bool holdingAValue) {
+// `count` arrays, each holding the next, around the object `inside`.
+Data nestedBinaryFile(int count, const std::vector<std::uint8_t>& inside) {
     std::vector<std::vector<std::uint8_t>> objects;
-    for (int i = 0; i + 1 < count; ++i)
+    for (int i = 0; i < count; ++i)
         objects.push_back(arrayObject({static_cast<std::uint32_t>(i + 1)}));
-    objects.push_back(holdingAValue ? arrayObject({static_cast<std::uint32_t>(count)})
-                                    : arrayObject({}));
-    if (holdingAValue)
-        objects.push_back({0x10, 7});
+    objects.push_back(inside);
     return binaryFile(objects);
 }
 
 // One limit of arrays and dictionaries nested in one another, the outermost counted, whatever
-// they hold: exactly at it every form reads and writes, one past it none does.
+// they hold and however an empty one is spelled: exactly at it every form reads and writes,
+// one past it none does, so nothing is read that could not be written back.
 TEST(PropertyListSerialization, OneNestingLimitForBothFormsAndTheWriter) {
     const int limit = PropertyListSerialization::maximumDepth;
     ASSERT_EQ(limit, 512);
@@ -493,14 +490,38 @@ TEST(PropertyListSerialization, OneNestingLimitForBothFormsAndTheWriter) {
                              nestedArrays(limit + 1, holdingAValue), format),
                          PropertyListSerialization::Error);
         }
-        // Files another writer made, with dictionaries among the arrays.
-        const Value xml = PropertyListSerialization::propertyList(
-            Data::fromString(nestedXml(limit, holdingAValue)));
-        EXPECT_TRUE(xml.isArray());
-        expectDamaged(Data::fromString(nestedXml(limit + 1, holdingAValue)));
-        EXPECT_EQ(PropertyListSerialization::propertyList(nestedBinaryFile(limit, holdingAValue)),
-                  atTheLimit);
-        expectDamaged(nestedBinaryFile(limit + 1, holdingAValue));
+    }
+    // Files another writer made, with dictionaries among the arrays.
+    struct Innermost {
+        std::string xml;
+        std::vector<std::uint8_t> binary; // the same as an object
+        int containers;                   // the containers it counts as
+    };
+    const Innermost innermost[] = {
+        {"<array/>", {0xA0}, 1},
+        {"<array></array>", {0xA0}, 1},
+        {"<dict/>", {0xD0}, 1},
+        {"<dict></dict>", {0xD0}, 1},
+        {"<integer>7</integer>", {0x10, 7}, 0},
+    };
+    for (const Innermost& inside : innermost) {
+        SCOPED_TRACE(inside.xml);
+        for (const int depth : {limit, limit + 1}) {
+            SCOPED_TRACE(depth);
+            const int outer = depth - inside.containers;
+            for (const Data& file : {Data::fromString(nestedXml(outer, inside.xml)),
+                                     nestedBinaryFile(outer, inside.binary)}) {
+                if (depth > limit) {
+                    expectDamaged(file);
+                    continue;
+                }
+                const Value read = PropertyListSerialization::propertyList(file);
+                for (const Format format : {Format::xml, Format::binary})
+                    EXPECT_EQ(PropertyListSerialization::propertyList(
+                                  PropertyListSerialization::data(read, format)),
+                              read);
+            }
+        }
     }
 }
 
