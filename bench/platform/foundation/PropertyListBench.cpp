@@ -32,7 +32,7 @@ Value dictionaryOf(std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i) {
         char key[32];
         std::snprintf(key, sizeof key, "key%07lld", static_cast<long long>(i));
-        entries.emplace(key, Value(i));
+        entries.try_emplace(key, i);
     }
     return Value(std::move(entries));
 }
