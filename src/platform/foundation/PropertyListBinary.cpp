@@ -9,7 +9,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -86,7 +85,8 @@ public:
         if (!isContainer(top))
             return scalar(top);
         // Containers open on a stack of our own, so a deep file costs no native stack. An object
-        // several containers share is read again at each place: the tree holds a copy there.
+        // several containers share is read again at each place, since the tree holds a copy at
+        // each; the charges below bound what that may cost.
         std::vector<Open> open;
         openContainer(open, top_, top);
         while (true) {
@@ -212,7 +212,7 @@ private:
         bytesLeft_ -= count;
     }
 
-    // Sets are read as arrays. Sets, like arrays, count toward the nesting limit.
+    // A set is read as an array, and counts toward the nesting limit as one.
     void openContainer(std::vector<Open>& open, std::uint64_t index, const Object& object) {
         if (open.size() >= static_cast<std::size_t>(PropertyListSerialization::maximumDepth))
             throw Error("The property list is nested too deeply.");
@@ -226,8 +226,11 @@ private:
         frame.references = object.start;
         frame.count = object.count;
         frame.isDictionary = isDictionary;
+        // Room for what the count promises only up to a point: its references are checked
+        // one by one as they are read.
         if (!isDictionary)
-            frame.items.reserve(static_cast<std::size_t>(object.count));
+            frame.items.reserve(
+                static_cast<std::size_t>(std::min<std::uint64_t>(object.count, 1 << 16)));
         onPath_[index] = true;
         open.push_back(std::move(frame));
     }
@@ -408,8 +411,8 @@ public:
 
 private:
     struct Pending {
-        const Value* value; // or, for a dictionary's key,
-        const std::string* key;
+        const Value* value;     // null for a key
+        const std::string* key; // null for a value
     };
 
     // Every value and key is one object; refuses what is nested too deeply before writing.
