@@ -26,8 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         try {
-            (void)plat::PropertyListSerialization::propertyList(
+            const auto back = plat::PropertyListSerialization::propertyList(
                 plat::PropertyListSerialization::data(value, format));
+            // The binary form keeps every value as it was read.
+            if (format == plat::PropertyListFormat::binary && !(back == value)) {
+                std::fprintf(stderr, "written binary list reads back otherwise\n");
+                std::abort();
+            }
         } catch (const plat::PropertyListSerialization::Error& error) {
             std::fprintf(stderr, "written %s list does not read back: %s\n",
                          format == plat::PropertyListFormat::xml ? "XML" : "binary", error.what());

@@ -1,6 +1,7 @@
 #pragma once
 // Test support: property-list files as Python's plistlib reads them (tests/support/read_plist.py),
-// and our values in the same form, so the two can be compared as text.
+// and our values in the same form, so the two can be compared as text; binary files plistlib
+// writes.
 
 #include <bit>
 #include <cmath>
@@ -87,6 +88,26 @@ inline std::vector<std::string> readWithPlistlib(const std::string& reader,
     for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
         lines.push_back(output.substr(start, end - start));
     return lines;
+}
+
+// Writes each Python expression (with datetime and plistlib's UID at hand) with plistlib as a
+// binary property list into the file of the same place; false when Python does not run.
+inline bool writeWithPlistlib(const std::vector<std::string>& values,
+                              const std::vector<std::string>& files) {
+    std::string command = "/usr/bin/python3 -";
+    for (const auto& file : files)
+        command += " '" + file + "'";
+    std::string script = "import datetime, plistlib, sys\nfrom plistlib import UID\nvalues = [\n";
+    for (const auto& value : values)
+        script += value + ",\n";
+    script += "]\nfor value, path in zip(values, sys.argv[1:]):\n"
+              "    with open(path, 'wb') as f:\n"
+              "        plistlib.dump(value, f, fmt=plistlib.FMT_BINARY)\n";
+    std::FILE* pipe = popen(command.c_str(), "w");
+    if (!pipe)
+        return false;
+    const bool written = std::fwrite(script.data(), 1, script.size(), pipe) == script.size();
+    return pclose(pipe) == 0 && written;
 }
 
 } // namespace floxwyn_test

@@ -18,7 +18,9 @@ REFERENCE = datetime.datetime(2001, 1, 1)
 
 
 def form(value):
-    # bool before int: a bool is an int in Python.
+    # A UID is read as the integer it holds. bool before int: a bool is an int in Python.
+    if isinstance(value, plistlib.UID):
+        return str(value.data)
     if isinstance(value, bool):
         return "true" if value else "false"
     if isinstance(value, int):

@@ -12,8 +12,9 @@
 //   back as a double of the same value.
 // - A dictionary is ordered by key (byte order of the UTF-8 text).
 // - An XML integer is decimal as written ("010" is 10), or hexadecimal after "0x"; one beyond
-//   the range from INT64_MIN to UINT64_MAX is read as the nearest end, its sign kept, with a
-//   log line.
+//   the range from INT64_MIN to UINT64_MAX, in XML or in a binary file's 16 bytes, is read as
+//   the nearest end, its sign kept, with a log line. A binary file's UIDs (keyed archives' object
+//   references) read as unsigned integers, up to 64 bits; its sets read as arrays.
 // - Dates run from 0001-01-01T00:00:00Z to the end of 9999; one beyond (in XML a year before 1
 //   or after 9999) is read or written as the nearest end, with a log line, and one that is no
 //   number is refused. XML files keep whole seconds (the XML form has no fractions, and a
@@ -22,15 +23,17 @@
 //   whatever the process's locale.
 // - A value whose text is no value of its kind (an <integer> "abc", an empty <date>) makes the
 //   whole file damaged, as do unknown elements and entities.
-// - Strings and dictionary keys end at an embedded NUL character when written, and must be
-//   UTF-8. The XML form cannot hold the control characters other than tab, line feed and
-//   carriage return, nor U+FFFE and U+FFFF: writing such a text as XML is an error (see
-//   xmlCanHold), while the reader takes them, raw or as references, as earlier writers wrote
-//   them. A carriage return is written as "&#13;", since XML reads a raw one as a line feed.
+// - Strings and dictionary keys must be UTF-8, and keep every character, U+0000 included. The
+//   XML form cannot hold the control characters other than tab, line feed and carriage return
+//   (U+0000 among them), nor U+FFFE and U+FFFF: writing such a text as XML is an error (see
+//   xmlCanHold), while the reader takes them but U+0000, raw or as references, as earlier
+//   writers wrote them. A carriage return is written as "&#13;", since XML reads a raw one as a
+//   line feed.
 // - XML files are UTF-8, with or without a byte-order mark; one declared in another encoding
 //   is read only when all of it is ASCII.
 // - Both forms hold at most maximumDepth arrays and dictionaries nested in one another (the
-//   outermost counts); reading or writing more is refused as damaged.
+//   outermost counts, and an empty one as any other); reading or writing more is refused as
+//   damaged.
 
 #include <cstdint>
 #include <map>

@@ -74,7 +74,8 @@ bool isNameCharacter(char c) {
 }
 
 // The first character the XML form cannot hold: XML 1.0 has no way to write the control
-// characters other than tab, line feed and carriage return, nor U+FFFE and U+FFFF.
+// characters other than tab, line feed and carriage return (U+0000 among them), nor U+FFFE and
+// U+FFFF.
 std::optional<char32_t> characterXmlCannotHold(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -592,13 +593,13 @@ private:
             std::optional<Value> value;
             if (tag.name == "array" || tag.name == "dict") {
                 const bool isDictionary = tag.name == "dict";
-                if (tag.empty) {
+                // <array/> counts as <array></array> does.
+                if (open.size() >= PropertyListSerialization::maximumDepth)
+                    throw Error("The property list is nested too deeply.");
+                if (tag.empty)
                     value = isDictionary ? Value(Value::Dictionary{}) : Value(Value::Array{});
-                } else {
-                    if (open.size() >= PropertyListSerialization::maximumDepth)
-                        throw Error("The property list is nested too deeply.");
+                else
                     open.push_back(Container{isDictionary, {}, {}, std::nullopt});
-                }
             } else if (tag.name == "key") {
                 if (open.empty() || !open.back().isDictionary)
                     fail("a <key> outside a <dict>");
@@ -662,7 +663,6 @@ private:
     // One pass over the text, which may be long: escaping, the characters XML cannot hold,
     // and whether anything but ASCII needs a look as UTF-8.
     void writeText(std::string_view text) {
-        text = text.substr(0, text.find('\0'));
         bool ascii = true;
         std::size_t start = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -809,7 +809,7 @@ std::string writeXml(const PropertyListValue& value) {
 }
 
 bool xmlCanHoldText(std::string_view text) {
-    return !characterXmlCannotHold(text.substr(0, text.find('\0')));
+    return !characterXmlCannotHold(text);
 }
 
 double withinDateRange(double time, const char* action) {

@@ -1,7 +1,8 @@
 #pragma once
-// The XML form of property lists, read and written by our own code (libplist keeps the binary
-// form): its reader takes integers in decimal, files with a byte-order mark and malformed values
-// as damage the way other readers of the format do, and its writer writes only well-formed XML.
+// The XML form of property lists, read and written by our own code (as the binary form is, in
+// PropertyListBinary.hpp): its reader takes integers in decimal, files with a byte-order mark
+// and malformed values as damage the way other readers of the format do, and its writer writes
+// only well-formed XML.
 // Numbers are read and written without the C library, so the locale never changes them.
 // Used by PropertyList.cpp only.
 
@@ -25,7 +26,7 @@ PropertyListValue readXml(std::string_view text);
 // Writes the XML form; throws PropertyListSerialization::Error for a value it cannot hold.
 std::string writeXml(const PropertyListValue& value);
 
-// Whether the XML form can hold the text (after the NUL that ends it when written).
+// Whether the XML form can hold every character of the text.
 bool xmlCanHoldText(std::string_view text);
 
 // A date beyond the years 1 to 9999 becomes the nearest end of that range, with a line ("read"

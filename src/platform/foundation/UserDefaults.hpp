@@ -4,10 +4,11 @@
 // - A domain is stored as the XML property list $XDG_CONFIG_HOME/floxwyn/preferences/<name>.plist
 //   (~/.config when XDG_CONFIG_HOME is unset or not absolute), or as a binary one while a text
 //   in it holds a character XML cannot (a control character other than tab, line feed and
-//   carriage return, U+FFFE, U+FFFF), with one log line. The file is read when the domain
-//   is first opened in the process and written after every change, atomically (a temporary file
-//   in the same folder, then a rename), so a value survives any end of the process once the
-//   setter has returned. synchronize() re-reads the file when another process has changed it.
+//   carriage return, U+0000 included, U+FFFE, U+FFFF), with one log line. The file is read
+//   when the domain is first opened in the process and written after every change, atomically
+//   (a temporary file in the same folder, then a rename), so a value survives any end of the
+//   process once the setter has returned. synchronize() re-reads the file when another process
+//   has changed it.
 // - A damaged file is logged and read as an empty domain; before the next write it is renamed
 //   to "<name>.plist.damaged-<UTC date and time>", never overwritten. A file larger than
 //   maximumFileSize counts as damaged.

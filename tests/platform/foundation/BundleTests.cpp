@@ -210,8 +210,9 @@ TEST_F(BundleTest, StringsTablesMayBePropertyLists) {
 }
 
 TEST_F(BundleTest, TheBundleOfCodeIsTheFolderAroundItsLibrary) {
-    // A copy of a shared library placed in the bundle and loaded from there.
-    void* loaded = ::dlsym(RTLD_DEFAULT, "plist_new_dict");
+    // A copy of a shared library placed in the bundle and loaded from there: libxxhash, which
+    // the foundation library links and which needs nothing but the C library.
+    void* loaded = ::dlsym(RTLD_DEFAULT, "XXH3_64bits");
     ASSERT_TRUE(loaded);
     Dl_info info{};
     ASSERT_NE(::dladdr(loaded, &info), 0);
@@ -219,7 +220,7 @@ TEST_F(BundleTest, TheBundleOfCodeIsTheFolderAroundItsLibrary) {
     fs::copy_file(info.dli_fname, library);
     void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_TRUE(handle) << ::dlerror();
-    void* code = ::dlsym(handle, "plist_new_dict");
+    void* code = ::dlsym(handle, "XXH3_64bits");
     ASSERT_TRUE(code);
     EXPECT_EQ(Bundle::forCode(code), bundle());
     EXPECT_NE(Bundle::withIdentifier("org.example.saver"), nullptr);

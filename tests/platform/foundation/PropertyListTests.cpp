@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -453,32 +457,29 @@ Value nestedArrays(int count, bool holdingAValue) {
     return value;
 }
 
-std::string nestedXml(int count, bool holdingAValue) {
+// `inside` (the XML of one value) in `count` containers, arrays and dictionaries in turn.
+std::string nestedXml(int count, const std::string& inside) {
     std::string xml = "<plist>";
-    for (int i = 0; i < count; ++i) {
-        const bool holds = i + 1 < count || holdingAValue;
-        xml += i % 2 ? (holds ? "<dict><key>k</key>" : "<dict>") : "<array>";
-    }
-    if (holdingAValue)
-        xml += "<integer>7</integer>";
+    for (int i = 0; i < count; ++i)
+        xml += i % 2 ? "<dict><key>k</key>" : "<array>";
+    xml += inside;
     for (int i = count - 1; i >= 0; --i)
         xml += i % 2 ? "</dict>" : "</array>";
     return xml + "</plist>";
 }
 
-Data nestedBinaryFile(int count, bool holdingAValue) {
+// `count` arrays, each holding the next, around the object `inside`.
+Data nestedBinaryFile(int count, const std::vector<std::uint8_t>& inside) {
     std::vector<std::vector<std::uint8_t>> objects;
-    for (int i = 0; i + 1 < count; ++i)
+    for (int i = 0; i < count; ++i)
         objects.push_back(arrayObject({static_cast<std::uint32_t>(i + 1)}));
-    objects.push_back(holdingAValue ? arrayObject({static_cast<std::uint32_t>(count)})
-                                    : arrayObject({}));
-    if (holdingAValue)
-        objects.push_back({0x10, 7});
+    objects.push_back(inside);
     return binaryFile(objects);
 }
 
 // One limit of arrays and dictionaries nested in one another, the outermost counted, whatever
-// they hold: exactly at it every form reads and writes, one past it none does.
+// they hold and however an empty one is spelled: exactly at it every form reads and writes,
+// one past it none does, so nothing is read that could not be written back.
 TEST(PropertyListSerialization, OneNestingLimitForBothFormsAndTheWriter) {
     const int limit = PropertyListSerialization::maximumDepth;
     ASSERT_EQ(limit, 512);
@@ -493,22 +494,47 @@ TEST(PropertyListSerialization, OneNestingLimitForBothFormsAndTheWriter) {
                              nestedArrays(limit + 1, holdingAValue), format),
                          PropertyListSerialization::Error);
         }
-        // Files another writer made, with dictionaries among the arrays.
-        const Value xml = PropertyListSerialization::propertyList(
-            Data::fromString(nestedXml(limit, holdingAValue)));
-        EXPECT_TRUE(xml.isArray());
-        expectDamaged(Data::fromString(nestedXml(limit + 1, holdingAValue)));
-        EXPECT_EQ(PropertyListSerialization::propertyList(nestedBinaryFile(limit, holdingAValue)),
-                  atTheLimit);
-        expectDamaged(nestedBinaryFile(limit + 1, holdingAValue));
+    }
+    // Files another writer made, with dictionaries among the arrays.
+    struct Innermost {
+        std::string xml;
+        std::vector<std::uint8_t> binary; // the same as an object
+        int containers;                   // the containers it counts as
+    };
+    const Innermost innermost[] = {
+        {"<array/>", {0xA0}, 1},
+        {"<array></array>", {0xA0}, 1},
+        {"<dict/>", {0xD0}, 1},
+        {"<dict></dict>", {0xD0}, 1},
+        {"<integer>7</integer>", {0x10, 7}, 0},
+    };
+    for (const Innermost& inside : innermost) {
+        SCOPED_TRACE(inside.xml);
+        for (const int depth : {limit, limit + 1}) {
+            SCOPED_TRACE(depth);
+            const int outer = depth - inside.containers;
+            for (const Data& file : {Data::fromString(nestedXml(outer, inside.xml)),
+                                     nestedBinaryFile(outer, inside.binary)}) {
+                if (depth > limit) {
+                    expectDamaged(file);
+                    continue;
+                }
+                const Value read = PropertyListSerialization::propertyList(file);
+                for (const Format format : {Format::xml, Format::binary})
+                    EXPECT_EQ(PropertyListSerialization::propertyList(
+                                  PropertyListSerialization::data(read, format)),
+                              read);
+            }
+        }
     }
 }
 
 // A binary file may share an object among several containers: what counts is the deepest
 // place it is met, which a walk that meets it first near the top does not see. Object i holds
-// object i + 1; the top holds all of them, the deepest first. A long chain is refused before
-// it is read: the tree read from it would copy each link once per container above it.
-TEST(PropertyListSerialization, ASharedChainDeeperThanTheLimitIsRefusedBeforeItIsRead) {
+// object i + 1; the top holds all of them, the deepest first. A long chain is refused at its
+// first place past the limit, before the rest of it is read: the tree read from it would copy
+// each link once per container above it.
+TEST(PropertyListSerialization, ASharedChainDeeperThanTheLimitIsRefused) {
     for (const std::uint32_t chain :
          {std::uint32_t{511}, std::uint32_t{512}, std::uint32_t{100000}}) {
         SCOPED_TRACE(chain);
@@ -532,8 +558,8 @@ TEST(PropertyListSerialization, ASharedChainDeeperThanTheLimitIsRefusedBeforeItI
 
 // Each container holds the next one twice: the tree read from it doubles with every level. A
 // little sharing reads; a file of a few hundred bytes that would read as 2^60 values is refused
-// before it is read, instead of taking all memory.
-TEST(PropertyListSerialization, ContainersSharedTooOftenAreRefusedBeforeTheyAreRead) {
+// once its tree outgrows what sharing may add, instead of taking all memory.
+TEST(PropertyListSerialization, ContainersSharedTooOftenAreRefused) {
     for (const std::uint32_t levels : {std::uint32_t{16}, std::uint32_t{60}}) {
         SCOPED_TRACE(levels);
         std::vector<std::vector<std::uint8_t>> objects(levels + 1);
@@ -562,6 +588,347 @@ TEST(PropertyListSerialization, RefusesDeepNestingAndCycles) {
 
     const Value shallow = PropertyListSerialization::propertyList(nestedBinary(10, -1));
     EXPECT_TRUE(shallow.isArray());
+}
+
+std::vector<std::uint8_t> bigEndianBytes(std::uint64_t value, int width) {
+    std::vector<std::uint8_t> bytes;
+    for (int k = width - 1; k >= 0; --k)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+    return bytes;
+}
+
+// The marker followed by the bytes.
+std::vector<std::uint8_t> object(std::uint8_t marker, const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> out(bytes.size() + 1, marker);
+    std::copy(bytes.begin(), bytes.end(), out.begin() + 1);
+    return out;
+}
+
+std::vector<std::uint8_t> repeated(std::uint8_t byte, std::size_t count) {
+    return std::vector<std::uint8_t>(count, byte);
+}
+
+std::vector<std::uint8_t> joined(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Binary files plistlib writes (equal scalars shared, keys sorted, the narrowest widths) read
+// as plistlib reads them.
+TEST(PropertyListSerialization, ReadsTheBinaryFilesPlistlibWritesAsItReadsThem) {
+    using namespace std::string_literals;
+    const auto u64 = std::numeric_limits<std::uint64_t>::max();
+    const auto i64 = std::numeric_limits<std::int64_t>::max();
+    Value::Array shared;
+    for (int i = 0; i < 5; ++i)
+        shared.emplace_back(1);
+    for (int i = 0; i < 5; ++i)
+        shared.emplace_back("same");
+    for (int i = 0; i < 3; ++i)
+        shared.emplace_back(Data(std::vector<std::uint8_t>(70000, 'x')));
+    for (int i = 0; i < 300; ++i)
+        shared.emplace_back(i);
+    struct Case {
+        std::string python;
+        Value expected;
+    };
+    const Case cases[] = {
+        {R"({'other': 'a\x00b', 'k\x00ey': 1, '\x00': 'gr\xfc\xdf\x00\U0001F600'})",
+         Value(Value::Dictionary{{"other", Value("a\0b"s)},
+                                 {"k\0ey"s, Value(1)},
+                                 {"\0"s, Value("gr\xC3\xBC\xC3\x9F\0\xF0\x9F\x98\x80"s)}})},
+        {"[UID(0), UID(255), UID(256), UID(2**32 - 1), UID(2**32), UID(2**63), UID(2**64 - 1)]",
+         Value(Value::Array{Value(0), Value(255), Value(256), Value(std::int64_t{4294967295}),
+                            Value(std::int64_t{4294967296}), Value(std::uint64_t{1} << 63),
+                            Value(u64)})},
+        {"[2**63, 2**64 - 1, -1, -2**63, 2**63 - 1, 255, 256, 65535, 65536, 2**32]",
+         Value(Value::Array{Value(std::uint64_t{1} << 63), Value(u64), Value(-1), Value(-i64 - 1),
+                            Value(i64), Value(255), Value(256), Value(65535), Value(65536),
+                            Value(std::int64_t{4294967296})})},
+        {"[datetime.datetime(1, 1, 1), datetime.datetime(9999, 12, 31, 23, 59, 59), "
+         "datetime.datetime(2001, 1, 1, 0, 0, 0, 250000), datetime.datetime(1970, 1, 1)]",
+         Value(Value::Array{Value(Date{-63113904000.0}), Value(Date{252423993599.0}),
+                            Value(Date{0.25}), Value(Date{-978307200.0})})},
+        {"[-0.0, 0.1, 0.5, float('inf'), float('-inf'), float('nan'), 5e-324]",
+         Value(Value::Array{Value(-0.0), Value(0.1), Value(0.5),
+                            Value(std::numeric_limits<double>::infinity()),
+                            Value(-std::numeric_limits<double>::infinity()),
+                            Value(std::numeric_limits<double>::quiet_NaN()),
+                            Value(std::numeric_limits<double>::denorm_min())})},
+        {R"({'text': 'Gr\xfc\xdfe \U0001F600', 'data': b'\x00\xff', 'empty': '', )"
+         R"('nested': [True, False, [], {}, {'a': [1]}]})",
+         Value(Value::Dictionary{
+             {"text", Value("Grüße 😀")},
+             {"data", Value(Data{0, 255})},
+             {"empty", Value("")},
+             {"nested",
+              Value(Value::Array{Value(true), Value(false), Value(Value::Array{}),
+                                 Value(Value::Dictionary{}),
+                                 Value(Value::Dictionary{{"a", Value(Value::Array{Value(1)})}})})},
+         })},
+        // Shared scalars; references of two bytes, offsets of four.
+        {"[1] * 5 + ['same'] * 5 + [b'x' * 70000] * 3 + list(range(300))", Value(shared)},
+    };
+    testing::ScratchFolder scratch;
+    std::vector<std::string> values;
+    std::vector<std::string> files;
+    for (const Case& c : cases) {
+        values.push_back(c.python);
+        files.push_back((scratch.path() / ("case" + std::to_string(files.size()))).string());
+    }
+    ASSERT_TRUE(floxwyn_test::writeWithPlistlib(values, files)) << "plistlib did not run";
+    const auto read = floxwyn_test::readWithPlistlib(FLOXWYN_PLIST_READER, files);
+    ASSERT_EQ(read.size(), files.size()) << "plistlib did not run";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(cases[i].python);
+        const Data bytes = Data::fromString(testing::readWholeFile(files[i]));
+        Format format = Format::xml;
+        const Value ours = PropertyListSerialization::propertyList(bytes, &format);
+        EXPECT_EQ(format, Format::binary);
+        EXPECT_EQ(ours, cases[i].expected);
+        // Bits of reals included, so the sign of -0.0.
+        EXPECT_EQ(floxwyn_test::plistlibForm(ours), read[i]);
+    }
+}
+
+// Objects at the edges of the binary form, each the top of a file of its own, read as plistlib
+// reads them; where the two differ, the case says why.
+TEST(PropertyListSerialization, BinaryObjectsAtTheFormsEdgesReadAsPlistlibReadsThem) {
+    using namespace std::string_literals;
+    const auto u64 = std::numeric_limits<std::uint64_t>::max();
+    const auto i64min = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::uint8_t>> objects; // the first is the top
+        std::optional<Value> expected;                  // nothing for damage
+        bool alike = true;                              // plistlib reads it so too
+        bool logged = false;
+    };
+    const std::vector<std::uint8_t> zero8 = repeated(0, 8);
+    const std::vector<std::uint8_t> ones8 = repeated(0xFF, 8);
+    const Case cases[] = {
+        {"1 byte, unsigned", {{0x10, 0xFF}}, Value(255)},
+        {"2 bytes, unsigned", {{0x11, 0xFF, 0xFF}}, Value(65535)},
+        {"4 bytes, unsigned", {object(0x12, repeated(0xFF, 4))}, Value(std::int64_t{4294967295})},
+        {"8 bytes, signed", {object(0x13, ones8)}, Value(-1)},
+        {"16 bytes above INT64_MAX",
+         {object(0x14, joined(zero8, bigEndianBytes(std::uint64_t{1} << 63, 8)))},
+         Value(std::uint64_t{1} << 63)},
+        {"16 bytes, -1", {object(0x14, joined(ones8, ones8))}, Value(-1)},
+        {"16 bytes, INT64_MIN",
+         {object(0x14, joined(ones8, bigEndianBytes(std::uint64_t{1} << 63, 8)))},
+         Value(i64min)},
+        {"16 bytes, small", {object(0x14, joined(zero8, bigEndianBytes(5, 8)))}, Value(5)},
+        {"UID of 1 byte", {{0x80, 5}}, Value(5)},
+        {"UID of 3 bytes", {{0x82, 1, 2, 3}}, Value(66051)},
+        {"UID of 8 bytes",
+         {object(0x87, bigEndianBytes(std::uint64_t{1} << 32, 8))},
+         Value(std::int64_t{4294967296})},
+        {"UID of 8 bytes above INT64_MAX", {object(0x87, ones8)}, Value(u64)},
+        {"UID of 16 bytes", {object(0x8F, joined(zero8, bigEndianBytes(7, 8)))}, Value(7)},
+        {"float", {{0x22, 0x3D, 0xCC, 0xCC, 0xCD}}, Value(0.1f)},
+        {"double -0.0",
+         {object(0x23, bigEndianBytes(std::bit_cast<std::uint64_t>(-0.0), 8))},
+         Value(-0.0)},
+        {"date",
+         {object(0x33, bigEndianBytes(std::bit_cast<std::uint64_t>(1.25), 8))},
+         Value(Date{1.25})},
+        {"ASCII holding NUL", {{0x53, 'a', 0, 'b'}}, Value("a\0b"s)},
+        {"UTF-16 holding NUL and a byte-order mark",
+         {{0x63, 0xFE, 0xFF, 0, 0, 0, 'a'}},
+         Value("\xEF\xBB\xBF\0a"s)},
+        {"UTF-16 surrogate pair", {{0x62, 0xD8, 0x3D, 0xDE, 0x00}}, Value("😀")},
+        {"count of 1 byte", {{0x4F, 0x10, 0x02, 1, 2}}, Value(Data{1, 2})},
+        {"count of 8 bytes",
+         {joined({0x4F, 0x13}, joined(bigEndianBytes(2, 8), {1, 2}))},
+         Value(Data{1, 2})},
+        {"a key given twice",
+         {{0xD2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3},
+          {0x51, 'a'},
+          {0x10, 2},
+          {0x10, 3}},
+         Value(Value::Dictionary{{"a", Value(3)}})},
+        {"a UTF-16 key",
+         {{0xD1, 0, 0, 0, 1, 0, 0, 0, 2}, {0x61, 0, 0xE9}, {0x09}},
+         Value(Value::Dictionary{{"\xC3\xA9", Value(true)}})},
+        {"one scalar twice",
+         {arrayObject({1, 1}), {0x51, 'x'}},
+         Value(Value::Array{Value("x"), Value("x")})},
+        {"offsets of 3 bytes", {{0x08}}, Value(false)},
+        // Kept as this reader took them before; plistlib refuses them.
+        {"a set, read as an array",
+         {{0xC1, 0, 0, 0, 1}, {0x10, 7}},
+         Value(Value::Array{Value(7)}),
+         false},
+        {"ASCII holding UTF-8, as earlier writers wrote it",
+         {{0x52, 0xC3, 0xA9}},
+         Value("é"),
+         false},
+        // No value of ours holds them; plistlib reads None, b'', a larger integer.
+        {"null", {{0x00}}, std::nullopt, false},
+        {"fill", {{0x0F}}, std::nullopt, false},
+        {"32 bytes", {object(0x15, repeated(1, 32))}, std::nullopt, false},
+        {"16 bytes beyond UINT64_MAX, read as it with a line",
+         {object(0x14, joined(bigEndianBytes(1, 8), zero8))},
+         Value(u64),
+         false,
+         true},
+        {"16 bytes below INT64_MIN, read as it with a line",
+         {object(0x14, joined(bigEndianBytes(~std::uint64_t{0} - 1, 8), zero8))},
+         Value(i64min),
+         false,
+         true},
+        // Damage to both.
+        {"UID beyond 64 bits", {object(0x88, joined({1}, zero8))}, std::nullopt},
+        {"a lone surrogate", {{0x61, 0xD8, 0x00}}, std::nullopt},
+        {"ASCII that is no UTF-8", {{0x51, 0xE9}}, std::nullopt},
+        {"a real of 2 bytes", {{0x21, 0, 0}}, std::nullopt},
+    };
+    testing::ScratchFolder scratch;
+    std::vector<std::string> files;
+    for (const Case& c : cases) {
+        Data file = binaryFile(c.objects);
+        if (std::string_view(c.what) == "offsets of 3 bytes") {
+            // One object at 8: its offset in 3 bytes, the trailer's sizes 3 and 3.
+            file = Data{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0x08, 0, 0, 8};
+            for (const std::uint8_t b : joined(repeated(0, 6), {3, 3}))
+                file.push_back(b);
+            for (const std::uint64_t field : {1, 0, 9})
+                for (const std::uint8_t b : bigEndianBytes(field, 8))
+                    file.push_back(b);
+        }
+        files.push_back(scratch.write(c.what, file.asStringView()).string());
+    }
+    const auto plistlib = floxwyn_test::readWithPlistlib(FLOXWYN_PLIST_READER, files);
+    ASSERT_EQ(plistlib.size(), files.size()) << "plistlib did not run";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        LogCapture capture;
+        const Data file = Data::fromString(testing::readWholeFile(files[i]));
+        std::string ours = "error";
+        if (c.expected) {
+            const Value read = PropertyListSerialization::propertyList(file);
+            EXPECT_EQ(read, *c.expected);
+            ours = floxwyn_test::plistlibForm(read);
+        } else {
+            expectDamaged(file);
+        }
+        EXPECT_EQ(capture.messages().size(), c.logged ? 1u : 0u);
+        const std::string theirs = plistlib[i].starts_with("error") ? "error" : plistlib[i];
+        if (c.alike)
+            EXPECT_EQ(ours, theirs);
+        else
+            EXPECT_NE(ours, theirs);
+    }
+}
+
+// Damage in every part of a binary file: each is an error that names it, never a crash, a hang
+// or an allocation the file's size does not allow.
+TEST(PropertyListSerialization, DamagedBinaryFilesAreErrorsThatNameTheDamage) {
+    const Data one = binaryFile({{0x09}}); // true: its offset at the end minus 36
+    const auto patched = [&](std::size_t fromEnd, std::uint64_t value, int width) {
+        Data file = one;
+        const auto bytes = bigEndianBytes(value, width);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + (file.size() - fromEnd));
+        return file;
+    };
+    const std::uint64_t table = one.size() - 36;
+    const auto count = [](std::uint8_t marker, std::uint64_t n) {
+        return joined({marker, 0x13}, bigEndianBytes(n, 8));
+    };
+    std::vector<std::vector<std::uint8_t>> doubling(61);
+    for (std::uint32_t i = 0; i < 60; ++i)
+        doubling[i] = arrayObject({i + 1, i + 1});
+    doubling[60] = arrayObject({});
+    // A MiB of data in each of 100 places: 100 MiB from a file of one.
+    std::vector<std::vector<std::uint8_t>> sharedData{
+        arrayObject(std::vector<std::uint32_t>(100, 1)),
+        joined({0x4F, 0x12}, joined(bigEndianBytes(1 << 20, 4), repeated(0xA5, 1 << 20)))};
+    struct Case {
+        const char* what;
+        Data file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"shorter than a header and a trailer", Data::fromString("bplist00" + std::string(31, 0)),
+         "is truncated"},
+        {"offsets of no bytes", patched(26, 0, 1), "damaged trailer"},
+        {"offsets of 9 bytes", patched(26, 9, 1), "damaged trailer"},
+        {"references of no bytes", patched(25, 0, 1), "damaged trailer"},
+        {"references of 9 bytes", patched(25, 9, 1), "damaged trailer"},
+        {"no objects", patched(24, 0, 8), "damaged trailer"},
+        {"2^60 objects", patched(24, std::uint64_t{1} << 60, 8), "damaged trailer"},
+        {"the top object past the last", patched(16, 1, 8), "damaged trailer"},
+        {"the offset table in the header", patched(8, 3, 8), "damaged trailer"},
+        {"the offset table in the trailer", patched(8, one.size() - 20, 8), "damaged trailer"},
+        {"the offset table at 2^60", patched(8, std::uint64_t{1} << 60, 8), "damaged trailer"},
+        {"an offset into the header", patched(36, 3, 4), "damaged offset"},
+        {"an offset at the offset table", patched(36, table, 4), "damaged offset"},
+        {"an offset past the file", patched(36, 0xFFFFFFFF, 4), "damaged offset"},
+        {"a reference past the objects", binaryFile({arrayObject({1})}), "damaged reference"},
+        {"a dictionary's value past the objects",
+         binaryFile({{0xD1, 0, 0, 0, 1, 0, 0, 0, 2}, {0x51, 'a'}}), "damaged reference"},
+        {"an array holding itself", binaryFile({arrayObject({0})}), "refers to itself"},
+        {"a dictionary holding itself", binaryFile({{0xD1, 0, 0, 0, 1, 0, 0, 0, 0}, {0x51, 'a'}}),
+         "refers to itself"},
+        {"two arrays holding each other", binaryFile({arrayObject({1}), arrayObject({0})}),
+         "refers to itself"},
+        {"an array of 2^60 elements in 54 bytes", binaryFile({count(0xAF, std::uint64_t{1} << 60)}),
+         "damaged container"},
+        {"a dictionary of 2^63 entries", binaryFile({count(0xDF, std::uint64_t{1} << 63)}),
+         "damaged container"},
+        {"data of 2^60 bytes", binaryFile({count(0x4F, std::uint64_t{1} << 60)}), "is damaged"},
+        {"ASCII of 2^60 bytes", binaryFile({count(0x5F, std::uint64_t{1} << 60)}), "is damaged"},
+        {"UTF-16 of 2^63 units", binaryFile({count(0x6F, std::uint64_t{1} << 63)}), "is damaged"},
+        {"UTF-16 of 2^64 - 1 units", binaryFile({count(0x6F, ~std::uint64_t{0})}), "is damaged"},
+        {"a count that is no integer", binaryFile({{0x4F, 0x22, 0, 0, 0, 2, 1, 2}}),
+         "damaged count"},
+        {"a count of 16 bytes", binaryFile({joined({0x4F, 0x14}, repeated(0, 16))}),
+         "damaged count"},
+        {"a count past the objects", binaryFile({{0x4F, 0x13, 0, 0}}), "damaged count"},
+        {"a count's marker past the objects", binaryFile({{0x4F}}), "damaged count"},
+        {"an integer past the objects", binaryFile({{0x13, 0xFF, 0xFF}}), "is damaged"},
+        {"a real past the objects", binaryFile({{0x23, 0, 0, 0, 0}}), "is damaged"},
+        {"a date past the objects", binaryFile({{0x33, 0, 0}}), "is damaged"},
+        {"data past the objects", binaryFile({{0x45, 1, 2}}), "is damaged"},
+        {"UTF-16 past the objects", binaryFile({{0x62, 0, 'a', 0}}), "is damaged"},
+        {"a UID past the objects", binaryFile({{0x87, 1, 2, 3}}), "is damaged"},
+        {"references past the objects", binaryFile({{0xA3, 0, 0, 0, 0}}), "damaged container"},
+        {"a number as a key", binaryFile({{0xD1, 0, 0, 0, 1, 0, 0, 0, 1}, {0x10, 1}}),
+         "key that is not a string"},
+        {"an array as a key", binaryFile({{0xD1, 0, 0, 0, 1, 0, 0, 0, 1}, arrayObject({})}),
+         "key that is not a string"},
+        {"a text that is no UTF-8", binaryFile({{0x51, 0xE9}}), "not UTF-8"},
+        {"a key that is no UTF-8", binaryFile({{0xD1, 0, 0, 0, 1, 0, 0, 0, 1}, {0x51, 0xE9}}),
+         "not UTF-8"},
+        {"a lone surrogate", binaryFile({{0x62, 0, 'a', 0xDC, 0}}), "not UTF-16"},
+        {"null", binaryFile({{0x00}}), "is damaged"},
+        {"fill", binaryFile({{0x0F}}), "is damaged"},
+        {"marker 0x70", binaryFile({{0x70}}), "is damaged"},
+        {"marker 0x9F", binaryFile({{0x9F}}), "is damaged"},
+        {"marker 0xB0", binaryFile({{0xB0}}), "is damaged"},
+        {"marker 0xE1", binaryFile({{0xE1, 0, 0, 0, 0}}), "is damaged"},
+        {"marker 0xF0", binaryFile({{0xF0}}), "is damaged"},
+        {"a date of 4 bytes", binaryFile({{0x32, 0, 0, 0, 0}}), "is damaged"},
+        {"a UID beyond 64 bits", binaryFile({object(0x88, joined({1}, repeated(0, 8)))}),
+         "UID beyond 64 bits"},
+        {"a date that is no number",
+         binaryFile({object(0x33, bigEndianBytes(0x7FF8000000000000, 8))}),
+         "date that is not a number"},
+        {"600 arrays nested", nestedBinaryFile(600, {0xA0}), "nested too deeply"},
+        {"containers shared 2^60 times", binaryFile(doubling), "containers too often"},
+        {"data shared 100 times", binaryFile(sharedData), "texts and data too often"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            (void)PropertyListSerialization::propertyList(c.file);
+            ADD_FAILURE() << "read";
+        } catch (const PropertyListSerialization::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(PropertyListValue, NumberConversions) {
@@ -766,8 +1133,10 @@ TEST(PropertyListSerialization, NumbersAndDatesBeyondTheirRangeAreTheNearestEndW
 // Texts XML 1.0 cannot hold: earlier versions of the saver wrote them into XML files raw, so
 // they are read; they are written only in the binary form.
 TEST(PropertyListSerialization, TextsXmlCannotHoldAreReadButWrittenOnlyInTheBinaryForm) {
-    const std::string unholdable[] = {"bell\x07", "\x01",         "esc\x1b[0m",
-                                      "\x1f",     "\xEF\xBF\xBE", "x\xEF\xBF\xBFy"};
+    using namespace std::string_literals;
+    const std::string unholdable[] = {
+        "bell\x07", "\x01", "esc\x1b[0m", "\x1f",           "\xEF\xBF\xBE",       "x\xEF\xBF\xBFy",
+        "a\0b"s,    "\0"s,  "\0\x01"s,    "caf\xC3\xA9\0"s, "\0\xF0\x9F\x98\x80"s};
     for (const std::string& text : unholdable) {
         SCOPED_TRACE(text);
         for (const Value& value :
@@ -779,7 +1148,10 @@ TEST(PropertyListSerialization, TextsXmlCannotHoldAreReadButWrittenOnlyInTheBina
                           PropertyListSerialization::data(value, Format::binary)),
                       value);
         }
-        EXPECT_EQ(readXml("<string>" + text + "</string>"), Value(text));
+        // XML has no way to write a NUL, raw or as a reference.
+        if (text.find('\0') == std::string::npos) {
+            EXPECT_EQ(readXml("<string>" + text + "</string>"), Value(text));
+        }
     }
     EXPECT_EQ(readXml("<string>&#1;&#x1F;&#xFFFE;</string>"), Value("\x01\x1f\xEF\xBF\xBE"));
     // What XML holds, a CR included, is written as XML.
@@ -795,11 +1167,6 @@ TEST(PropertyListSerialization, TextsXmlCannotHoldAreReadButWrittenOnlyInTheBina
                   value);
     }
     EXPECT_NE(writtenXml(Value("a\rb")).find("<string>a&#13;b</string>"), std::string::npos);
-    // The NUL that ends a text when written is not the text's.
-    EXPECT_TRUE(PropertyListSerialization::xmlCanHold(Value(std::string("ok\0\x01", 4))));
-    EXPECT_EQ(PropertyListSerialization::propertyList(
-                  PropertyListSerialization::data(Value(std::string("ok\0\x01", 4)), Format::xml)),
-              Value("ok"));
 }
 
 // What we write, as another reader of the format takes it: every XML file well-formed, every
@@ -834,19 +1201,47 @@ TEST(PropertyListSerialization, WhatIsWrittenReadsAlikeInPlistlib) {
                                    PropertyListSerialization::data(value, format).asStringView())
                             .string());
     }
-    // Control characters go in the binary form only.
-    const Value control(Value::Dictionary{{"bell\x07", Value("\x01\x1f\xEF\xBF\xBF")}});
-    files.push_back(
-        scratch
-            .write("control.plist",
-                   PropertyListSerialization::data(control, Format::binary).asStringView())
-            .string());
+    // Control characters, U+0000 among them, go in the binary form only.
+    using namespace std::string_literals;
+    const Value control(Value::Dictionary{
+        {"bell\x07", Value("\x01\x1f\xEF\xBF\xBF")},
+        {"k\0ey"s, Value("a\0b"s)},
+        {"\0"s, Value("gr\xC3\xBC\xC3\x9F\0\xF0\x9F\x98\x80"s)},
+    });
+    // Every width of integer, and enough objects and bytes for references of two bytes and
+    // offsets of four, each with texts and data counted in more than one byte.
+    const auto u64 = std::numeric_limits<std::uint64_t>::max();
+    const auto i64 = std::numeric_limits<std::int64_t>::max();
+    Value::Array integers;
+    for (const std::int64_t n :
+         {std::int64_t{0}, std::int64_t{255}, std::int64_t{256}, std::int64_t{65535},
+          std::int64_t{65536}, std::int64_t{4294967295}, std::int64_t{4294967296}, i64,
+          std::int64_t{-1}, std::int64_t{-256}, -i64 - 1})
+        integers.emplace_back(n);
+    integers.emplace_back(std::uint64_t{1} << 63);
+    integers.emplace_back(u64);
+    Value::Array many{Value(Data(std::vector<std::uint8_t>(70000, 0x5A)))};
+    for (int i = 0; i < 300; ++i)
+        many.emplace_back(i % 2 ? Value(std::string(static_cast<std::size_t>(i), 'x'))
+                                : Value(Data(std::vector<std::uint8_t>(i, 0xA5))));
+    const Value sizes(
+        Value::Dictionary{{"integers", Value(std::move(integers))},
+                          {"many", Value(std::move(many))},
+                          {"wide text", Value(std::string(40000, '\x7F') + "\xC3\xA9")}});
+    for (const auto& [name, binary] :
+         {std::pair{"control.plist", &control}, {"sizes.plist", &sizes}})
+        files.push_back(
+            scratch
+                .write(name,
+                       PropertyListSerialization::data(*binary, Format::binary).asStringView())
+                .string());
 
     const auto read = floxwyn_test::readWithPlistlib(FLOXWYN_PLIST_READER, files);
-    ASSERT_EQ(read.size(), 3u) << "plistlib did not run";
+    ASSERT_EQ(read.size(), 4u) << "plistlib did not run";
     EXPECT_EQ(read[0], floxwyn_test::plistlibForm(value)) << "xml";
     EXPECT_EQ(read[1], floxwyn_test::plistlibForm(value)) << "binary";
     EXPECT_EQ(read[2], floxwyn_test::plistlibForm(control));
+    EXPECT_EQ(read[3], floxwyn_test::plistlibForm(sizes));
 }
 
 } // namespace

@@ -309,6 +309,81 @@ TEST_F(UserDefaultsTest, ARewriteHoldingControlCharactersIsAFileOtherToolsRead) 
     EXPECT_EQ(capture.entries().size(), 1u);
 }
 
+// Another program's text holding U+0000, in a binary file plistlib wrote: every rewrite keeps
+// it, in the binary form with one line, and the file is XML again once the text is gone.
+TEST_F(UserDefaultsTest, AnotherProgramsTextHoldingNulIsKeptInTheBinaryForm) {
+    using namespace std::string_literals;
+    const fs::path path = fileOf("org.example.nul");
+    fs::create_directories(path.parent_path());
+    ASSERT_TRUE(
+        floxwyn_test::writeWithPlistlib({R"({'other': 'a\x00b', 'count': 3})"}, {path.string()}))
+        << "plistlib did not run";
+    const auto plistlibReads = [&] {
+        const auto read = floxwyn_test::readWithPlistlib(FLOXWYN_PLIST_READER, {path.string()});
+        return read.size() == 1 ? read[0] : std::string("plistlib did not run");
+    };
+    LogCapture capture;
+    auto defaults = UserDefaults::suite("org.example.nul");
+    EXPECT_EQ(defaults->object("other"), Value("a\0b"s));
+    defaults->set(std::int64_t{1}, "mine");
+    Value::Dictionary expected{{"other", Value("a\0b"s)}, {"count", Value(3)}, {"mine", Value(1)}};
+    EXPECT_TRUE(readWholeFile(path).starts_with("bplist00"));
+    EXPECT_EQ(readDomainFile("org.example.nul"), expected);
+    EXPECT_EQ(plistlibReads(), floxwyn_test::plistlibForm(Value(expected)));
+    EXPECT_EQ(capture.messages(),
+              std::vector<std::string>{
+                  "The defaults of org.example.nul hold a text with a character that an XML "
+                  "property list cannot hold (a control character, U+FFFE or U+FFFF); " +
+                  path.string() + " is written as a binary property list."});
+
+    defaults->removeObject("other");
+    expected.erase("other");
+    EXPECT_TRUE(readWholeFile(path).starts_with("<?xml"));
+    EXPECT_EQ(plistlibReads(), floxwyn_test::plistlibForm(Value(expected)));
+    EXPECT_EQ(capture.messages().size(), 1u);
+}
+
+// A settings file is read only at a depth its writer takes, however its innermost container
+// is spelled: at the limit every change is written, one past it the file is damaged, kept
+// aside, and the next change is written.
+TEST_F(UserDefaultsTest, ASettingsFileIsReadOnlyAtADepthItsWriterTakes) {
+    const int limit = PropertyListSerialization::maximumDepth;
+    for (const std::string innermost :
+         {"<array/>", "<array></array>", "<dict/>", "<dict></dict>"}) {
+        for (const int depth : {limit, limit + 1}) {
+            SCOPED_TRACE(innermost + " at " + std::to_string(depth));
+            const std::string name =
+                "org.example.deep" + std::to_string(depth) + std::to_string(innermost.size());
+            // The settings dictionary, arrays around the innermost container.
+            std::string xml = "<plist><dict><key>deep</key>";
+            for (int i = 2; i < depth; ++i)
+                xml += "<array>";
+            xml += innermost;
+            for (int i = 2; i < depth; ++i)
+                xml += "</array>";
+            xml += "</dict></plist>";
+            fs::create_directories(fileOf(name).parent_path());
+            scratch.write(fileOf(name), xml);
+            LogCapture capture;
+            auto defaults = UserDefaults::suite(name);
+            defaults->set(std::int64_t{1}, "mine");
+            const auto written = readDomainFile(name);
+            EXPECT_EQ(written.at("mine"), Value(1));
+            for (const auto& line : capture.messages())
+                EXPECT_EQ(line.find("Could not write"), std::string::npos) << line;
+            if (depth == limit) {
+                EXPECT_TRUE(capture.messages().empty()) << capture.messages().front();
+                EXPECT_TRUE(written.contains("deep"));
+            } else {
+                ASSERT_FALSE(capture.messages().empty());
+                EXPECT_NE(capture.messages().front().find("nested too deeply"), std::string::npos)
+                    << capture.messages().front();
+                EXPECT_FALSE(written.contains("deep"));
+            }
+        }
+    }
+}
+
 // A write that keeps failing is tried again at every change and synchronisation: each cause is
 // named once, until a write succeeds; a failure after that is named again, and nothing set in
 // between is lost.
