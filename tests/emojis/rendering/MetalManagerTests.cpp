@@ -8,6 +8,7 @@
 #include "platform/foundation/XXH3.hpp"
 
 #include "TextureTestSupport.hpp"
+#include "support/DisabledTestChild.hpp"
 #include "support/HostileFiles.hpp"
 #include "support/TestLocales.hpp"
 
@@ -1259,23 +1260,12 @@ TEST(TextureCacheProcesses, DISABLED_StarvedBuilder) {
 // of the build: they used to stay (hundreds of megabytes) until the next start.
 TEST_F(MetalManagerTest, AnEndForWantOfMemoryDuringABuildLeavesNoPartialFiles) {
     manager(configuration(eids(2000)), {});
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
     ScopedEnvironment starved(starvedSwitch, "1");
-    const char* argv[] = {self.c_str(),
-                          "--gtest_filter=TextureCacheProcesses.DISABLED_StarvedBuilder",
-                          "--gtest_also_run_disabled_tests", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = (scratch.path() / "child.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, self.c_str(), &actions, nullptr, const_cast<char* const*>(argv),
-                            environ),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    const std::string output = readFile(log);
+    const auto child = floxwyn_test::runDisabledTestInChild(
+        "TextureCacheProcesses.DISABLED_StarvedBuilder", scratch.path() / "child.txt");
+    ASSERT_TRUE(child.started);
+    const int status = child.status;
+    const std::string& output = child.output;
     ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << output;
     ASSERT_NE(WEXITSTATUS(status), 2) << "the first slice file was not being written";
     EXPECT_EQ(WEXITSTATUS(status), 1) << output;

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/foundation/ScratchFolder.hpp"
+#include "support/DisabledTestChild.hpp"
 
 extern char** environ;
 
@@ -117,23 +118,11 @@ TEST(FatalStop, AStopRemovesTheFilesOfTheGuardsAliveThen) {
     for (const char* name : {"first", "ended", "last", "ended too", "other"})
         std::ofstream(scratch.path() / name) << name;
     const plat::testing::ScopedEnvironment child(removalsSwitch, scratch.path().string());
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const char* argv[] = {self.c_str(), "--gtest_filter=FatalStop.DISABLED_RemovalsChild",
-                          "--gtest_also_run_disabled_tests", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = (scratch.path() / "child.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, self.c_str(), &actions, nullptr, const_cast<char* const*>(argv),
-                            environ),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    std::ifstream in(log);
-    const std::string output((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+    const auto run = floxwyn_test::runDisabledTestInChild("FatalStop.DISABLED_RemovalsChild",
+                                                          scratch.path() / "child.txt");
+    ASSERT_TRUE(run.started);
+    const int status = run.status;
+    const std::string& output = run.output;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << output;
     EXPECT_NE(output.find("out of memory in a drill; the program ends"), std::string::npos)
         << output;
