@@ -1354,7 +1354,7 @@ TEST_F(FullDiskDrill, AFirstStartOnAFullDiskCostsOneLinePerCacheAndNoSignal) {
         EXPECT_EQ(occurrences(run.log, row.cause), 1u) << row.what << "\n" << run.log;
         EXPECT_EQ(occurrences(run.log, "cannot be listed"), 0u) << row.what << "\n" << run.log;
         EXPECT_EQ(occurrences(run.log, "Ran 60 frames"), 1u) << row.what << "\n" << run.log;
-        EXPECT_GT(colouredPixels(frames() / "display-1-frame-000060.png"), 500u) << row.what;
+        EXPECT_GT(visiblePixels(frames() / "display-1-frame-000060.png"), 500u) << row.what;
     }
     if (!notRun.empty())
         GTEST_SKIP() << "NOT RUN without root (a loop device mounts the image): " << notRun[0];
@@ -1418,7 +1418,7 @@ TEST_F(FullDiskDrill, AFirstStartJustShortOfWhatItWritesRunsWithoutTheTextureCac
         EXPECT_EQ(run.signal, 0) << what << "\n" << run.log;
         EXPECT_EQ(run.status, std::optional<int>(0)) << what << "\n" << run.log;
         EXPECT_EQ(occurrences(run.log, "Ran 60 frames"), 1u) << what << "\n" << run.log;
-        EXPECT_GT(colouredPixels(frames() / "display-1-frame-000060.png"), 500u) << what;
+        EXPECT_GT(visiblePixels(frames() / "display-1-frame-000060.png"), 500u) << what;
         EXPECT_EQ(occurrences(run.log, textureCacheShort), 1u) << what << "\n" << run.log;
         EXPECT_EQ(occurrences(run.log, "the disk cache is off."), 1u) << what << "\n" << run.log;
         EXPECT_EQ(occurrences(run.log, shaderCacheOff), 0u) << what << "\n" << run.log;
