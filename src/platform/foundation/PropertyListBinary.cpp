@@ -462,8 +462,7 @@ private:
         pending_.push_back({value, key});
     }
 
-    // ASCII as it stands, anything else as UTF-16 (big-endian, a surrogate pair beyond the
-    // basic plane).
+    // ASCII as it stands, anything else as big-endian UTF-16.
     void writeText(const std::string& text) {
         const bool ascii = std::all_of(text.begin(), text.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -474,35 +473,9 @@ private:
         }
         if (!unicode::isValidUtf8(text))
             throw Error("The property list has a text that is not UTF-8.");
-        std::uint64_t units = 0;
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if ((byte & 0xC0) != 0x80)
-                units += byte >= 0xF0 ? 2 : 1;
-        }
-        writeMarker(utf16Kind, units);
-        const auto unit = [this](char32_t u) {
-            out_.push_back(static_cast<std::uint8_t>(u >> 8));
-            out_.push_back(static_cast<std::uint8_t>(u));
-        };
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        for (std::size_t i = 0; i < text.size();) {
-            const unsigned char lead = bytes[i];
-            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            char32_t scalar = length == 1   ? lead
-                              : length == 2 ? lead & 0x1Fu
-                              : length == 3 ? lead & 0x0Fu
-                                            : lead & 0x07u;
-            for (std::size_t k = 1; k < length; ++k)
-                scalar = scalar << 6 | (bytes[i + k] & 0x3Fu);
-            i += length;
-            if (scalar >= 0x10000) {
-                unit(0xD800 + ((scalar - 0x10000) >> 10));
-                unit(0xDC00 + ((scalar - 0x10000) & 0x3FF));
-            } else {
-                unit(scalar);
-            }
-        }
+        const std::vector<std::uint8_t> utf16 = unicode::encodeUtf16(text, true);
+        writeMarker(utf16Kind, utf16.size() / 2);
+        out_.insert(out_.end(), utf16.begin(), utf16.end());
     }
 
     void writeValue(const Value& value) {
