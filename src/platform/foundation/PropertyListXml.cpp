@@ -85,7 +85,8 @@ std::optional<char32_t> characterXmlCannotHold(std::string_view text) {
             return c;
         if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
             (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
-            return static_cast<char32_t>(0xFF00 | static_cast<unsigned char>(text[i + 2]));
+            // EF BF BE and EF BF BF are U+FFFE and U+FFFF.
+            return static_cast<char32_t>(0xFFFE + (static_cast<unsigned char>(text[i + 2]) - 0xBE));
     }
     return std::nullopt;
 }

@@ -1169,6 +1169,24 @@ TEST(PropertyListSerialization, TextsXmlCannotHoldAreReadButWrittenOnlyInTheBina
     EXPECT_NE(writtenXml(Value("a\rb")).find("<string>a&#13;b</string>"), std::string::npos);
 }
 
+TEST(PropertyListSerialization, TheXmlWritersRefusalNamesTheCharacter) {
+    const struct {
+        const char* text;
+        const char* code;
+    } cases[] = {{"bell\x07", "U+0007"}, {"a\xEF\xBF\xBE", "U+FFFE"}, {"\xEF\xBF\xBFz", "U+FFFF"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        try {
+            (void)PropertyListSerialization::data(Value(Value::Array{Value(c.text)}), Format::xml);
+            ADD_FAILURE() << "written";
+        } catch (const PropertyListSerialization::Error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("The XML form cannot hold a text with the character ") + c.code +
+                          "; the binary form can.");
+        }
+    }
+}
+
 // What we write, as another reader of the format takes it: every XML file well-formed, every
 // value as we hold it.
 TEST(PropertyListSerialization, WhatIsWrittenReadsAlikeInPlistlib) {
