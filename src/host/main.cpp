@@ -93,13 +93,16 @@ int main(int argc, char** argv) {
     if (options->mode != DisplayMode::headless) {
         connection = plat::X11Connection::open();
         if (!connection) {
-            return failWith("cannot open the X display \"" +
-                            plat::loggableValue(environment("DISPLAY").value_or("")) + "\"");
+            const auto display = environment("DISPLAY");
+            return failWith(display ? "cannot open the X display \"" +
+                                          plat::loggableValue(*display) + "\""
+                                    : std::string("cannot open the X display: DISPLAY is not set"));
         }
     }
+    // Every saver draws on the GPU: without a device the saver's own stop would abort.
     auto device = plat::MTLCreateSystemDefaultDevice();
-    if (!device && options->outDir) {
-        return failWith("no GPU device: frames cannot be written");
+    if (!device && !Host::terminationRequested()) {
+        return failWith("no GPU device: " + plat::MTLDefaultDeviceFailure() + "; the program ends");
     }
     if (Host::terminationRequested()) {
         return endedBeforeTheViews();

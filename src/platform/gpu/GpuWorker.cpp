@@ -3,9 +3,11 @@
 #include <dlfcn.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <future>
 #include <initializer_list>
@@ -42,6 +44,21 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
+constexpr const char* eglInitializeFailed = "eglInitialize failed";
+
+// A driver with its shader compiler maps about 250 MiB. With less address space left than that,
+// a step that failed failed for want of memory, whatever the driver said.
+bool tooLittleAddressSpaceForADriver() {
+    constexpr std::size_t driverRoom = std::size_t{256} << 20;
+    void* probe =
+        ::mmap(nullptr, driverRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED) {
+        return errno == ENOMEM;
+    }
+    ::munmap(probe, driverRoom);
+    return false;
+}
+
 } // namespace
 
 void useX11DisplayForGpu(void* x11Display) {
@@ -66,6 +83,11 @@ std::shared_ptr<GpuWorker> GpuWorker::start(std::string* error) {
     }
     if (!worker->started_) {
         worker->thread_.join();
+        if (tooLittleAddressSpaceForADriver()) {
+            reason += " (too little memory)";
+        } else if (reason == eglInitializeFailed) {
+            reason += " (no driver could be loaded)";
+        }
         if (error != nullptr) {
             *error = reason;
         }
@@ -172,7 +194,7 @@ bool GpuWorker::setUp(std::string* error) {
     EGLint major = 0;
     EGLint minor = 0;
     if (eglInitialize(display, &major, &minor) != EGL_TRUE) {
-        *error = "eglInitialize failed";
+        *error = eglInitializeFailed;
         return false;
     }
     display_ = display;

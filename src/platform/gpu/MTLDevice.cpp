@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -265,6 +266,10 @@ MTLDevice::makeDepthStencilState(const MTLDepthStencilDescriptor& descriptor) {
                                                   shared_from_this(), descriptor);
 }
 
+namespace {
+std::atomic<const std::string*> defaultDeviceFailure{nullptr};
+} // namespace
+
 std::shared_ptr<MTLDevice> MTLCreateSystemDefaultDevice() {
     // Started once and kept for the life of the process; its GPU thread stops at the exit.
     static std::once_flag once;
@@ -274,6 +279,7 @@ std::shared_ptr<MTLDevice> MTLCreateSystemDefaultDevice() {
         auto worker = gpu::GpuWorker::start(&error);
         if (worker == nullptr) {
             deviceLog().error("No GPU device: %{public}s", error);
+            defaultDeviceFailure.store(new std::string(error));
             device = new std::shared_ptr<MTLDevice>();
             return;
         }
@@ -288,6 +294,11 @@ std::shared_ptr<MTLDevice> MTLCreateSystemDefaultDevice() {
         });
     });
     return *device;
+}
+
+std::string MTLDefaultDeviceFailure() {
+    const std::string* failure = defaultDeviceFailure.load();
+    return failure != nullptr ? *failure : std::string();
 }
 
 std::vector<std::shared_ptr<MTLDevice>> MTLCopyAllDevices() {

@@ -87,6 +87,9 @@ private:
 // The system default device, started on first use; nullptr (with a log line) when there is no
 // OpenGL 4.5 core context to be had.
 std::shared_ptr<MTLDevice> MTLCreateSystemDefaultDevice();
+// Why there is no default device ("eglInitialize failed (no driver could be loaded)", "...
+// (too little memory)"); empty while there is one or before it was asked for.
+std::string MTLDefaultDeviceFailure();
 // Every device: the default one, when it exists.
 std::vector<std::shared_ptr<MTLDevice>> MTLCopyAllDevices();
 
