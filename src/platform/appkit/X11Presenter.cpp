@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -766,7 +767,15 @@ std::shared_ptr<X11Connection> X11Connection::open(const std::string& displayNam
     (void)threads;
     Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!display) {
-        log().error("Cannot open the X display %s", displayName.empty() ? "$DISPLAY" : displayName);
+        const char* fromEnvironment = std::getenv("DISPLAY");
+        const std::string name = !displayName.empty()         ? displayName
+                                 : fromEnvironment != nullptr ? fromEnvironment
+                                                              : "";
+        if (name.empty()) {
+            log().error("Cannot open the X display: DISPLAY is not set");
+        } else {
+            log().error("Cannot open the X display \"%s\"", loggableValue(name));
+        }
         return nullptr;
     }
     gpu::useX11DisplayForGpu(display);
