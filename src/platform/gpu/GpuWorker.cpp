@@ -181,7 +181,13 @@ bool GpuWorker::setUp(std::string* error) {
     void* x11 = x11DisplayForGpu.load();
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     EGLDisplay display = EGL_NO_DISPLAY;
+    // epoxy aborts on a call its library does not offer: an EGL without its vendor's library
+    // (none found, or no room to load it) lists neither platform.
     if (x11 != nullptr) {
+        if (!hasExtension(clientExtensions, "EGL_EXT_platform_x11")) {
+            *error = "no EGL display (X11 platform missing)";
+            return false;
+        }
         display = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_KHR, x11, nullptr);
     } else if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         display =
