@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <glib.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,19 @@ void awaitThreadsMadeSince(const std::set<long>& before) {
     }
 }
 
+// Pango matches a font on two threads at once, and each new thread's malloc arena reserves
+// 64 MiB of address space; fontconfig's tables take some 30 MiB more, and it crashes where an
+// allocation fails. With less room than this left the program cannot run anyway.
+bool fontconfigHasRoom() {
+    constexpr std::size_t room = std::size_t{192} << 20;
+    void* probe =
+        ::mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED)
+        return errno != ENOMEM;
+    ::munmap(probe, room);
+    return true;
+}
+
 } // namespace
 
 void startFontMachinery() {
@@ -55,6 +70,8 @@ void startFontMachinery() {
     if (started)
         return;
     started = true;
+    if (!fontconfigHasRoom())
+        resourceStop("too little memory to set up the fonts");
     const std::set<long> before = threadIds();
     // The first context sets fontconfig up and makes this thread's font map. An empty text has
     // no run to name a font: pango measures its line in a font of its own.

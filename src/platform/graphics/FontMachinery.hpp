@@ -12,7 +12,8 @@ class NSFont;
 
 // Sets up fontconfig and the calling thread's font map, with the system font at its usual size
 // matched and measured, and waits for pango's threads to end; on a thread that did so before, it
-// does nothing.
+// does nothing. With too little address space left for fontconfig's first matches it ends the
+// process by resourceStop ("too little memory to set up the fonts").
 void startFontMachinery();
 
 // Matches and measures the font on the calling thread now, waiting for pango's threads to end,
