@@ -15,6 +15,7 @@
 #include "platform/foundation/ProcessInfo.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "platform/graphics/FontMachinery.hpp"
+#include "platform/graphics/NSFont.hpp"
 #include "platform/log/Logger.hpp"
 #include "platform/runtime/Fatal.hpp"
 
@@ -87,6 +88,14 @@ int main(int argc, char** argv) {
     // The font machinery starts while there is room: pango makes its threads and fontconfig its
     // tables when text is first measured, which after the texture build may find none.
     plat::startFontMachinery();
+    // The fonts the saver's views take when they are made (a canvas's information label, a
+    // placeholder's text, the settings sheet's), matched now: after the texture build a new match
+    // may find fontconfig's allocations failing, which it does not check.
+    for (const auto& font :
+         {plat::NSFont::monospacedDigitSystemFont(20), plat::NSFont::systemFont(20),
+          plat::NSFont::systemFont(12), plat::NSFont::menuFont(14)}) {
+        plat::prepareFont(*font);
+    }
 
     // The X connection comes first: the GPU device starts on its display.
     std::shared_ptr<plat::X11Connection> connection;
