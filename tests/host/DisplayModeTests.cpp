@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,34 @@ TEST(DisplayModesWithoutServer, TheXDisplaysFailClearly) {
         }
         EXPECT_NE(text.find("cannot open the X display \"" + name + "\""), std::string::npos)
             << text;
+    }
+}
+
+TEST(DisplayModesWithoutServer, WithoutDisplayTheLinesSayItIsNotSet) {
+    ScratchFolder scratch;
+    const std::string outputPath = (scratch.path() / "output.txt").string();
+    for (const std::optional<std::string>& display :
+         {std::optional<std::string>(), std::optional<std::string>("")}) {
+        plat::testing::ScopedEnvironment value{"DISPLAY", display};
+        for (const char* mode : {"--window", "--fullscreen", "--root"}) {
+            std::remove(outputPath.c_str());
+            const pid_t pid =
+                spawn({FLOXWYN_PROGRAM, "--bundle", FLOXWYN_TEST_BUNDLE, mode}, {}, outputPath);
+            EXPECT_EQ(waitForExit(pid, 20), 1) << mode;
+            std::string text;
+            for (const auto& line : readLines(outputPath)) {
+                text += line + "\n";
+            }
+            EXPECT_EQ(countOf(readLines(outputPath),
+                              "floxwyn: cannot open the X display: DISPLAY is not set"),
+                      1u)
+                << mode << "\n"
+                << text;
+            EXPECT_NE(text.find("Cannot open the X display: DISPLAY is not set"), std::string::npos)
+                << mode << "\n"
+                << text;
+            EXPECT_EQ(text.find("$DISPLAY"), std::string::npos) << mode << "\n" << text;
+        }
     }
 }
 
