@@ -1,7 +1,8 @@
 // A drill on the release program: starts under address-space limits (as `prlimit --as` sets
-// them) from 600 MiB to 4 GiB, cold and warm. Wherever the limit lets the start run out (the
-// saver's set-up, the GPU, the texture build, the font machinery, the first frames), it ends with
-// one line and status 1 or runs on; never on a signal.
+// them) from 100 MiB to 4 GiB, cold and warm, and every MiB over a span of glibc's thread arenas.
+// Wherever the limit lets the start run out (the saver's set-up, the GPU, the texture build, the
+// font machinery, the first frames), it ends with one line and status 1 or runs on; never on a
+// signal.
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -69,6 +70,39 @@ protected:
                                     });
     }
 
+    void storeTheSettings() const {
+        floxwyn::testing::storeSettings(scratch.path() / "config",
+                                        {{"repertoryCode", std::string("GooseVerySimple")},
+                                         {"multipleDisplayMode", 1L},
+                                         {"effectChangeInterval", 36000L}});
+    }
+
+    // Status 0, or 1 with one "; the program ends" line; never a signal.
+    void expectOneEnd(const testing::MeasuredRun& run, const std::string& what) {
+        const std::string outcome = run.signal != 0   ? "signal " + std::to_string(run.signal)
+                                    : run.status == 0 ? "ran"
+                                    : run.status == 1 ? "ended with one line"
+                                                      : "another end";
+        std::printf("%s: %s\n", what.c_str(), outcome.c_str());
+        ++outcomes[run.signal != 0 ? "signal" : outcome];
+        EXPECT_EQ(run.signal, 0) << what << "\n" << run.log;
+        ASSERT_TRUE(run.status == 0 || run.status == 1) << what << "\n" << run.log;
+        EXPECT_EQ(occurrences(run.log, "; the program ends"), *run.status == 1 ? 1u : 0u)
+            << what << "\n"
+            << run.log;
+    }
+
+    void printOutcomes() {
+        std::printf("Outcomes: %zu ran, %zu ended with one line, %zu on a signal\n",
+                    outcomes["ran"], outcomes["ended with one line"], outcomes["signal"]);
+    }
+
+    bool haveTheProgram() const {
+        std::error_code error;
+        return fs::is_regular_file(program(), error) && fs::is_directory(bundle(), error);
+    }
+
+    std::map<std::string, std::size_t> outcomes;
     ScratchFolder scratch;
     ScopedEnvironment configHome{"XDG_CONFIG_HOME", (scratch.path() / "config").string()};
     ScopedEnvironment cacheHome{"XDG_CACHE_HOME", (scratch.path() / "cache").string()};
@@ -84,36 +118,20 @@ protected:
     }();
 };
 
-// Limits from 600 MiB to 4 GiB, every 256 MiB up to 2 GiB, then every 16 MiB in the 256 MiB
-// below the lowest of them at which a cold start ran: there the texture build fits and what
-// comes after it (the first text, the first frames) finds the address space all but full.
+// Limits from 100 MiB (the fonts' set-up, the GPU device, the saver's) to 4 GiB, every 256 MiB
+// from 768 MiB up to 2 GiB, then every 16 MiB in the 256 MiB below the lowest of them at which
+// a cold start ran: there the texture build fits and what comes after it (the first text, the
+// first frames) finds the address space all but full.
 TEST_F(AddressSpaceSweep, AStartUnderAnyLimitEndsWithOneLineOrRunsOnNeverOnASignal) {
     std::error_code error;
-    ASSERT_TRUE(fs::is_regular_file(program(), error) && fs::is_directory(bundle(), error))
-        << "no release program and bundle in " << releaseTree()
-        << "; build them first (scripts/test does)";
+    ASSERT_TRUE(haveTheProgram()) << "no release program and bundle in " << releaseTree()
+                                  << "; build them first (scripts/test does)";
     ASSERT_FALSE(pinned.empty());
-    floxwyn::testing::storeSettings(scratch.path() / "config",
-                                    {{"repertoryCode", std::string("GooseVerySimple")},
-                                     {"multipleDisplayMode", 1L},
-                                     {"effectChangeInterval", 36000L}});
-
-    std::map<std::string, std::size_t> outcomes;
-    const auto expectOneEnd = [&](const testing::MeasuredRun& run, const std::string& what) {
-        const std::string outcome = run.signal != 0   ? "signal " + std::to_string(run.signal)
-                                    : run.status == 0 ? "ran"
-                                    : run.status == 1 ? "ended with one line"
-                                                      : "another end";
-        std::printf("%s: %s\n", what.c_str(), outcome.c_str());
-        ++outcomes[run.signal != 0 ? "signal" : outcome];
-        EXPECT_EQ(run.signal, 0) << what << "\n" << run.log;
-        ASSERT_TRUE(run.status == 0 || run.status == 1) << what << "\n" << run.log;
-        EXPECT_EQ(occurrences(run.log, "; the program ends"), *run.status == 1 ? 1u : 0u)
-            << what << "\n"
-            << run.log;
-    };
+    storeTheSettings();
 
     std::vector<rlim_t> limits;
+    for (rlim_t limit = 100; limit < 600; limit += 25)
+        limits.push_back(limit * mebibyte);
     for (const rlim_t limit : {600, 768, 1024, 1280, 1536, 1792, 2048, 2560, 3072, 4096})
         limits.push_back(limit * mebibyte);
     const auto coldUnder = [&](rlim_t limit) {
@@ -153,8 +171,34 @@ TEST_F(AddressSpaceSweep, AStartUnderAnyLimitEndsWithOneLineOrRunsOnNeverOnASign
             std::string::npos)
             << what;
     }
-    std::printf("Outcomes: %zu ran, %zu ended with one line, %zu on a signal\n", outcomes["ran"],
-                outcomes["ended with one line"], outcomes["signal"]);
+    printOutcomes();
+}
+
+// Pango matches a font on threads of its own, each with a malloc arena of 64 MiB, and
+// fontconfig does not check its allocations: a limit that leaves a match just short of room
+// crashed it, in windows about 1 MiB wide every 64 MiB. Every MiB over one such span, cold and
+// warm, with the software renderer on three threads (as a smaller machine has it).
+TEST_F(AddressSpaceSweep, EveryMebibyteOverAnArenaSpanEndsWithOneLineOrRunsOn) {
+    ASSERT_TRUE(haveTheProgram()) << "no release program and bundle in " << releaseTree()
+                                  << "; build them first (scripts/test does)";
+    ASSERT_FALSE(pinned.empty());
+    storeTheSettings();
+    ScopedEnvironment renderThreads{"LP_NUM_THREADS", "3"};
+    std::error_code error;
+    const auto built = start();
+    ASSERT_EQ(built.status, std::optional<int>(0)) << built.log;
+    const auto stored = filesAsStored(cacheDir());
+    for (rlim_t limit = 840; limit <= 904; ++limit) {
+        const auto what = "warm under " + std::to_string(limit) + " MiB";
+        const auto run = start(limit * mebibyte);
+        expectOneEnd(run, what);
+        EXPECT_EQ(filesAsStored(cacheDir()), stored) << what << "\n" << run.log;
+    }
+    for (rlim_t limit = 840; limit <= 904; ++limit) {
+        fs::remove_all(scratch.path() / "cache", error);
+        expectOneEnd(start(limit * mebibyte), "cold under " + std::to_string(limit) + " MiB");
+    }
+    printOutcomes();
 }
 
 } // namespace
