@@ -3,11 +3,9 @@
 #include <dlfcn.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <future>
 #include <initializer_list>
@@ -49,14 +47,7 @@ constexpr const char* eglInitializeFailed = "eglInitialize failed";
 // A driver with its shader compiler maps about 250 MiB. With less address space left than that,
 // a step that failed failed for want of memory, whatever the driver said.
 bool tooLittleAddressSpaceForADriver() {
-    constexpr std::size_t driverRoom = std::size_t{256} << 20;
-    void* probe =
-        ::mmap(nullptr, driverRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (probe == MAP_FAILED) {
-        return errno == ENOMEM;
-    }
-    ::munmap(probe, driverRoom);
-    return false;
+    return !addressSpaceHasRoomFor(std::size_t{256} << 20);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/graphics/CTFont.hpp"
 
+#include "platform/runtime/Fatal.hpp"
 #include "platform/runtime/TextForms.hpp"
 
 #include <fontconfig/fontconfig.h>
@@ -156,7 +157,11 @@ std::string displayNameOf(const std::string& family, const std::string& style) {
 // The installed face of the family with an sbix table, first by file and face index.
 std::optional<CTFontDescriptor> installedFace(const std::string& family,
                                               std::optional<CGFloat> size) {
-    // A configuration of its own, read now, so a changed FONTCONFIG_FILE is honoured.
+    // A configuration of its own, read now, so a changed FONTCONFIG_FILE is honoured. Fontconfig
+    // does not check its allocations: without room for the configuration and its caches the
+    // heap would be damaged.
+    if (!addressSpaceHasRoomFor(std::size_t{64} << 20))
+        resourceStop("too little memory to read the font configuration");
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config)
         return std::nullopt;

@@ -2,10 +2,8 @@
 
 #include <dirent.h>
 #include <glib.h>
-#include <sys/mman.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,13 +52,7 @@ void awaitThreadsMadeSince(const std::set<long>& before) {
 // 64 MiB of address space; fontconfig's tables take some 30 MiB more, and it crashes where an
 // allocation fails. With less room than this left the program cannot run anyway.
 bool fontconfigHasRoom() {
-    constexpr std::size_t room = std::size_t{192} << 20;
-    void* probe =
-        ::mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (probe == MAP_FAILED)
-        return errno != ENOMEM;
-    ::munmap(probe, room);
-    return true;
+    return addressSpaceHasRoomFor(std::size_t{192} << 20);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -156,6 +157,15 @@ void fatalError(std::string_view message, std::source_location where) {
 
 void preconditionFailure(std::string_view message, std::source_location where) {
     stop("Precondition failed", message, where);
+}
+
+bool addressSpaceHasRoomFor(std::size_t bytes) noexcept {
+    void* probe =
+        ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED)
+        return errno != ENOMEM;
+    ::munmap(probe, bytes);
+    return true;
 }
 
 } // namespace plat

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <cstddef>
 // Stops of the program: a programming error or an impossible state ends the process with a
 // message on standard error. Death tests match the message text.
 
@@ -34,6 +36,11 @@ void setStopFlush(StopFlush flush) noexcept;
 // Whether an errno value tells of a want of the system's resources, not of a fault of what was
 // asked: ENOMEM, EAGAIN, EMFILE or ENFILE (a thread that cannot be started, say).
 bool isResourceErrorCode(int code) noexcept;
+
+// Whether a mapping of `bytes` still fits in the process's address space (its limit, as
+// `prlimit --as` sets it, counts reservations too): for libraries that do not check their
+// allocations, a look before they start.
+bool addressSpaceHasRoomFor(std::size_t bytes) noexcept;
 
 // Whether the exception tells of a want of the system's resources: a failed allocation, or a
 // system error whose code is one of those.
