@@ -3,9 +3,11 @@
 #include <dlfcn.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <initializer_list>
@@ -162,6 +164,46 @@ bool openLibrary(std::initializer_list<const char*> names, std::string* error) {
     return false;
 }
 
+// LLVM, the software renderer's shader compiler, ends the process by abort on a fatal error,
+// among them a JIT section it cannot allocate; for a want of memory that is the program's one
+// line instead. Other errors keep LLVM's line and abort.
+void onShaderCompilerFatalError(const char* reason) {
+    const char* text = reason != nullptr ? reason : "";
+    if (std::strstr(text, "allocate") != nullptr || std::strstr(text, "memory") != nullptr) {
+        char line[320];
+        std::snprintf(line, sizeof line, "out of memory in the shader compiler (%.240s)", text);
+        resourceStop(line);
+    }
+    std::fprintf(stderr, "LLVM ERROR: %s\n", text);
+}
+
+int findLlvm(dl_phdr_info* info, std::size_t, void* found) {
+    if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/libLLVM") != nullptr) {
+        *static_cast<std::string*>(found) = info->dlpi_name;
+        return 1;
+    }
+    return 0;
+}
+
+// The driver loads LLVM (when it uses one) as it initializes.
+void stopCleanlyWhenTheShaderCompilerRunsOut() {
+    std::string path;
+    ::dl_iterate_phdr(findLlvm, &path);
+    if (path.empty()) {
+        return;
+    }
+    void* llvm = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (llvm == nullptr) {
+        return;
+    }
+    using Handler = void (*)(const char*);
+    if (auto* install =
+            reinterpret_cast<void (*)(Handler)>(::dlsym(llvm, "LLVMInstallFatalErrorHandler"))) {
+        install(onShaderCompilerFatalError);
+    }
+    // The driver keeps its own reference; this one goes with the process.
+}
+
 } // namespace
 
 bool GpuWorker::setUp(std::string* error) {
@@ -233,6 +275,7 @@ bool GpuWorker::setUp(std::string* error) {
         return false;
     }
     context_ = context;
+    stopCleanlyWhenTheShaderCompilerRunsOut();
     if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE) {
         *error = "eglMakeCurrent without a surface failed";
         return false;

@@ -1,10 +1,15 @@
 // Command submission: order, threads, handlers, frames in flight, drawables, misuse.
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "GpuTestSupport.hpp"
@@ -356,6 +361,50 @@ TEST_F(CommandBufferDeathTest, OutOfBoundsCopiesStopTheProgram) {
             encoder->setVertexBufferOffset(32, 1);
         },
         "past the buffer's end");
+}
+
+} // namespace
+
+namespace {
+
+int findLlvm(dl_phdr_info* info, std::size_t, void* found) {
+    if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/libLLVM") != nullptr) {
+        *static_cast<std::string*>(found) = info->dlpi_name;
+        return 1;
+    }
+    return 0;
+}
+
+// LLVM's own report of a fatal error, as its JIT makes it when a section cannot be allocated.
+using ReportFatalError = void (*)(const char*, bool);
+ReportFatalError llvmsReportOfAFatalError() {
+    std::string path;
+    ::dl_iterate_phdr(findLlvm, &path);
+    void* llvm = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    return llvm == nullptr ? nullptr
+                           : reinterpret_cast<ReportFatalError>(
+                                 ::dlsym(llvm, "_ZN4llvm18report_fatal_errorEPKcb"));
+}
+
+TEST(DeviceDeathTest, TheShaderCompilerShortOfMemoryEndsTheProgramWithOneLine) {
+    ASSERT_NE(MTLCreateSystemDefaultDevice(), nullptr);
+    if (llvmsReportOfAFatalError() == nullptr)
+        GTEST_SKIP() << "the driver uses no LLVM";
+    EXPECT_EXIT(
+        {
+            (void)MTLCreateSystemDefaultDevice();
+            llvmsReportOfAFatalError()("Unable to allocate section memory!", true);
+        },
+        ::testing::ExitedWithCode(1),
+        "out of memory in the shader compiler \\(Unable to allocate section memory!\\); the "
+        "program ends");
+    // Any other fatal error keeps LLVM's line and its abort.
+    EXPECT_DEATH(
+        {
+            (void)MTLCreateSystemDefaultDevice();
+            llvmsReportOfAFatalError()("Cannot select: a node", true);
+        },
+        "LLVM ERROR: Cannot select: a node");
 }
 
 } // namespace
