@@ -1,16 +1,20 @@
 #pragma once
-// Child processes of a test program, made with posix_spawn: another program, or one disabled test
+// Child processes of a test program, made with posix_spawn: another program, one disabled test
 // of this test program run in a process of its own (for what ends the process, such as a stop for
-// want of memory, or what another process must do). Tests never fork: earlier tests of the binary
-// leave threads behind (the dispatch pools), and a forked copy of a threaded process deadlocks in
-// a lock another thread held, or ends with LeakSanitizer's report of threads it does not have.
+// want of memory, or what another process must do), or the current test run again alone. Tests
+// never fork: earlier tests of the binary leave threads behind (the dispatch pools), and a forked
+// copy of a threaded process deadlocks in a lock another thread held, or ends with
+// LeakSanitizer's report of threads it does not have.
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -146,6 +150,36 @@ inline ChildRun finishDisabledTestChild(pid_t pid, const std::filesystem::path& 
 inline ChildRun runDisabledTestInChild(const std::string& test, const std::filesystem::path& log,
                                        const Environment& environment = {}) {
     return finishDisabledTestChild(startDisabledTestInChild(test, log, environment), log);
+}
+
+// Set in the child that runThisTestInAProcessOfItsOwn starts.
+constexpr const char* ownProcessVariable = "FLOXWYN_TEST_IN_A_PROCESS_OF_ITS_OWN";
+
+// For a test that needs what an earlier test of this process took for the process (a GPU
+// device started without the X display, say), as when the binary runs whole: runs the current
+// test again, alone, in a child, and records the child's failure as this test's. False in such a
+// child itself, where the test has to run as it is.
+inline bool runThisTestInAProcessOfItsOwn() {
+    if (std::getenv(ownProcessVariable))
+        return false;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    const auto log = std::filesystem::temp_directory_path() /
+                     ("floxwyn-own-process-" + std::to_string(::getpid()) + ".txt");
+    // Plain output, whose lines say whether the test ran.
+    const auto run = runDisabledTestInChild(
+        name, log,
+        {{ownProcessVariable, "1"}, {"GTEST_BRIEF", std::nullopt}, {"GTEST_COLOR", std::nullopt}});
+    std::error_code error;
+    std::filesystem::remove(log, error);
+    // A child that ran no test (a filter that matched none) passes nothing.
+    const bool ran = run.output.find("[       OK ] " + name + " (") != std::string::npos ||
+                     run.output.find("[  SKIPPED ] " + name + " (") != std::string::npos;
+    const bool passed = run.started && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 && ran;
+    if (!passed)
+        ADD_FAILURE() << name << " in a process of its own: status " << run.status << "\n"
+                      << run.output;
+    return true;
 }
 
 } // namespace floxwyn_test
