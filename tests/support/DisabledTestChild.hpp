@@ -152,6 +152,12 @@ inline ChildRun runDisabledTestInChild(const std::string& test, const std::files
     return finishDisabledTestChild(startDisabledTestInChild(test, log, environment), log);
 }
 
+// Whether this process runs only the current test, as CTest runs each (and a death test's or
+// runThisTestInAProcessOfItsOwn's child): nothing an earlier test opened is known in it.
+inline bool runsOnlyTheCurrentTest() {
+    return ::testing::UnitTest::GetInstance()->test_to_run_count() == 1;
+}
+
 // Set in the child that runThisTestInAProcessOfItsOwn starts.
 constexpr const char* ownProcessVariable = "FLOXWYN_TEST_IN_A_PROCESS_OF_ITS_OWN";
 
