@@ -82,11 +82,11 @@ function(floxwyn_tests name dir)
     endif()
     # The sanitizer defaults are compiled in: a list of environment variables does not survive
     # gtest_discover_tests' property forwarding.
-    add_executable(${name}_tests ${sources} ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
+    add_executable(${name}_tests ${sources} ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp
+                                 ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
     target_compile_definitions(${name}_tests PRIVATE
         FLOXWYN_SANITIZER_DIR="${PROJECT_SOURCE_DIR}/cmake/sanitizers")
-    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock
-                                                GTest::gtest_main)
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock)
     target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     floxwyn_warnings(${name}_tests)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

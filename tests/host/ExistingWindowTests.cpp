@@ -17,6 +17,7 @@
 
 #include "host/SaverTestSupport.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
+#include "support/DisabledTestChild.hpp"
 
 namespace floxwyn::host {
 namespace {
@@ -106,13 +107,9 @@ TEST_F(ExistingWindow, TheViewDrawsIntoTheGivenWindowAtItsSize) {
         EXPECT_EQ(countOf(lines, "stop 1"), 1u);
     }
     // The pattern shows in the window while the program runs.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        execl(FLOXWYN_PROGRAM, FLOXWYN_PROGRAM, "--bundle", FLOXWYN_TEST_BUNDLE, "--window-id", id,
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t child = floxwyn_test::spawnChild(
+        {FLOXWYN_PROGRAM, "--bundle", FLOXWYN_TEST_BUNDLE, "--window-id", id});
+    ASSERT_GT(child, 0);
     bool seen = false;
     for (int i = 0; i < 200 && !seen; ++i) {
         seen = pixelAt(20, 32) == 0xff0000ul && pixelAt(76, 32) == 0x0000fful;

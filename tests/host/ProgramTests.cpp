@@ -1,5 +1,6 @@
 // Runs the floxwyn program itself on the test bundle, headless.
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,15 +119,12 @@ TEST(Program, ATerminationSignalStopsTheViewsAndTheProgramEndsNormally) {
         const auto logPath = scratch.path() / "calls.log";
         const auto outputPath = scratch.path() / "output.txt";
         ScopedEnvironment log{"FLOXWYN_TEST_SAVER_LOG", logPath.string()};
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (std::freopen(outputPath.c_str(), "w", stderr)) {
-                execl(FLOXWYN_PROGRAM, FLOXWYN_PROGRAM, "--bundle", FLOXWYN_TEST_BUNDLE,
-                      "--headless", "64x48,40x30", static_cast<char*>(nullptr));
-            }
-            _exit(127);
-        }
+        floxwyn_test::SpawnOptions options;
+        options.standardError = outputPath;
+        const pid_t child = floxwyn_test::spawnChild(
+            {FLOXWYN_PROGRAM, "--bundle", FLOXWYN_TEST_BUNDLE, "--headless", "64x48,40x30"},
+            options);
+        ASSERT_GT(child, 0);
         // Until both views have drawn a few frames.
         for (int i = 0; i < 600; ++i) {
             const auto lines = readLines(logPath.string());
@@ -202,17 +200,17 @@ TEST(Program, AClosedStandardErrorDoesNotEndTheSaver) {
     const auto logPath = scratch.path() / "calls.log";
     ScopedEnvironment log{"FLOXWYN_TEST_SAVER_LOG", logPath.string()};
     ScopedEnvironment level{"FLOXWYN_LOG_LEVEL", "debug"};
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int fds[2];
-        if (pipe(fds) == 0 && close(fds[0]) == 0 && dup2(fds[1], STDERR_FILENO) >= 0 &&
-            dup2(fds[1], STDOUT_FILENO) >= 0) {
-            execl(FLOXWYN_PROGRAM, FLOXWYN_PROGRAM, "--bundle", FLOXWYN_TEST_BUNDLE, "--headless",
-                  "64x48", "--frames", "20", static_cast<char*>(nullptr));
-        }
-        _exit(127);
-    }
+    // Standard output and error on a pipe whose reading end is closed.
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    close(fds[0]);
+    floxwyn_test::SpawnOptions options;
+    options.outputDescriptor = fds[1];
+    const pid_t child = floxwyn_test::spawnChild(
+        {FLOXWYN_PROGRAM, "--bundle", FLOXWYN_TEST_BUNDLE, "--headless", "64x48", "--frames", "20"},
+        options);
+    close(fds[1]);
+    ASSERT_GT(child, 0);
     const auto status = testing::waitForExit(child, 60);
     if (!status) {
         testing::endChild(child);

@@ -98,7 +98,9 @@ struct MeasuredRun {
 
 // Runs `arguments` (the program first) with standard output and error in `logFile`. `inChild`
 // runs in the child before the program starts (limits, CPU affinity; _exit(126) when it
-// fails); the program is killed once `timeout` has passed.
+// fails); the program is killed once `timeout` has passed. The child is a fork of this threaded
+// process, so it and `inChild` make only system calls (setrlimit, sched_setaffinity, open,
+// dup2) before execv: no allocation, no code of ours, no return.
 inline MeasuredRun runMeasured(const std::vector<std::string>& arguments,
                                const std::filesystem::path& logFile,
                                const std::function<void()>& inChild = {},

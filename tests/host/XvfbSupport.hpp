@@ -10,6 +10,7 @@
 // Before Xlib, whose macros would rename words of these headers.
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageCodecs.hpp"
+#include "support/DisabledTestChild.hpp"
 
 // clang-format off
 #include <X11/Xlib.h>
@@ -42,9 +43,13 @@ inline bool waitFor(const std::function<bool()>& done, double seconds = 20) {
     return true;
 }
 
-// The exit status of a child, or std::nullopt when it has not ended within `seconds`.
+// The exit status of a child, or std::nullopt when it has not ended within `seconds` (or was
+// never started).
 inline std::optional<int> waitForExit(pid_t pid, double seconds) {
     std::optional<int> status;
+    if (pid <= 0) {
+        return status;
+    }
     waitFor(
         [&] {
             int raw = 0;
@@ -73,30 +78,19 @@ inline void endChild(pid_t pid) {
     }
 }
 
-// Starts a program with extra environment variables; its output goes to `outputPath`.
+// Starts a program (looked up in PATH) with extra environment variables; its output is appended
+// to `outputPath`. Its pid, or -1 when it could not be started.
 inline pid_t spawn(const std::vector<std::string>& argv,
                    const std::vector<std::pair<std::string, std::string>>& environment,
                    const std::string& outputPath) {
-    const pid_t pid = fork();
-    if (pid != 0) {
-        return pid;
-    }
+    floxwyn_test::SpawnOptions options;
     for (const auto& [name, value] : environment) {
-        setenv(name.c_str(), value.c_str(), 1);
+        options.environment.emplace_back(name, value);
     }
-    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (out >= 0) {
-        dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        close(out);
-    }
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+    options.standardOutput = outputPath;
+    options.standardError = outputPath;
+    options.append = true;
+    return floxwyn_test::spawnChild(argv, options);
 }
 
 // The whole screen of the display written as a PNG file; false when it cannot be read or written.
@@ -146,25 +140,19 @@ class VirtualX {
 public:
     // "2560x1024"; check display() for success.
     explicit VirtualX(const std::string& size = "1280x1024") {
+        // The server picks a free display number and writes it to the pipe, whose reading end
+        // it does not get.
         int fds[2];
         if (pipe(fds) != 0) {
             return;
         }
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-            }
-            // The server picks a free display number and writes it to the pipe.
-            const std::string fd = std::to_string(fds[1]);
-            const std::string screen = size + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        floxwyn_test::SpawnOptions options;
+        options.standardOutput = "/dev/null";
+        options.standardError = "/dev/null";
+        pid_ = floxwyn_test::spawnChild({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                         "0", size + "x24", "-nolisten", "tcp"},
+                                        options);
         close(fds[1]);
         std::string number;
         char c = 0;

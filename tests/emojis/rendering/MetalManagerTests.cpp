@@ -22,14 +22,11 @@
 #include <map>
 #include <new>
 #include <optional>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace emojis {
 namespace {
@@ -820,10 +817,9 @@ TEST_F(MetalManagerTest, ABuildGivenUpForTheProgramsEndKeepsNothingOfIt) {
 TEST_F(MetalManagerTest, TemporariesOfEndedProcessesAreRemovedAtCreation) {
     fs::create_directories(cacheDir());
     // A pid that has ended: a child that has been waited for.
-    const pid_t ended = ::fork();
-    if (ended == 0)
-        ::_exit(0);
-    ::waitpid(ended, nullptr, 0);
+    const pid_t ended = floxwyn_test::spawnChild({"true"});
+    ASSERT_GT(ended, 0);
+    ASSERT_TRUE(floxwyn_test::waitForChild(ended));
     const std::string gone = TextureCacheFiles::temporaryName("sTest_texture0.bin", ended);
     const std::string mine = TextureCacheFiles::temporaryName("sTest_texture0.bin", ::getpid());
     const std::string parent = TextureCacheFiles::temporaryName("sTest_textures.txt", ::getppid());
@@ -1097,16 +1093,12 @@ TEST_F(MetalManagerTest, TwoProcessesBuildingOneBrandLeaveACompleteEntry) {
     const CountingSource source(list, {list[5]});
     // The version is in place, so neither child empties the folder under the other.
     manager(configuration(list), {});
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
     std::vector<pid_t> children;
     ScopedEnvironment child(childSwitch, "1");
     for (int i = 0; i < 2; ++i) {
-        const char* argv[] = {self.c_str(), "--gtest_filter=TextureCacheProcesses.DISABLED_Child",
-                              "--gtest_also_run_disabled_tests", nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, self.c_str(), nullptr, nullptr,
-                                const_cast<char* const*>(argv), environ),
-                  0);
+        const pid_t pid =
+            floxwyn_test::startDisabledTestInChild("TextureCacheProcesses.DISABLED_Child", {});
+        ASSERT_GT(pid, 0);
         children.push_back(pid);
     }
     for (const pid_t pid : children) {
@@ -1183,6 +1175,8 @@ TEST_F(MetalManagerTest, AValidCacheThatIsReadOnlyIsRead) {
         fs::permissions(cacheDir(), fs::perms::owner_write, fs::perm_options::remove);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     ScopedEnvironment reader(readerSwitch, "1");
+    // The child only changes its user and starts this program again: no code of ours runs in the
+    // copy of this threaded process.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -1279,17 +1273,13 @@ TEST_F(MetalManagerTest, AWriterKilledAtAnyMomentLeavesNoFileReadAsGood) {
     const CountingSource source(list, {list[7]});
     const auto fresh =
         manager(configuration(list), {{test, AnyAssetSource(source)}}, false)->textureBundle(test);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
     ScopedEnvironment writer(writerSwitch, "1");
     const fs::path listFile = cacheDir() / TextureCacheFiles::listFileName("Test");
     int readFromCache = 0, rebuilt = 0, temporariesLeft = 0, midWrite = 0;
     for (int round = 0; round < 12; ++round) {
-        const char* argv[] = {self.c_str(), "--gtest_filter=TextureCacheProcesses.DISABLED_Writer",
-                              "--gtest_also_run_disabled_tests", nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, self.c_str(), nullptr, nullptr,
-                                const_cast<char* const*>(argv), environ),
-                  0);
+        const pid_t pid =
+            floxwyn_test::startDisabledTestInChild("TextureCacheProcesses.DISABLED_Writer", {});
+        ASSERT_GT(pid, 0);
         // Once the writer has written an entry; then on even rounds the moment a temporary
         // stands (a file half written), on odd ones a different moment of its loop.
         for (int i = 0; i < 3000 && !fs::exists(listFile); ++i)

@@ -18,15 +18,23 @@
 #include "platform/appkit/NSView.hpp"
 #include "platform/appkit/NSWindow.hpp"
 #include "platform/appkit/X11Presenter.hpp"
+#include "platform/gpu/GpuWorker.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "platform/graphics/Graphics.hpp"
 #include "platform/log/Logger.hpp"
 #include "platform/runtime/TextForms.hpp"
+#include "support/DisabledTestChild.hpp"
 // Last: it brings Xlib, whose macros would rename words of the headers above.
 #include "host/XvfbSupport.hpp"
 
 namespace plat {
 namespace {
+
+// Whether an earlier test of this process started the process's GPU device without the X
+// display (offscreen): it then draws into no X window.
+bool onlyOffscreen(const MTLDevice& device) {
+    return device.worker().eglConfig() == nullptr;
+}
 
 class PaintedView : public NSView {
 public:
@@ -59,6 +67,9 @@ TEST(X11Presenter, WindowShowsTheOffscreenPicture) {
     window->contentView()->addSubview(layered);
     window->contentView()->addSubview(std::make_shared<PaintedView>(CGRect(90, 10, 60, 40)));
 
+    if (onlyOffscreen(*device) && floxwyn_test::runThisTestInAProcessOfItsOwn()) {
+        return;
+    }
     auto x11 = X11WindowPresenter::make(window, device, connection);
     if (!x11) {
         GTEST_SKIP() << "the GPU device was started without this X display";
@@ -117,6 +128,9 @@ TEST(X11Presenter, AWindowDestroyedByAnotherClientIsGoneWithOneLine) {
     ASSERT_NE(connection, nullptr);
     auto device = MTLCreateSystemDefaultDevice();
     ASSERT_NE(device, nullptr);
+    if (onlyOffscreen(*device) && floxwyn_test::runThisTestInAProcessOfItsOwn()) {
+        return;
+    }
     auto* own = static_cast<Display*>(connection->display());
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);

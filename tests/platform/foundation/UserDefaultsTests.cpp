@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -19,6 +19,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/ScratchFolder.hpp"
 #include "platform/log/Logger.hpp"
+#include "support/DisabledTestChild.hpp"
 #include "support/HostileFiles.hpp"
 #include "support/PlistlibReader.hpp"
 
@@ -31,8 +32,36 @@ using plat::testing::ScopedEnvironment;
 using plat::testing::ScratchFolder;
 using Value = PropertyListValue;
 
+// What another process does is a disabled test of UserDefaultsProcesses, run in a process of its
+// own (this program started again) by the test below it, with the XDG_CONFIG_HOME that test set.
+constexpr const char* childSwitch = "FLOXWYN_DEFAULTS_CHILD";
+
+fs::path preferencesFile(std::string_view domain) {
+    return fs::path(std::getenv("XDG_CONFIG_HOME")) / "floxwyn" / "preferences" /
+           (std::string(domain) + ".plist");
+}
+
+// Whether the child ran its test and passed.
+bool passed(const floxwyn_test::ChildRun& run) {
+    return run.started && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+}
+
 class UserDefaultsTest : public ::testing::Test {
 protected:
+    // Starts UserDefaultsProcesses.DISABLED_<name> with `environment`; its output goes to
+    // logOf(name).
+    pid_t startChild(const std::string& name, floxwyn_test::Environment environment = {}) const {
+        environment.emplace_back(childSwitch, "1");
+        return floxwyn_test::startDisabledTestInChild("UserDefaultsProcesses.DISABLED_" + name,
+                                                      logOf(name), environment);
+    }
+    // Runs it to its end.
+    floxwyn_test::ChildRun inChild(const std::string& name,
+                                   floxwyn_test::Environment environment = {}) const {
+        return floxwyn_test::finishDisabledTestChild(startChild(name, std::move(environment)),
+                                                     logOf(name));
+    }
+    fs::path logOf(const std::string& child) const { return scratch.path() / (child + ".txt"); }
     fs::path fileOf(std::string_view domain) const {
         return scratch.path() / "floxwyn" / "preferences" / (std::string(domain) + ".plist");
     }
@@ -46,31 +75,28 @@ protected:
     ScopedEnvironment config{"XDG_CONFIG_HOME", scratch.path().string()};
 };
 
-// Runs body in a child process that ends normally with exit(); gives the exit status.
-template <class Body>
-int inChildProcess(Body body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        int code = 0;
-        { code = body(); }
-        std::exit(code);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+// Runs only as a child of the test below, as do the next.
+TEST(UserDefaultsProcesses, DISABLED_WriterOfValues) {
+    if (!std::getenv(childSwitch))
+        GTEST_SKIP();
+    auto defaults = UserDefaults::suite("org.example.persist");
+    defaults->set(std::int64_t{42}, "answer");
+    defaults->set(0.1f, "ratio");
+    defaults->set("text", "name");
+    defaults->set(Value::Array{Value(1), Value("two")}, "list");
+}
+
+TEST(UserDefaultsProcesses, DISABLED_ReaderOfTheParentsValue) {
+    if (!std::getenv(childSwitch))
+        GTEST_SKIP();
+    auto again = UserDefaults::suite("org.example.persist");
+    EXPECT_TRUE(again->boolForKey("fromParent"));
+    EXPECT_EQ(again->integerForKey("answer"), 42);
 }
 
 TEST_F(UserDefaultsTest, AValueSurvivesTheProcessAndReopening) {
-    const int status = inChildProcess([] {
-        auto defaults = UserDefaults::suite("org.example.persist");
-        defaults->set(std::int64_t{42}, "answer");
-        defaults->set(0.1f, "ratio");
-        defaults->set("text", "name");
-        defaults->set(Value::Array{Value(1), Value("two")}, "list");
-        return 0;
-    });
-    ASSERT_EQ(status, 0);
+    const auto writer = inChild("WriterOfValues");
+    ASSERT_TRUE(passed(writer)) << writer.status << "\n" << writer.output;
 
     {
         auto reopened = UserDefaults::suite("org.example.persist");
@@ -82,13 +108,8 @@ TEST_F(UserDefaultsTest, AValueSurvivesTheProcessAndReopening) {
         reopened->set(true, "fromParent");
     }
     // The parent closed the domain; a new process opens it from the file.
-    EXPECT_EQ(inChildProcess([] {
-                  auto again = UserDefaults::suite("org.example.persist");
-                  return again->boolForKey("fromParent") && again->integerForKey("answer") == 42
-                             ? 0
-                             : 1;
-              }),
-              0);
+    const auto reader = inChild("ReaderOfTheParentsValue");
+    EXPECT_TRUE(passed(reader)) << reader.status << "\n" << reader.output;
 }
 
 TEST_F(UserDefaultsTest, ADamagedFileIsKeptAsideAndTheNextWriteIsKept) {
@@ -256,6 +277,15 @@ TEST_F(UserDefaultsTest, OtherToolsValuesAtTheFormatsEdgesSurviveARewrite) {
             << entry.path();
 }
 
+// Runs only as a child of the test below.
+TEST(UserDefaultsProcesses, DISABLED_ReaderOfControlCharacters) {
+    if (!std::getenv(childSwitch))
+        GTEST_SKIP();
+    auto again = UserDefaults::suite("org.example.control");
+    EXPECT_EQ(again->stringForKey("pasted"), "bell\x07 escape\x1b[0m \xEF\xBF\xBF");
+    EXPECT_EQ(again->integerForKey("ke\x01y"), 2);
+}
+
 // A text the XML form cannot hold (a pasted control character) makes the file a binary property
 // list, which other tools read as well, with one line; once no such text is left the file is
 // XML again.
@@ -292,14 +322,8 @@ TEST_F(UserDefaultsTest, ARewriteHoldingControlCharactersIsAFileOtherToolsRead) 
                         "an XML property list cannot hold (a control character, U+FFFE or "
                         "U+FFFF); " +
                             path.string() + " is written as a binary property list.");
-    EXPECT_EQ(inChildProcess([] {
-                  auto again = UserDefaults::suite("org.example.control");
-                  return again->stringForKey("pasted") == "bell\x07 escape\x1b[0m \xEF\xBF\xBF" &&
-                                 again->integerForKey("ke\x01y") == 2
-                             ? 0
-                             : 1;
-              }),
-              0);
+    const auto reader = inChild("ReaderOfControlCharacters");
+    EXPECT_TRUE(passed(reader)) << reader.status << "\n" << reader.output;
 
     defaults->removeObject("pasted");
     defaults->removeObject("ke\x01y");
@@ -501,48 +525,82 @@ TEST_F(UserDefaultsTest, AFileKeptAsideBeforeAResetReadsAsItWas) {
     EXPECT_NE(kept[0], kept[1]);
 }
 
+constexpr const char* killedDomain = "org.example.killed";
+constexpr std::size_t killedPayloadSize = 300000;
+// The file the writer below makes as it starts; and the last state the parent read.
+constexpr const char* startedVariable = "FLOXWYN_DEFAULTS_CHILD_STARTED";
+constexpr const char* lastStateVariable = "FLOXWYN_DEFAULTS_CHILD_LAST_STATE";
+
+std::int64_t stateNumber(const Value& value) {
+    const auto integer = value.integer();
+    return integer ? static_cast<std::int64_t>(integer->bits) : std::int64_t{-1};
+}
+
+// Runs only as a child of the test below, as do the next two: writes state after state until it
+// is killed.
+TEST(UserDefaultsProcesses, DISABLED_EndlessWriter) {
+    if (!std::getenv(childSwitch) || !std::getenv(startedVariable))
+        GTEST_SKIP();
+    std::ofstream(std::getenv(startedVariable)).put('\n');
+    auto d = UserDefaults::suite(killedDomain);
+    d->set(std::int64_t{7}, "other");
+    std::int64_t n = 0;
+    if (const auto state = d->dictionaryForKey("state"))
+        n = stateNumber(state->at("n"));
+    for (;;) {
+        ++n;
+        const Value::Dictionary state{
+            {"n", Value(n)},
+            {"payload", Value(std::string(killedPayloadSize, static_cast<char>('a' + n % 26)))}};
+        d->set(Value(state), "state");
+    }
+}
+
+// Temporaries are never taken for the file.
+TEST(UserDefaultsProcesses, DISABLED_ReaderOfTheLastState) {
+    if (!std::getenv(childSwitch) || !std::getenv(lastStateVariable))
+        GTEST_SKIP();
+    auto d = UserDefaults::suite(killedDomain);
+    const auto state = d->dictionaryForKey("state");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->at("n"),
+              Value(static_cast<std::int64_t>(std::stoll(std::getenv(lastStateVariable)))));
+    EXPECT_EQ(d->integerForKey("other"), 7);
+}
+
+TEST(UserDefaultsProcesses, DISABLED_WriterAfterTheKills) {
+    if (!std::getenv(childSwitch))
+        GTEST_SKIP();
+    UserDefaults::suite(killedDomain)->set(std::int64_t{8}, "other");
+}
+
 // A process killed at any moment of its writes leaves a file that reads as one complete state
 // (the last one written or the one before it), and the other values as they were.
 TEST_F(UserDefaultsTest, AWriterKilledAtAnyMomentLeavesACompleteFile) {
-    constexpr std::size_t payloadSize = 300000;
-    const auto domain = "org.example.killed";
-    const auto number = [](const Value& value) {
-        const auto integer = value.integer();
-        return integer ? static_cast<std::int64_t>(integer->bits) : std::int64_t{-1};
-    };
+    const fs::path started = scratch.path() / "writer-started";
     std::int64_t lastSeen = 0;
     int temporariesLeft = 0;
     // Fifteen rounds at least, more until a kill has come in the middle of a write: under load a
     // child can spend its short life reading the file before it writes.
     for (int round = 0; round < 15 || (temporariesLeft == 0 && round < 200); ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            auto d = UserDefaults::suite(domain);
-            d->set(std::int64_t{7}, "other");
-            std::int64_t n = 0;
-            if (const auto state = d->dictionaryForKey("state"))
-                n = number(state->at("n"));
-            for (;;) {
-                ++n;
-                const Value::Dictionary state{
-                    {"n", Value(n)},
-                    {"payload", Value(std::string(payloadSize, static_cast<char>('a' + n % 26)))}};
-                d->set(Value(state), "state");
-            }
-        }
+        fs::remove(started);
+        const pid_t child = startChild("EndlessWriter", {{startedVariable, started.string()}});
+        ASSERT_GT(child, 0);
+        // The moments below count from the writer's start, not from that of the program.
+        for (int i = 0; i < 60000 && !fs::exists(started); ++i)
+            ::usleep(1000);
         // Until the child has written, then a different moment of its writes each round.
-        for (int i = 0; i < 2000 && !fs::exists(fileOf(domain)); ++i)
+        for (int i = 0; i < 2000 && !fs::exists(fileOf(killedDomain)); ++i)
             ::usleep(1000);
         ::usleep(static_cast<useconds_t>(2000 + round * 3571 % 25000));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        const auto status = floxwyn_test::waitForChild(child);
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(WIFSIGNALED(*status)) << readWholeFile(logOf("EndlessWriter"));
 
-        for (const auto& entry : fs::directory_iterator(fileOf(domain).parent_path()))
+        for (const auto& entry : fs::directory_iterator(fileOf(killedDomain).parent_path()))
             temporariesLeft += entry.path().filename().string().find(".tmp-") != std::string::npos;
-        const auto values = readDomainFile(domain);
+        const auto values = readDomainFile(killedDomain);
         EXPECT_EQ(values.at("other"), Value(7)) << "round " << round;
         // Before the first state only the other value stands.
         if (!values.contains("state")) {
@@ -550,35 +608,26 @@ TEST_F(UserDefaultsTest, AWriterKilledAtAnyMomentLeavesACompleteFile) {
             continue;
         }
         const auto& state = *values.at("state").dictionary();
-        const std::int64_t n = number(state.at("n"));
+        const std::int64_t n = stateNumber(state.at("n"));
         EXPECT_GE(n, lastSeen) << "round " << round;
         lastSeen = n;
         EXPECT_EQ(*state.at("payload").string(),
-                  std::string(payloadSize, static_cast<char>('a' + n % 26)))
+                  std::string(killedPayloadSize, static_cast<char>('a' + n % 26)))
             << "round " << round;
     }
     EXPECT_GT(lastSeen, 0);
     // Some kills came in the middle of a write.
     EXPECT_GT(temporariesLeft, 0);
     // A new process reads the same state; temporaries are never taken for the file.
-    EXPECT_EQ(inChildProcess([&] {
-                  auto d = UserDefaults::suite(domain);
-                  const auto state = d->dictionaryForKey("state");
-                  return state && state->at("n") == Value(lastSeen) &&
-                                 d->integerForKey("other") == 7
-                             ? 0
-                             : 1;
-              }),
-              0);
+    const auto reader =
+        inChild("ReaderOfTheLastState", {{lastStateVariable, std::to_string(lastSeen)}});
+    EXPECT_TRUE(passed(reader)) << reader.status << "\n" << reader.output;
     std::printf("kills: %d temporaries left behind, %lld states written\n", temporariesLeft,
                 static_cast<long long>(lastSeen));
     // The next writer removes what the killed ones left.
-    ASSERT_EQ(inChildProcess([&] {
-                  UserDefaults::suite(domain)->set(std::int64_t{8}, "other");
-                  return 0;
-              }),
-              0);
-    for (const auto& entry : fs::directory_iterator(fileOf(domain).parent_path()))
+    const auto writer = inChild("WriterAfterTheKills");
+    ASSERT_TRUE(passed(writer)) << writer.status << "\n" << writer.output;
+    for (const auto& entry : fs::directory_iterator(fileOf(killedDomain).parent_path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
             << entry.path();
 }
@@ -586,10 +635,10 @@ TEST_F(UserDefaultsTest, AWriterKilledAtAnyMomentLeavesACompleteFile) {
 // Only the temporaries of this domain whose writer has ended go; a live writer may still rename
 // its own.
 TEST_F(UserDefaultsTest, AWriteRemovesOnlyTheTemporariesOfEndedWriters) {
-    const pid_t ended = ::fork();
-    if (ended == 0)
-        std::_Exit(0);
-    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    // A pid that has ended: a child that has been waited for.
+    const pid_t ended = floxwyn_test::spawnChild({"true"});
+    ASSERT_GT(ended, 0);
+    ASSERT_TRUE(floxwyn_test::waitForChild(ended));
     const std::string dead = std::to_string(ended);
     const std::string live = std::to_string(::getppid());
     const std::string domain = "org.example.leftovers";
@@ -740,18 +789,26 @@ TEST_F(UserDefaultsTest, TheGlobalDomainIsSearchedAfterTheOwn) {
     d->removePersistentDomain(NSGlobalDomain);
 }
 
+// Runs only as a child of the test below: another process writing the file directly.
+TEST(UserDefaultsProcesses, DISABLED_WriterOfTheFile) {
+    if (!std::getenv(childSwitch))
+        GTEST_SKIP();
+    const Data bytes = PropertyListSerialization::data(
+        Value(Value::Dictionary{{"value", Value(2)}}), PropertyListFormat::xml);
+    {
+        std::ofstream out(preferencesFile("org.example.sync.new"), std::ios::binary);
+        out.write(bytes.asStringView().data(),
+                  static_cast<std::streamsize>(bytes.asStringView().size()));
+        ASSERT_TRUE(out.flush());
+    }
+    fs::rename(preferencesFile("org.example.sync.new"), preferencesFile("org.example.sync"));
+}
+
 TEST_F(UserDefaultsTest, SynchronizeSeesChangesOfOtherProcesses) {
     auto d = UserDefaults::suite("org.example.sync");
     d->set(1, "value");
-    ASSERT_EQ(inChildProcess([this] {
-                  // Another process writing the file directly.
-                  const Data bytes = PropertyListSerialization::data(
-                      Value(Value::Dictionary{{"value", Value(2)}}), PropertyListFormat::xml);
-                  scratch.write(fileOf("org.example.sync.new"), bytes.asStringView());
-                  fs::rename(fileOf("org.example.sync.new"), fileOf("org.example.sync"));
-                  return 0;
-              }),
-              0);
+    const auto writer = inChild("WriterOfTheFile");
+    ASSERT_TRUE(passed(writer)) << writer.status << "\n" << writer.output;
     EXPECT_EQ(d->integerForKey("value"), 1);
     EXPECT_TRUE(d->synchronize());
     EXPECT_EQ(d->integerForKey("value"), 2);

@@ -7,6 +7,7 @@
 #include "saver/canvas/Repertory.hpp"
 #include "saver/settings/ScreenSaverDefaultsAccessor.hpp"
 #include "saver/sheet/ScreenSaverUpdateManager.hpp"
+#include "support/DisabledTestChild.hpp"
 #include "tolvane/graphics/CGImageTolvane.hpp"
 #include "tolvane/graphics/ImageDrawing.hpp"
 #include "tolvane/system/TolvaneLocalization.hpp"
@@ -46,7 +47,15 @@ CanvasViewRef TestDescription::viewFactory(const CanvasViewDescription& canvasVi
     return canvas;
 }
 
+bool BrainTest::ranInAProcessOfItsOwn() {
+    if (!ranInAProcessOfItsOwn_ && !floxwyn_test::runsOnlyTheCurrentTest())
+        ranInAProcessOfItsOwn_ = floxwyn_test::runThisTestInAProcessOfItsOwn();
+    return ranInAProcessOfItsOwn_;
+}
+
 void BrainTest::SetUp() {
+    if (ranInAProcessOfItsOwn())
+        GTEST_SKIP() << "ran again in a process of its own";
     config_.emplace("XDG_CONFIG_HOME", (scratch.path() / "config").string());
     cache_.emplace("XDG_CACHE_HOME", (scratch.path() / "cache").string());
     std::filesystem::create_directories(desktopFolder());
@@ -99,6 +108,8 @@ void BrainTest::SetUp() {
 }
 
 void BrainTest::TearDown() {
+    if (ranInAProcessOfItsOwn_)
+        return;
     // The rotation timer holds the brain: drop it before the brain goes.
     if (hasTheSaversBrain())
         TheSaversBrain().invalidateChangeEffectTimer();

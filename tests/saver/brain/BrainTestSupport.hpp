@@ -109,6 +109,10 @@ class BrainTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The process keeps the bundles and catalogues a test opened: when it runs other tests too
+    // (the binary run whole), the test runs again alone in a child. True then; the fixture then
+    // sets up and tears down nothing.
+    bool ranInAProcessOfItsOwn();
 
     // The saver's defaults as the brain will read them.
     std::shared_ptr<plat::UserDefaults> defaults() const;
@@ -176,6 +180,7 @@ protected:
     std::vector<std::shared_ptr<TestDescription>> savers;
 
 private:
+    bool ranInAProcessOfItsOwn_ = false;
     std::optional<plat::testing::ScopedEnvironment> config_;
     std::optional<plat::testing::ScopedEnvironment> cache_;
     std::optional<plat::testing::ScopedEnvironment> desktop_;

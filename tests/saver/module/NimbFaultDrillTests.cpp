@@ -39,6 +39,7 @@
 #include "platform/graphics/ImageIO.hpp"
 #include "platform/runtime/Data.hpp"
 #include "saver/module/StoredSettings.hpp"
+#include "support/DisabledTestChild.hpp"
 #include "support/FilesAsStored.hpp"
 #include "support/HostileFiles.hpp"
 #include "support/Occurrences.hpp"
@@ -510,6 +511,14 @@ TEST_F(FaultDrill, ABrokenSheetIsNoBrandAndAFolderOfFewPicturesIsNamedOnce) {
     EXPECT_EQ(occurrences(outcome.output, "Could not load"), 0u) << outcome.output;
 }
 
+// The program on the built bundle, headless, with its standard error in `log`; its pid, or -1.
+pid_t startProgram(const fs::path& log) {
+    floxwyn_test::SpawnOptions options;
+    options.standardError = log;
+    return floxwyn_test::spawnChild(
+        {FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE, "--headless", "320x240"}, options);
+}
+
 // A temporary of the texture cache's writers in the folder.
 bool holdsATemporary(const fs::path& folder) {
     std::error_code error;
@@ -542,15 +551,8 @@ TEST_F(FaultDrill, AProgramKilledWhileWritingLeavesFilesTheNextStartReads) {
     };
     for (const auto& moment : moments) {
         fs::remove_all(scratch.path() / "cache");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0 && ::dup2(fd, STDERR_FILENO) >= 0)
-                execl(FLOXWYN_PROGRAM, FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE,
-                      "--headless", "320x240", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t child = startProgram(log);
+        ASSERT_GT(child, 0);
         bool reached = false;
         for (int i = 0; i < 120000 && !reached; ++i) {
             reached = moment.reached();
@@ -967,14 +969,7 @@ protected:
 
     Stopped startAndStop(double moment) const {
         const auto logFile = scratch.path() / "stopped.txt";
-        const pid_t child = fork();
-        if (child == 0) {
-            const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0 && ::dup2(fd, STDERR_FILENO) >= 0)
-                execl(FLOXWYN_PROGRAM, FLOXWYN_PROGRAM, "--bundle", FLOXWYN_NIMB_BUNDLE,
-                      "--headless", "320x240", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t child = startProgram(logFile);
         Stopped stopped;
         if (child < 0)
             return stopped;

@@ -38,6 +38,7 @@
 #include "platform/graphics/CGImage.hpp"
 #include "platform/graphics/ImageCodecs.hpp"
 #include "saver/sheet/SboutVoller.hpp"
+#include "support/DisabledTestChild.hpp"
 #include "tolvane/system/BundleTolvane.hpp"
 
 namespace floxwyn {
@@ -105,6 +106,10 @@ TEST(SboutNavigation, FollowsOnlyThePagesOwnFilesAndHandsOutsideLinksOn) {
 }
 
 TEST(SboutTexts, TitleAndUserAgentComeFromTheSaverBundle) {
+    // The texts come from the bundle of that identifier the process knows, which may be an
+    // earlier test's.
+    if (!floxwyn_test::runsOnlyTheCurrentTest() && floxwyn_test::runThisTestInAProcessOfItsOwn())
+        return;
     auto bundle = nimbBundle();
     ASSERT_TRUE(bundle);
     const std::string version = tz::cfBundleShortVersionString(*bundle);
@@ -140,6 +145,12 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) {
             GTEST_SKIP() << "DISPLAY is not set";
+        }
+        // An earlier test of this process may have started the GPU device without the X
+        // display, or opened a saver bundle of the same identifier.
+        if (!floxwyn_test::runsOnlyTheCurrentTest() &&
+            floxwyn_test::runThisTestInAProcessOfItsOwn()) {
+            GTEST_SKIP() << "ran again in a process of its own";
         }
         // These tests move the display's one pointer and focus: one input test at a time.
         inputLock.emplace();

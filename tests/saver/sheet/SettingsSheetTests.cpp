@@ -385,7 +385,8 @@ protected:
         });
     }
     void TearDown() override {
-        plat::NSWorkspace::setOpener(previousOpener);
+        if (!IsSkipped())
+            plat::NSWorkspace::setOpener(previousOpener);
         BrainTest::TearDown();
     }
 

@@ -109,11 +109,15 @@ public:
 
 class SheetWalkThrough : public BrainTest {
 protected:
-    // Taken first: one test at a time drives the display's pointer and keyboard.
-    plat::testing::XInputLock inputLock_;
+    // Taken first: one test at a time drives the display's pointer and keyboard. Not while the
+    // test runs again in a process of its own, which takes it.
+    std::optional<plat::testing::XInputLock> inputLock_;
     // The size of the test's X screen.
     virtual std::string screenSize() const { return "1920x1080"; }
     void SetUp() override {
+        if (ranInAProcessOfItsOwn())
+            GTEST_SKIP() << "ran again in a process of its own";
+        inputLock_.emplace();
         // A server of the test's own: no other test moves its pointer.
         virtualX.emplace(screenSize());
         if (!virtualX->display())

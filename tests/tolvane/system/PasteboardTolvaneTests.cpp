@@ -3,6 +3,7 @@
 #include "platform/graphics/ImageCodecs.hpp"
 #include "platform/log/Logger.hpp"
 #include "platform/runtime/Random.hpp"
+#include "support/DisabledTestChild.hpp"
 #include "support/X11ClipboardOwner.hpp"
 #include "tolvane/graphics/CGImageTolvane.hpp"
 
@@ -133,11 +134,11 @@ TEST_F(Display, DumpOfAClipboardOwnedByXclip) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "hello clipboard", 15), 15);
     close(fd);
-    pid_t pid = fork();
-    if (pid == 0) {
-        execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-i", path, nullptr);
-        _exit(127);
-    }
+    const pid_t pid =
+        floxwyn_test::spawnChild({"xclip", "-quiet", "-selection", "clipboard", "-i", path});
+    if (pid <= 0)
+        unlink(path);
+    ASSERT_GT(pid, 0) << "xclip could not be started";
     auto pasteboard = plat::NSPasteboard::general();
     std::optional<std::vector<std::string>> types;
     for (int i = 0; i < 200; ++i) {
