@@ -163,8 +163,8 @@ constexpr const char* ownProcessVariable = "FLOXWYN_TEST_IN_A_PROCESS_OF_ITS_OWN
 
 // For a test that needs what an earlier test of this process took for the process (a GPU
 // device started without the X display, say), as when the binary runs whole: runs the current
-// test again, alone, in a child, and records the child's failure as this test's. False in such a
-// child itself, where the test has to run as it is.
+// test again, alone, in a child, and records the child's failure or skip as this test's. False
+// in such a child itself, where the test has to run as it is.
 inline bool runThisTestInAProcessOfItsOwn() {
     if (std::getenv(ownProcessVariable))
         return false;
@@ -179,12 +179,22 @@ inline bool runThisTestInAProcessOfItsOwn() {
     std::error_code error;
     std::filesystem::remove(log, error);
     // A child that ran no test (a filter that matched none) passes nothing.
+    const auto skippedAt = run.output.find("[  SKIPPED ] " + name + " (");
     const bool ran = run.output.find("[       OK ] " + name + " (") != std::string::npos ||
-                     run.output.find("[  SKIPPED ] " + name + " (") != std::string::npos;
+                     skippedAt != std::string::npos;
     const bool passed = run.started && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 && ran;
-    if (!passed)
+    if (!passed) {
         ADD_FAILURE() << name << " in a process of its own: status " << run.status << "\n"
                       << run.output;
+    } else if (skippedAt != std::string::npos) {
+        const auto reason = run.output.rfind(": Skipped\n", skippedAt);
+        [&] {
+            GTEST_SKIP() << "in a process of its own: "
+                         << (reason == std::string::npos
+                                 ? std::string()
+                                 : run.output.substr(reason + 10, skippedAt - reason - 10));
+        }();
+    }
     return true;
 }
 

@@ -30,6 +30,7 @@
 #include "platform/appkit/X11Presenter.hpp"
 #include "platform/gpu/Metal.hpp"
 #include "platform/graphics/Graphics.hpp"
+#include "support/DisabledTestChild.hpp"
 #include "support/InstancedQuadLibrary.hpp"
 
 namespace plat {
@@ -302,6 +303,8 @@ TEST(CanvasWindow, X11WindowShowsTheOffscreenPicture) {
     auto shown = makeCanvasWindow(device, origin);
     auto x11 = X11WindowPresenter::make(shown.window, device, connection);
     if (!x11) {
+        if (floxwyn_test::runThisTestInAProcessOfItsOwn())
+            return;
         GTEST_SKIP() << "the GPU device was started without this X display";
     }
     shown.gpu->draw();

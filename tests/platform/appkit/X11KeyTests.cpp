@@ -23,6 +23,7 @@
 #include "platform/appkit/X11Presenter.hpp"
 #include "platform/dispatch/RunLoop.hpp"
 #include "platform/gpu/Metal.hpp"
+#include "support/DisabledTestChild.hpp"
 
 namespace plat {
 namespace {
@@ -66,6 +67,8 @@ protected:
         ASSERT_TRUE(window->makeFirstResponder(recorder));
         presenter = X11WindowPresenter::make(window, device, connection);
         if (!presenter) {
+            if (floxwyn_test::runThisTestInAProcessOfItsOwn())
+                GTEST_SKIP() << "ran again in a process of its own";
             GTEST_SKIP() << "the GPU device was started without this X display";
         }
         xWindow = static_cast<Window>(presenter->xWindow());

@@ -17,6 +17,7 @@
 #include "platform/appkit/X11Presenter.hpp"
 #include "saver/canvas/MatrixAnimatorCanvasView.hpp"
 #include "saver/canvas/RenderScriptCanvasView.hpp"
+#include "support/DisabledTestChild.hpp"
 
 #include "GridCanvasTestSupport.hpp"
 
@@ -285,6 +286,8 @@ TEST_F(GridCanvasX11Test, TheMatrixCanvasInAnXWindowShowsTheOffscreenPicture) {
     shownWindow->setBackingScaleFactor(1.0);
     auto x11 = plat::X11WindowPresenter::make(shownWindow, device, connection);
     if (!x11) {
+        if (floxwyn_test::runThisTestInAProcessOfItsOwn())
+            return;
         GTEST_SKIP() << "the GPU device was started without this X display";
     }
     auto shownCanvas = paint(shownWindow);

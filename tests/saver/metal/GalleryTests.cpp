@@ -37,6 +37,7 @@
 #include "platform/graphics/CGImage.hpp"
 #include "saver/metal/EmojiVerticesFactory.hpp"
 #include "saver/metal/Float4x4Extensions.hpp"
+#include "support/DisabledTestChild.hpp"
 #include "tolvane/graphics/CGImageTolvane.hpp"
 #include "tolvane/values/Angles.hpp"
 
@@ -463,6 +464,11 @@ protected:
 };
 
 TEST_P(GalleryWindowTest, AnXWindowShowsTheOffscreenPicture) {
+    // The GPU device must start on this test's own display: after an earlier test of the
+    // process started it (offscreen, or on another display, where the driver crashes on this
+    // window), the test runs again in a process of its own.
+    if (!floxwyn_test::runsOnlyTheCurrentTest() && floxwyn_test::runThisTestInAProcessOfItsOwn())
+        return;
     const auto [size, backingScale] = GetParam();
     const auto [width, height] = size;
     VirtualX x("1920x1080");
